@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QTcpServer;
+class QTcpSocket;
+
+// Event-driven TCP socket used by every connection of both programs. One object can listen,
+// carry an accepted connection or make an outgoing one; after close() it can be used again.
+// Events arrive on the thread's event loop and carry the socket's index, so arrays of sockets
+// can share one handler.
+class EventSocket : public QObject {
+    Q_OBJECT
+public:
+    enum State {
+        Closed = 0,
+        Open = 1,
+        Listening = 2,
+        ConnectionPending = 3,
+        ResolvingHost = 4,
+        HostResolved = 5,
+        Connecting = 6,
+        Connected = 7,
+        Closing = 8, // the peer has closed; stays so until close() is called here
+        Error = 9,
+    };
+
+    explicit EventSocket(int index = 0, QObject* parent = nullptr);
+    ~EventSocket() override;
+
+    int index() const { return index_; }
+    int state() const { return state_; }
+
+    void setLocalPort(quint16 port) { localPort_ = port; }
+    // The port actually bound once listening (useful when 0 asked the system for a free one).
+    quint16 localPort() const;
+    void setRemoteHost(const QString& host) { remoteHost_ = host; }
+    QString remoteHost() const { return remoteHost_; }
+    void setRemotePort(quint16 port) { remotePort_ = port; }
+
+    // Listens on every local address. False when the port cannot be bound; see errorString().
+    bool listen();
+    QString errorString() const { return errorString_; }
+
+    // Takes over the pending connection of a ConnectionRequest. A request that no socket
+    // accepts before the event handler returns is refused.
+    bool accept(qintptr requestId);
+
+    // Starts an outgoing connection and returns at once; poll state() for 7 or 9.
+    void connectToRemote();
+
+    // Queues data; queued data leaves in call order.
+    void sendData(const QByteArray& data);
+    // Bytes handed to the socket but not yet to the system.
+    qint64 bytesQueued() const;
+
+    // Everything received and not yet taken.
+    QByteArray getData();
+    qint64 bytesReceived() const { return bytesReceived_; }
+
+    // Closes at once and makes the socket reusable. Queued data is still delivered and the
+    // connection is shut down gracefully (unread request bytes never turn into a reset).
+    void close();
+
+    // Dotted address of the peer; on the listener during connectionRequest, the requester's.
+    QString remoteHostIP() const;
+    quint16 remotePort() const;
+
+signals:
+    void connectionRequest(int index, qintptr requestId);
+    void dataArrival(int index, qint64 bytesTotal);
+    void sendProgress(int index, qint64 bytesSent, qint64 bytesRemaining);
+    void sendComplete(int index);
+
+private:
+    class Listener;
+    void adopt(QTcpSocket* socket);
+    void detachSocket();
+    void onIncoming(qintptr descriptor);
+    void onBytesWritten(qint64 bytes);
+    void onSocketStateChanged();
+    void onSocketError();
+
+    int index_;
+    int state_ = Closed;
+    quint16 localPort_ = 0;
+    QString remoteHost_;
+    quint16 remotePort_ = 0;
+    qint64 bytesReceived_ = 0;
+    QString errorString_;
+    Listener* listener_ = nullptr;
+    QPointer<QTcpSocket> socket_;
+    QTcpSocket* requestInEvent_ = nullptr; // pending request while its event runs
+};
+
+// Dotted text of an address; an IPv4 address seen through a dual-stack socket is shown as IPv4.
+QString dottedAddress(const class QHostAddress& address);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Every question to the user goes through this port: the windows implement it with message
+// and input boxes, tests with a scripted double. Nothing else shows a message box.
+class UserInteraction {
+public:
+    enum class Icon { None, Information, Warning, Critical };
+
+    virtual ~UserInteraction() = default;
+
+    // A message with an OK button. An empty title means the program's name.
+    virtual void message(const QString& text, Icon icon = Icon::None,
+                         const QString& title = {}) = 0;
+    // A question with Yes and No buttons; true for Yes.
+    virtual bool askYesNo(const QString& text, const QString& title = {}) = 0;
+    // An input box; Cancel gives an empty answer.
+    virtual QString inputBox(const QString& prompt, const QString& title = {},
+                             const QString& defaultText = {}) = 0;
+    // Hands a document, file or URL to the desktop's default handler.
+    virtual bool openDocument(const QString& pathOrUrl) = 0;
+    // Starts a program as a new process with a normal, focused window.
+    virtual bool startProcess(const QString& program, const QStringList& arguments = {}) = 0;
+};

@@ -1,0 +1,36 @@
+#include "Waits.h"
+
+#include "EventSocket.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+void WaitMilliseconds(int milliseconds) {
+    if (milliseconds <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void WaitSeconds(int seconds) {
+    WaitMilliseconds(seconds * 1000);
+}
+
+bool ConnectDeadline::operator()(EventSocket& socket) {
+    if (!armed_) {
+        armed_ = true;
+        started_.start();
+        return false;
+    }
+    if (started_.elapsed() <= qint64(seconds_) * 1000)
+        return false;
+    armed_ = false;
+    socket.close();
+    return true;
+}
+
+ConnectDeadline& serverConnectDeadline() {
+    static ConnectDeadline deadline(5);
+    return deadline;
+}

@@ -1,0 +1,94 @@
+#include "LoadSequence.h"
+
+#include "DataFile.h"
+#include "ServerEngine.h"
+#include "StartupWindows.h"
+#include "UserInteraction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace {
+// Templates copied into a new share folder, in this order.
+
+QString text(const char* s) {
+    return QString::fromLatin1(s);
+}
+
+void copyReplacing(const QString& from, const QString& to) {
+    if (QFileInfo::exists(to) && !QFile::remove(to))
+        throw std::runtime_error("cannot replace " + to.toStdString());
+    if (!QFile::copy(from, to))
+        throw std::runtime_error("cannot copy " + from.toStdString());
+}
+
+QString readAgreement(const ServerEngine& engine) {
+    QFile file(engine.programFile(QStringLiteral("eula.txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+// First run: licence, help page, share folder dialog until an existing folder, templates.
+// False when the licence was declined.
+bool askShareFolder(ServerEngine& engine, StartupWindows& windows) {
+    if (!windows.showLicence(readAgreement(engine)))
+        return false;
+    engine.interaction().openDocument(engine.programFile(QStringLiteral("help.htm")));
+    for (;;) {
+        if (std::optional<QString> chosen = windows.chooseShareFolder())
+            engine.setShareFolder(*chosen);
+        if (!engine.shareFolder().isEmpty() && QFileInfo(engine.shareFolder()).isDir())
+            break;
+        engine.interaction().message(text(LoadTexts::FolderNotFound));
+    }
+    engine.settings().setValue(QStringLiteral("dir"), engine.shareFolder());
+    static const char* const order[] = {"files.htm",    "files_blank.htm", "index.htm",
+                                        "notfound.htm", "full.htm",        "help.htm"};
+    for (const char* name : order)
+        copyReplacing(engine.programFile(text(name)), engine.shareFile(text(name)));
+    return true;
+}
+
+void askAddress(ServerEngine& engine) {
+    QString answer;
+    for (;;) {
+        answer = engine.interaction().inputBox(text(LoadTexts::EnterIP));
+        if (!answer.isEmpty())
+            break;
+        engine.interaction().message(text(LoadTexts::InvalidIP));
+    }
+    engine.setLocalIP(answer);
+    engine.settings().setValue(QStringLiteral("ip"), answer);
+}
+} // namespace
+
+LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows) {
+    try {
+        engine.setMaxConnections(50);
+
+        const QString dir = engine.settings().value(QStringLiteral("dir"));
+        if (!dir.isEmpty())
+            engine.setShareFolder(dir);
+        else if (!askShareFolder(engine, windows))
+            return LoadResult::Declined;
+
+        const QString ip = engine.settings().value(QStringLiteral("ip"));
+        if (!ip.isEmpty())
+            engine.setLocalIP(ip);
+        else
+            askAddress(engine);
+
+        const int port = engine.settings().intValue(QStringLiteral("Port"));
+        if (port < 0 || port > 65535)
+            throw std::runtime_error("port out of range");
+        engine.startListening(static_cast<quint16>(port));
+    } catch (const std::exception&) {
+        engine.interaction().message(text(LoadTexts::LoadError));
+        return LoadResult::Failed;
+    }
+    return LoadResult::Loaded;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+class ServerEngine;
+class StartupWindows;
+
+// What the main window's load sequence ended with.
+enum class LoadResult {
+    Loaded,   // every step ran
+    Failed,   // a step failed: the error message was shown and the rest skipped
+    Declined, // the licence agreement was declined at the first run: end the program
+};
+
+// The main window's load sequence: share folder and address (asking at the first run),
+// generated pages, content, listening, restored options.
+LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows);
+
+// The texts of the sequence.
+namespace LoadTexts {
+inline constexpr char LoadError[] = "There was an error loading main form.";
+inline constexpr char FolderNotFound[] =
+    "The directory entered could not be found.  Please try again.";
+inline constexpr char EnterIP[] = "Enter your IP address";
+inline constexpr char InvalidIP[] = "The IP entered is invalid.  Please try again.";
+} // namespace LoadTexts

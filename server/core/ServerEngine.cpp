@@ -1,0 +1,55 @@
+#include "ServerEngine.h"
+
+#include <stdexcept>
+
+ServerEngine::ServerEngine(QString programFolder, UserInteraction& interaction, QObject* parent)
+    : QObject(parent), programFolder_(std::move(programFolder)), interaction_(interaction),
+      logs_(programFolder_) {}
+
+ServerEngine::~ServerEngine() {
+    shutdown();
+}
+
+QString ServerEngine::programFile(const QString& name) const {
+    return programFolder_ + QLatin1Char('/') + name;
+}
+
+QString ServerEngine::shareFile(const QString& name) const {
+    return shareFolder_ + QLatin1Char('/') + name;
+}
+
+void ServerEngine::setShareFolder(const QString& folder) {
+    QString cleaned = folder;
+    while (cleaned.size() > 1 && cleaned.endsWith(QLatin1Char('/')))
+        cleaned.chop(1);
+    shareFolder_ = cleaned;
+    emit shareFolderChanged(shareFolder_);
+}
+
+void ServerEngine::setLocalIP(const QString& address) {
+    localIP_ = address;
+    emit localIPChanged(localIP_);
+}
+
+void ServerEngine::appendActivity(const QString& text, const QColor& colour) {
+    if (activity_)
+        activity_->appendActivity(text, colour);
+}
+
+void ServerEngine::startListening(quint16 port) {
+    listener_.setLocalPort(port);
+    if (listener_.listen())
+        return;
+    QString why = listener_.errorString();
+    if (port < 1024)
+        why += QStringLiteral(" (on Linux a port below 1024 needs administrator privileges;"
+                              " choose another Port in the settings)");
+    appendActivity(QStringLiteral("\r\nCould not listen on port ") + QString::number(port) +
+                   QStringLiteral(": ") + why);
+    throw std::runtime_error("listen failed");
+}
+
+void ServerEngine::shutdown() {
+    listener_.close();
+    logs_.close();
+}

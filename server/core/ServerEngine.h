@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ActivitySink.h"
+#include "AppSettings.h"
+#include "EventSocket.h"
+#include "ServerLogs.h"
+
+#include <QObject>
+#include <QString>
+
+class UserInteraction;
+
+// The server without its windows: the values everything is built on, the settings, the logs,
+// the activity pane port and the listener. The main window holds one and displays it.
+class ServerEngine : public QObject {
+    Q_OBJECT
+public:
+    ServerEngine(QString programFolder, UserInteraction& interaction, QObject* parent = nullptr);
+    ~ServerEngine() override;
+
+    QString programFolder() const { return programFolder_; }
+    // Path of a file of the program folder.
+    QString programFile(const QString& name) const;
+    // Path of a file of the share folder.
+    QString shareFile(const QString& name) const;
+
+    QString shareFolder() const { return shareFolder_; }
+    void setShareFolder(const QString& folder);
+    QString localIP() const { return localIP_; }
+    void setLocalIP(const QString& address);
+
+    AppSettings& settings() { return settings_; }
+    UserInteraction& interaction() { return interaction_; }
+    ServerLogs& logs() { return logs_; }
+
+    void setActivitySink(ActivitySink* sink) { activity_ = sink; }
+    void appendActivity(const QString& text, const QColor& colour = ActivityColour::Black);
+
+    int maxConnections() const { return maxConnections_; }
+    void setMaxConnections(int count) { maxConnections_ = count; }
+
+    // Socket 0 of the pool: listens on every local address.
+    EventSocket& listener() { return listener_; }
+    // Listens on the port; on failure the activity pane says which port and why, and it throws.
+    void startListening(quint16 port);
+
+    // Orderly end of the run: logs closed with every line written.
+    void shutdown();
+
+signals:
+    void shareFolderChanged(const QString& folder);
+    void localIPChanged(const QString& address);
+
+private:
+    QString programFolder_;
+    UserInteraction& interaction_;
+    AppSettings settings_;
+    ServerLogs logs_;
+    ActivitySink* activity_ = nullptr;
+    QString shareFolder_;
+    QString localIP_;
+    int maxConnections_ = 50;
+    EventSocket listener_{0};
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "DataFile.h"
+
+#include <QString>
+
+#include <memory>
+
+// serverlog.dat and downloadlog.dat in the program folder: opened for appending at start-up and
+// kept open for the whole run. Every line reaches the disk as it is written.
+class ServerLogs {
+public:
+    explicit ServerLogs(QString programFolder);
+
+    // Opens (creating when missing) both logs; false when either cannot be opened.
+    bool open();
+    void close();
+    bool isOpen() const { return server_ && download_; }
+
+    // Each writes its text followed by CR LF and flushes; false when the write failed.
+    bool writeServerLine(const QByteArray& text);
+    bool writeDownloadLine(const QByteArray& text);
+
+    QString serverLogPath() const;
+    QString downloadLogPath() const;
+
+private:
+    static bool writeLine(DataFile* file, const QByteArray& text);
+
+    QString programFolder_;
+    std::unique_ptr<DataFile> server_;
+    std::unique_ptr<DataFile> download_;
+};

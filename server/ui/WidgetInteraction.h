@@ -1,0 +1,22 @@
+#pragma once
+
+#include "UserInteraction.h"
+
+class QWidget;
+
+// The user-interaction port realised with message boxes, input boxes and the desktop services.
+class WidgetInteraction : public UserInteraction {
+public:
+    explicit WidgetInteraction(QWidget* parent = nullptr) : parent_(parent) {}
+    void setParentWidget(QWidget* parent) { parent_ = parent; }
+
+    void message(const QString& text, Icon icon = Icon::None, const QString& title = {}) override;
+    bool askYesNo(const QString& text, const QString& title = {}) override;
+    QString inputBox(const QString& prompt, const QString& title = {},
+                     const QString& defaultText = {}) override;
+    bool openDocument(const QString& pathOrUrl) override;
+    bool startProcess(const QString& program, const QStringList& arguments = {}) override;
+
+private:
+    QWidget* parent_;
+};

@@ -1,0 +1,215 @@
+#include "EventSocket.h"
+#include "RawClient.h"
+#include "TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+// The socket component over real loopback connections.
+class TestEventSocket : public QObject {
+    Q_OBJECT
+
+    // A listener whose connection requests are accepted by the lowest closed slot.
+    struct Pool {
+        EventSocket listener{0};
+        EventSocket slot1{1};
+        EventSocket slot2{2};
+        bool refuse = false;
+        QString addressDuringRequest;
+        Pool() {
+            listener.setLocalPort(0);
+            QObject::connect(&listener, &EventSocket::connectionRequest, [this](int, qintptr id) {
+                addressDuringRequest = listener.remoteHostIP();
+                if (refuse)
+                    return;
+                EventSocket& s = slot1.state() == EventSocket::Closed ? slot1 : slot2;
+                s.accept(id);
+            });
+        }
+        quint16 port() const { return listener.localPort(); }
+    };
+
+private slots:
+    void listensAndAcceptsThroughTheLifeOfAConnection() {
+        Pool pool;
+        QVERIFY(pool.listener.listen());
+        QCOMPARE(pool.listener.state(), int(EventSocket::Listening));
+        QVERIFY(pool.port() != 0);
+        QCOMPARE(pool.slot1.state(), int(EventSocket::Closed));
+
+        QByteArray got;
+        int stateDuringData = -1;
+        QString peerDuringData;
+        QObject::connect(&pool.slot1, &EventSocket::dataArrival, [&](int index, qint64 bytes) {
+            QCOMPARE(index, 1);
+            QVERIFY(bytes > 0);
+            stateDuringData = pool.slot1.state();
+            peerDuringData = pool.slot1.remoteHostIP();
+            got += pool.slot1.getData();
+            if (got.endsWith("\n")) {
+                pool.slot1.sendData("pong");
+            }
+        });
+        QObject::connect(&pool.slot1, &EventSocket::sendComplete, [&] { pool.slot1.close(); });
+
+        RawClient client(pool.port(), "ping\n");
+        QCOMPARE(client.waitForReply(), QByteArray("pong"));
+        QCOMPARE(stateDuringData, int(EventSocket::Connected));
+        QCOMPARE(pool.addressDuringRequest, QStringLiteral("127.0.0.1"));
+        QCOMPARE(peerDuringData, QStringLiteral("127.0.0.1"));
+        QVERIFY(client.closedByServer());
+        QVERIFY(!client.resetByServer());
+        QCOMPARE(got, QByteArray("ping\n"));
+        QCOMPARE(pool.slot1.bytesReceived(), qint64(5)); // kept until the slot is reused
+        QCOMPARE(pool.slot1.state(), int(EventSocket::Closed));
+        QCOMPARE(pool.listener.state(), int(EventSocket::Listening));
+    }
+
+    void peerHangUpLeavesClosingUntilClosedHere() {
+        Pool pool;
+        QVERIFY(pool.listener.listen());
+        {
+            RawClient client(pool.port(), QList<RawClient::Step>{RawClient::send("x")}, 200);
+            QTRY_COMPARE(pool.slot1.state(), int(EventSocket::Connected));
+            client.waitForReply();
+        }
+        QTRY_COMPARE(pool.slot1.state(), int(EventSocket::Closing));
+        QCOMPARE(pool.slot1.getData(), QByteArray("x"));
+        QTest::qWait(100);
+        QCOMPARE(pool.slot1.state(), int(EventSocket::Closing));
+        pool.slot1.close();
+        QCOMPARE(pool.slot1.state(), int(EventSocket::Closed));
+    }
+
+    void unacceptedRequestIsRefused() {
+        Pool pool;
+        pool.refuse = true;
+        QVERIFY(pool.listener.listen());
+        RawClient client(pool.port(), "hello", 3000);
+        client.waitForReply();
+        QVERIFY(client.closedByServer() || client.resetByServer());
+        QCOMPARE(pool.slot1.state(), int(EventSocket::Closed));
+    }
+
+    void progressThenCompletionForALargeSend() {
+        Pool pool;
+        QVERIFY(pool.listener.listen());
+        const QByteArray payload(3 * 1024 * 1024, 'z');
+        qint64 sentTotal = 0;
+        qint64 lastRemaining = -1;
+        int completions = 0;
+        QObject::connect(&pool.slot1, &EventSocket::dataArrival, [&] {
+            pool.slot1.getData();
+            pool.slot1.sendData(payload.left(1000));
+            pool.slot1.sendData(payload.mid(1000));
+        });
+        QObject::connect(&pool.slot1, &EventSocket::sendProgress,
+                         [&](int index, qint64 sent, qint64 remaining) {
+                             QCOMPARE(index, 1);
+                             sentTotal += sent;
+                             lastRemaining = remaining;
+                         });
+        QObject::connect(&pool.slot1, &EventSocket::sendComplete, [&] {
+            ++completions;
+            pool.slot1.close();
+        });
+        RawClient client(pool.port(), "go");
+        const QByteArray reply = client.waitForReply();
+        QCOMPARE(reply.size(), payload.size());
+        QCOMPARE(reply, payload);
+        QCOMPARE(sentTotal, qint64(payload.size()));
+        QCOMPARE(lastRemaining, qint64(0));
+        QCOMPARE(completions, 1);
+    }
+
+    void manyPiecesArriveInOrder() {
+        Pool pool;
+        QVERIFY(pool.listener.listen());
+        QByteArray got;
+        QObject::connect(&pool.slot1, &EventSocket::dataArrival,
+                         [&] { got += pool.slot1.getData(); });
+        QList<RawClient::Step> steps;
+        QByteArray expected;
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray piece = "piece" + QByteArray::number(i) + ";";
+            expected += piece;
+            steps << RawClient::send(piece) << RawClient::pause(i % 5 == 0 ? 10 : 0);
+        }
+        RawClient client(pool.port(), steps, 300);
+        client.waitForReply();
+        QTRY_COMPARE(got, expected);
+        QCOMPARE(pool.slot1.bytesReceived(), qint64(expected.size()));
+    }
+
+    void closedSocketIsReusedForTheNextConnection() {
+        Pool pool;
+        QVERIFY(pool.listener.listen());
+        int served = 0;
+        QObject::connect(&pool.slot1, &EventSocket::dataArrival, [&] {
+            pool.slot1.getData();
+            pool.slot1.sendData("reply" + QByteArray::number(++served));
+        });
+        QObject::connect(&pool.slot1, &EventSocket::sendComplete, [&] { pool.slot1.close(); });
+        QCOMPARE(rawExchange(pool.port(), "a"), QByteArray("reply1"));
+        QCOMPARE(rawExchange(pool.port(), "b"), QByteArray("reply2"));
+        QCOMPARE(pool.slot2.state(), int(EventSocket::Closed)); // slot 1 served both
+    }
+
+    void closeAfterResponseReadsLateRequestBytesInsteadOfResetting() {
+        // The server answers the first bytes at once; the rest of the request arrives after the
+        // close. The client must still read the whole answer and see a clean end.
+        Pool pool;
+        QVERIFY(pool.listener.listen());
+        const QByteArray answer(200000, 'a');
+        QObject::connect(&pool.slot1, &EventSocket::dataArrival, [&] {
+            pool.slot1.getData();
+            if (pool.slot1.bytesQueued() == 0)
+                pool.slot1.sendData(answer);
+        });
+        QObject::connect(&pool.slot1, &EventSocket::sendComplete, [&] { pool.slot1.close(); });
+        RawClient client(pool.port(), QList<RawClient::Step>{RawClient::send("GET / HTTP/1.1\r\n"),
+                                                             RawClient::pause(50),
+                                                             RawClient::send("Host: x\r\n\r\n")});
+        QCOMPARE(client.waitForReply().size(), answer.size());
+        QVERIFY(client.closedByServer());
+        QVERIFY(!client.resetByServer());
+    }
+
+    void outgoingConnectReachesConnectedAndRefusedReachesError() {
+        Pool pool;
+        QVERIFY(pool.listener.listen());
+        EventSocket out(7);
+        out.setRemoteHost(QStringLiteral("127.0.0.1"));
+        out.setRemotePort(pool.port());
+        out.connectToRemote();
+        QVERIFY(out.state() >= EventSocket::ResolvingHost && out.state() <= EventSocket::Connected);
+        QTRY_COMPARE(out.state(), int(EventSocket::Connected));
+        QByteArray got;
+        QObject::connect(&pool.slot1, &EventSocket::dataArrival,
+                         [&] { got += pool.slot1.getData(); });
+        out.sendData("hi");
+        QTRY_COMPARE(got, QByteArray("hi"));
+        out.close();
+        QCOMPARE(out.state(), int(EventSocket::Closed));
+
+        EventSocket refused(8);
+        refused.setRemoteHost(QStringLiteral("127.0.0.1"));
+        refused.setRemotePort(freeTcpPort());
+        refused.connectToRemote();
+        QTRY_COMPARE(refused.state(), int(EventSocket::Error));
+    }
+
+    void listenFailsOnABusyPort() {
+        EventSocket first(0);
+        first.setLocalPort(0);
+        QVERIFY(first.listen());
+        EventSocket second(0);
+        second.setLocalPort(first.localPort());
+        QVERIFY(!second.listen());
+        QVERIFY(!second.errorString().isEmpty());
+    }
+};
+
+TAVLO_TEST_MAIN_CORE(TestEventSocket)
+#include "test_event_socket.moc"

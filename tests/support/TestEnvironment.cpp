@@ -1,0 +1,55 @@
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTcpServer>
+
+#include <cstdlib>
+
+void useTemporarySettingsStore() {
+    static QTemporaryDir* store = new QTemporaryDir; // lives until the process ends
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(store->path()));
+    qputenv("HOME", QFile::encodeName(store->path()));
+}
+
+void clearSettings() {
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tavlo_WebServer"),
+                QStringLiteral("Tavlo_WebServer"));
+    s.clear();
+    s.sync();
+}
+
+TempProgramFolder::TempProgramFolder() {
+    QDirIterator it(QStringLiteral(TAVLO_DATA_DIR), QDir::Files);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (info.fileName() == QLatin1String("CMakeLists.txt"))
+            continue;
+        QFile::copy(info.filePath(), dir_.filePath(info.fileName()));
+    }
+}
+
+QString TempFolder::write(const QString& name, const QByteArray& bytes) const {
+    const QString path = dir_.filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+    return path;
+}
+
+QByteArray readFileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+quint16 freeTcpPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
