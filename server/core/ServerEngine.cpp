@@ -36,6 +36,21 @@ void ServerEngine::appendActivity(const QString& text, const QColor& colour) {
         activity_->appendActivity(text, colour);
 }
 
+void ServerEngine::setHitCount(qint64 count) {
+    hitCount_ = count;
+    emit countersChanged();
+}
+
+void ServerEngine::setDownloadCount(qint64 count) {
+    downloadCount_ = count;
+    emit countersChanged();
+}
+
+void ServerEngine::setUploadCount(qint64 count) {
+    uploadCount_ = count;
+    emit countersChanged();
+}
+
 void ServerEngine::startListening(quint16 port) {
     listener_.setLocalPort(port);
     if (listener_.listen())

@@ -44,12 +44,21 @@ public:
     // Listens on the port; on failure the activity pane says which port and why, and it throws.
     void startListening(quint16 port);
 
+    // Counters shown beside "Hits:", "Downloads:" and "Uploads:".
+    qint64 hitCount() const { return hitCount_; }
+    qint64 downloadCount() const { return downloadCount_; }
+    qint64 uploadCount() const { return uploadCount_; }
+    void setHitCount(qint64 count);
+    void setDownloadCount(qint64 count);
+    void setUploadCount(qint64 count);
+
     // Orderly end of the run: logs closed with every line written.
     void shutdown();
 
 signals:
     void shareFolderChanged(const QString& folder);
     void localIPChanged(const QString& address);
+    void countersChanged();
 
 private:
     QString programFolder_;
@@ -60,5 +69,8 @@ private:
     QString shareFolder_;
     QString localIP_;
     int maxConnections_ = 50;
+    qint64 hitCount_ = 0;
+    qint64 downloadCount_ = 0;
+    qint64 uploadCount_ = 0;
     EventSocket listener_{0};
 };
