@@ -51,6 +51,14 @@ void ServerEngine::setUploadCount(qint64 count) {
     emit countersChanged();
 }
 
+void ServerEngine::setUploadingAllowed(bool on) {
+    if (on == uploadingAllowed_)
+        return;
+    uploadingAllowed_ = on;
+    settings_.setFlag(QStringLiteral("Uploading"), on);
+    emit uploadingAllowedChanged(on);
+}
+
 void ServerEngine::startListening(quint16 port) {
     listener_.setLocalPort(port);
     if (listener_.listen())

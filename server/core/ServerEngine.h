@@ -52,6 +52,11 @@ public:
     void setDownloadCount(qint64 count);
     void setUploadCount(qint64 count);
 
+    // "Allow Uploading": shown by the menu's check mark, kept in the setting "Uploading",
+    // written the moment it changes.
+    bool uploadingAllowed() const { return uploadingAllowed_; }
+    void setUploadingAllowed(bool on);
+
     // Orderly end of the run: logs closed with every line written.
     void shutdown();
 
@@ -59,6 +64,7 @@ signals:
     void shareFolderChanged(const QString& folder);
     void localIPChanged(const QString& address);
     void countersChanged();
+    void uploadingAllowedChanged(bool on);
 
 private:
     QString programFolder_;
@@ -72,5 +78,6 @@ private:
     qint64 hitCount_ = 0;
     qint64 downloadCount_ = 0;
     qint64 uploadCount_ = 0;
+    bool uploadingAllowed_ = false;
     EventSocket listener_{0};
 };
