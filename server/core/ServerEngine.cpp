@@ -1,10 +1,12 @@
 #include "ServerEngine.h"
 
+#include "content/SiteContent.h"
+
 #include <stdexcept>
 
 ServerEngine::ServerEngine(QString programFolder, UserInteraction& interaction, QObject* parent)
     : QObject(parent), programFolder_(std::move(programFolder)), interaction_(interaction),
-      logs_(programFolder_) {}
+      logs_(programFolder_), content_(std::make_unique<SiteContent>(*this)) {}
 
 ServerEngine::~ServerEngine() {
     shutdown();
@@ -73,6 +75,7 @@ void ServerEngine::startListening(quint16 port) {
 }
 
 void ServerEngine::shutdown() {
+    content_->release();
     listener_.close();
     logs_.close();
 }

@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class SiteContent;
 class UserInteraction;
 
 // The server without its windows: the values everything is built on, the settings, the logs,
@@ -57,6 +60,9 @@ public:
     bool uploadingAllowed() const { return uploadingAllowed_; }
     void setUploadingAllowed(bool on);
 
+    // Page store, catalogue, file types and hit counter of the share folder.
+    SiteContent& content() { return *content_; }
+
     // Orderly end of the run: logs closed with every line written.
     void shutdown();
 
@@ -80,4 +86,5 @@ private:
     qint64 uploadCount_ = 0;
     bool uploadingAllowed_ = false;
     EventSocket listener_{0};
+    std::unique_ptr<SiteContent> content_;
 };

@@ -1,0 +1,218 @@
+#include "HitCounter.h"
+
+#include "UserInteraction.h"
+#include "core/ServerEngine.h"
+
+namespace {
+QString key(const char* k) {
+    return QString::fromLatin1(k);
+}
+QString text(const char* t) {
+    return QString::fromLatin1(t);
+}
+
+constexpr HitCounter::Choice kChoices[] = {
+    {"mFDefault", "Default", HitCounter::Group::Font, 0},
+    {"mFSansSerif", "Sans-Serif", HitCounter::Group::Font, 1},
+    {"mFCursive", "Cursive", HitCounter::Group::Font, 2},
+    {"mFFantasy", "Fantasy", HitCounter::Group::Font, 3},
+    {"mFMonospace", "Monospace", HitCounter::Group::Font, 4},
+    {"mHCDefault", "Default", HitCounter::Group::Color, 0},
+    {"mHCBlack", "Black", HitCounter::Group::Color, 1},
+    {"mHCWhite", "White", HitCounter::Group::Color, 2},
+    {"mHCYellow", "Yellow", HitCounter::Group::Color, 3},
+    {"mHCGreen", "Green", HitCounter::Group::Color, 5},
+    {"mHCRed", "Red", HitCounter::Group::Color, 8},
+    {"mHCBlue", "Blue", HitCounter::Group::Color, 4},
+    {"mHCOrange", "Orange", HitCounter::Group::Color, 6},
+    {"mHCPurple", "Purple", HitCounter::Group::Color, 7},
+    {"mHCSilver", "Silver", HitCounter::Group::Color, 9},
+    {"mHCLeft", "Left", HitCounter::Group::Position, 0},
+    {"mHCCenter", "Center", HitCounter::Group::Position, 1},
+    {"mHCRight", "Right", HitCounter::Group::Position, 2},
+};
+
+// Fragments by stored value; index 0 of colour and font means none.
+constexpr const char* kColours[] = {nullptr,       "COLOR: black", "COLOR: white",  "COLOR: yellow",
+                                    "COLOR: blue", "COLOR: green", "COLOR: orange", "COLOR: purple",
+                                    "COLOR: red",  "COLOR: silver"};
+constexpr const char* kFonts[] = {nullptr, "FONT-FAMILY: sans-serif", "FONT-FAMILY: cursive",
+                                  "FONT-FAMILY: fantasy", "FONT-FAMILY: monospace"};
+constexpr const char* kPositions[] = {" class=Section1 align=left", " class=Section1 align=center",
+                                      " class=Section1 align=right"};
+
+template <size_t N> const char* fragment(const char* const (&table)[N], int value) {
+    return value >= 0 && static_cast<size_t>(value) < N ? table[value] : nullptr;
+}
+
+// A whole number from 0 to 32767, blanks around it allowed.
+std::optional<int> countAnswer(const QString& answer) {
+    const QString digits = answer.trimmed();
+    if (digits.isEmpty() || digits.size() > 5)
+        return std::nullopt;
+    for (const QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    const int value = digits.toInt();
+    if (value > 32767)
+        return std::nullopt;
+    return value;
+}
+} // namespace
+
+QByteArray BuildHitCounterHtml(const AppSettings& settings, qint64 hitCount) {
+    const char* colour = fragment(kColours, settings.intValue(key("HCColor")));
+    const char* position = fragment(kPositions, settings.intValue(key("HCPosition")));
+    const char* font = fragment(kFonts, settings.intValue(key("HCFont")));
+    const QString stored = settings.value(key("HCText"));
+    const QByteArray label =
+        stored.isEmpty() ? QByteArray(HitCounterTexts::DefaultLabel) : stored.toUtf8();
+
+    QByteArray colourPart;
+    if (colour) {
+        colourPart = QByteArray("style=\"") + colour;
+        if (!font)
+            colourPart += '"';
+    }
+    QByteArray styleText;
+    if (font && colour)
+        styleText = QByteArray(";") + font + '"';
+    else if (font)
+        styleText = QByteArray("style=\"") + font + '"';
+
+    return QByteArray("<p ") + colourPart + styleText + QByteArray(position ? position : "") +
+           "><![if !supportEmptyParas]><![endif]>&nbsp;" + label + ' ' +
+           QByteArray::number(hitCount) + "</p>";
+}
+
+std::span<const HitCounter::Choice> HitCounter::choices() {
+    return kChoices;
+}
+
+const char* HitCounter::settingKey(Group group) {
+    switch (group) {
+    case Group::Color:
+        return "HCColor";
+    case Group::Font:
+        return "HCFont";
+    case Group::Position:
+        return "HCPosition";
+    }
+    return "";
+}
+
+HitCounter::HitCounter(ServerEngine& engine, QObject* parent) : QObject(parent), engine_(engine) {}
+
+bool HitCounter::hasItem(Group group, int value) {
+    for (const Choice& c : kChoices)
+        if (c.group == group && c.value == value)
+            return true;
+    return false;
+}
+
+void HitCounter::toggleEnabled() {
+    AppSettings& settings = engine_.settings();
+    enabled_ = !enabled_;
+    if (!enabled_) {
+        settings.setFlag(key("HitCounter"), false);
+        emit changed();
+        return;
+    }
+    settings.setFlag(key("HitCounter"), true);
+    if (settings.isTrue(key("HCAccumulate"))) {
+        accumulate_ = true;
+        settings.setFlag(key("HCAccumulate"), true);
+        engine_.setHitCount(engine_.hitCount() + settings.intValue(key("HCCount")));
+    }
+    if (settings.isTrue(key("HCResetOnStartup"))) {
+        resetOnStartup_ = true;
+        settings.setFlag(key("HCResetOnStartup"), true);
+    }
+    emit changed();
+}
+
+void HitCounter::toggleAccumulate() {
+    accumulate_ = !accumulate_;
+    if (accumulate_)
+        resetOnStartup_ = false;
+    // The other mode's setting is settled by the next start-up.
+    engine_.settings().setFlag(key("HCAccumulate"), accumulate_);
+    emit changed();
+}
+
+void HitCounter::toggleResetOnStartup() {
+    resetOnStartup_ = !resetOnStartup_;
+    accumulate_ = !resetOnStartup_;
+    engine_.settings().setFlag(key("HCResetOnStartup"), resetOnStartup_);
+    engine_.settings().setFlag(key("HCAccumulate"), accumulate_);
+    emit changed();
+}
+
+void HitCounter::choose(Group group, int value) {
+    std::optional<int>& mark = checked_[index(group)];
+    if (mark == value) {
+        mark.reset(); // the setting keeps its value
+    } else {
+        mark = value;
+        engine_.settings().setValue(key(settingKey(group)), QString::number(value));
+    }
+    emit changed();
+}
+
+void HitCounter::enterString() {
+    UserInteraction& ui = engine_.interaction();
+    if (!enabled_) {
+        ui.message(text(HitCounterTexts::EnableFirst));
+        return;
+    }
+    const QString answer =
+        ui.inputBox(text(HitCounterTexts::StringPrompt), text(HitCounterTexts::Title));
+    engine_.settings().setValue(key("HCText"), answer);
+}
+
+void HitCounter::enterValue() {
+    UserInteraction& ui = engine_.interaction();
+    if (!enabled_) {
+        ui.message(text(HitCounterTexts::EnableFirst));
+        return;
+    }
+    for (;;) {
+        const std::optional<int> value = countAnswer(
+            ui.inputBox(text(HitCounterTexts::ValuePrompt), text(HitCounterTexts::Title)));
+        if (value) {
+            engine_.setHitCount(*value); // stored, one more, by the next counted hit
+            return;
+        }
+        ui.message(text(HitCounterTexts::InvalidNumber));
+    }
+}
+
+void HitCounter::restore() {
+    AppSettings& settings = engine_.settings();
+    enabled_ = settings.isTrue(key("HitCounter"));
+    settings.setFlag(key("HitCounter"), enabled_);
+
+    const bool storedAccumulate = settings.isTrue(key("HCAccumulate"));
+    const bool storedReset = settings.isTrue(key("HCResetOnStartup"));
+    if (enabled_)
+        accumulate_ = storedAccumulate;
+    else
+        accumulate_ = storedAccumulate || !storedReset;
+    resetOnStartup_ = !accumulate_;
+    if (enabled_ && accumulate_)
+        engine_.setHitCount(settings.intValue(key("HCCount")));
+    settings.setFlag(key("HCAccumulate"), accumulate_);
+    settings.setFlag(key("HCResetOnStartup"), resetOnStartup_);
+
+    for (const Group group : {Group::Color, Group::Font, Group::Position}) {
+        const int value = settings.intValue(key(settingKey(group)));
+        checked_[index(group)].reset();
+        if (hasItem(group, value))
+            choose(group, value);
+    }
+    emit changed();
+}
+
+QByteArray HitCounter::BuildHitCounterHtml() const {
+    return ::BuildHitCounterHtml(engine_.settings(), engine_.hitCount());
+}

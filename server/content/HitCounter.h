@@ -1,0 +1,91 @@
+#pragma once
+
+// The hit counter: the options behind the "Hit Counter" menu (whose check marks show them), the
+// counter snippet written into the root page, and the start-up restore. The engine's hit count
+// is the count; the settings carry the options across runs.
+//
+//   HitCounter& hc = engine.content().hitCounter();
+//   hc.restore();                        // once, at start-up, after the count is set to 0
+//   hc.toggleEnabled();                  // the menu items call these
+//   hc.choose(HitCounter::Group::Color, 8);
+//   QByteArray p = hc.BuildHitCounterHtml();
+
+#include <QByteArray>
+#include <QObject>
+
+#include <optional>
+#include <span>
+
+class AppSettings;
+class ServerEngine;
+
+class HitCounter : public QObject {
+    Q_OBJECT
+public:
+    enum class Group { Color, Font, Position };
+
+    // One choice item of a group, in menu order.
+    struct Choice {
+        const char* objectName;
+        const char* caption;
+        Group group;
+        int value;
+    };
+    static std::span<const Choice> choices();
+    static const char* settingKey(Group group);
+
+    explicit HitCounter(ServerEngine& engine, QObject* parent = nullptr);
+
+    // Check marks.
+    bool enabled() const { return enabled_; }
+    bool accumulate() const { return accumulate_; }
+    bool resetOnStartup() const { return resetOnStartup_; }
+    // The checked item's value of a group; nothing when no item of it is checked.
+    std::optional<int> checked(Group group) const { return checked_[index(group)]; }
+
+    // The menu items.
+    void toggleEnabled();
+    void toggleAccumulate();
+    void toggleResetOnStartup();
+    // Reverses the item's check mark; when it is now checked the others of its group are
+    // unchecked and the group's setting takes the value.
+    void choose(Group group, int value);
+    // "String": asks for the label shown before the count.
+    void enterString();
+    // "Enter Value": asks until a whole number from 0 to 32767 is given.
+    void enterValue();
+
+    // Start-up: check marks and the count from the settings, writing the flags back settled.
+    // Throws when a numeric setting does not read as a number.
+    void restore();
+
+    // The counter snippet for the current count, from the settings as they stand now.
+    QByteArray BuildHitCounterHtml() const;
+
+signals:
+    // A check mark changed.
+    void changed();
+
+private:
+    static size_t index(Group group) { return static_cast<size_t>(group); }
+    static bool hasItem(Group group, int value);
+
+    ServerEngine& engine_;
+    bool enabled_ = false;
+    bool accumulate_ = false;
+    bool resetOnStartup_ = false;
+    std::optional<int> checked_[3];
+};
+
+// The snippet for the given count from the stored "HCColor", "HCFont", "HCPosition" and
+// "HCText". Throws when a numeric setting does not read as a number.
+QByteArray BuildHitCounterHtml(const AppSettings& settings, qint64 hitCount);
+
+namespace HitCounterTexts {
+inline constexpr char Title[] = "Hit Counter";
+inline constexpr char EnableFirst[] = "Please enable the hit counter first.";
+inline constexpr char StringPrompt[] = "Enter the hit counter display text. (Ex. Visitors - )";
+inline constexpr char ValuePrompt[] = "Enter the hit counter value.  (Ex. 500)";
+inline constexpr char InvalidNumber[] = "Please enter a valid number.";
+inline constexpr char DefaultLabel[] = "Tavlo HitCounter ";
+} // namespace HitCounterTexts

@@ -1,0 +1,62 @@
+#include "LLQueue.h"
+
+#include <QStringBuilder>
+
+#include <stdexcept>
+
+namespace {
+const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+}
+
+bool LLQueue::isAnchorLine(const QByteArray& line) {
+    return line.startsWith(Anchor);
+}
+
+void LLQueue::Add(const QByteArray& new_value) {
+    cells_.push_back(QueueCell{new_value});
+    if (isAnchorLine(new_value))
+        lastAnchor_ = std::prev(cells_.end());
+}
+
+QByteArray LLQueue::TextValue() const {
+    qsizetype size = 0;
+    for (const QueueCell& cell : cells_)
+        size += cell.StringValue.size() + kCrLf.size();
+    QByteArray text;
+    text.reserve(size);
+    for (const QueueCell& cell : cells_) {
+        text += cell.StringValue;
+        text += kCrLf;
+    }
+    return text;
+}
+
+void LLQueue::InsertFile(const QByteArray& new_value) {
+    if (lastAnchor_ == cells_.end())
+        throw std::runtime_error("the page holds no line beginning with <div class=Section1>");
+    const auto inserted = cells_.insert(std::next(lastAnchor_), QueueCell{new_value});
+    // The new line stands after the old anchor, so if it is an anchor itself it is the last.
+    if (isAnchorLine(new_value))
+        lastAnchor_ = inserted;
+}
+
+void LLQueue::ChangeIndexIP(const QByteArray& localIP) {
+    const QByteArray filesLink =
+        QByteArray("<p><a href=http://") + localIP + "/files.htm>Files</a></p>";
+    const QByteArray helpLink =
+        QByteArray("<p><a href=http://") + localIP + "/help.htm>Help</a>&nbsp;</p>";
+    for (QueueCell& cell : cells_) {
+        if (cell.StringValue.contains("/files.htm"))
+            cell.StringValue = filesLink;
+        if (cell.StringValue.contains("/help.htm"))
+            cell.StringValue = helpLink;
+    }
+    findLastAnchor();
+}
+
+void LLQueue::findLastAnchor() {
+    lastAnchor_ = cells_.end();
+    for (auto it = cells_.begin(); it != cells_.end(); ++it)
+        if (isAnchorLine(it->StringValue))
+            lastAnchor_ = it;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// The line list a page is edited in: read a page with Add, insert link lines with InsertFile,
+// rewrite the index links with ChangeIndexIP, and write TextValue back.
+//
+//   LLQueue list;
+//   for each line of the page: list.Add(line);
+//   list.InsertFile(entryLine);          // lands directly after the last anchor line
+//   file.writeBytes(list.TextValue() + "\r\n");
+//
+// Lines are bytes without their line end.
+
+#include <QByteArray>
+
+#include <list>
+
+// One line of the list.
+struct QueueCell {
+    QByteArray StringValue;
+};
+
+class LLQueue {
+public:
+    // A line that begins with this text (case respected) is an anchor line.
+    static constexpr char Anchor[] = "<div class=Section1>";
+    static bool isAnchorLine(const QByteArray& line);
+
+    LLQueue() = default;
+    // The remembered anchor points into this list; a copy would point into the original.
+    LLQueue(const LLQueue&) = delete;
+    LLQueue& operator=(const LLQueue&) = delete;
+
+    // Appends a line at the end of the text.
+    void Add(const QByteArray& new_value);
+    // Every line in text order, each followed by CR LF; empty for an empty list.
+    QByteArray TextValue() const;
+    // Inserts a line directly after the last anchor line of the text, so that successive
+    // insertions stand in the reverse of their order. Throws std::runtime_error, leaving the
+    // list unchanged, when the list holds no anchor line.
+    void InsertFile(const QByteArray& new_value);
+    // A line containing "/files.htm" becomes the Files link, then a line containing
+    // "/help.htm" becomes the Help link, both carrying the address.
+    void ChangeIndexIP(const QByteArray& localIP);
+
+    int lineCount() const { return static_cast<int>(cells_.size()); }
+    bool isEmpty() const { return cells_.empty(); }
+
+private:
+    void findLastAnchor();
+
+    // Text order. The last anchor line is remembered so that a page of many thousands of
+    // entries is built in linear time.
+    std::list<QueueCell> cells_;
+    std::list<QueueCell>::iterator lastAnchor_ = cells_.end();
+};

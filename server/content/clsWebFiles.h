@@ -1,0 +1,44 @@
+#pragma once
+
+// The catalogue: the files of the share folder offered for download (types not hidden, names
+// that an entry line can carry), in upper case. Loading it rebuilds files.htm.
+//
+// The live catalogue is engine.content().mcWebFiles(); it is never reloaded in place but
+// replaced by ReloadShareFolder(), so do not keep the pointer beyond the current event.
+//
+//   clsWebFiles* files = engine.content().mcWebFiles();
+//   if (files->FileExists(name)) {                        // any case
+//       QString path = share + "/" + files->DiskName(name); // open only this
+//   }
+//
+// An offered sub-folder (a folder whose name holds a dot) is catalogued like a file; opening
+// it as a file fails.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+class FileTypes;
+
+class clsWebFiles {
+public:
+    // New types met while loading are registered into the table.
+    clsWebFiles(FileTypes& fileTypes, QString localIP);
+
+    // Takes the offered files of the folder, once, and writes the folder's files.htm: the
+    // template with one entry line per offered file, or the bare template when none is offered.
+    // Throws std::runtime_error when files_blank.htm cannot be read or has no anchor line, or
+    // files.htm cannot be written.
+    void Load(const QString& sDirectory);
+    bool FileExists(const QString& theFile) const;
+    // Offered names in upper case, in listing order.
+    const QStringList& Files() const { return files_; }
+    // The file's name on disk; empty when it is not catalogued.
+    QString DiskName(const QString& theFile) const;
+
+private:
+    FileTypes& fileTypes_;
+    QString localIP_;
+    QStringList files_;
+    QHash<QString, QString> diskNames_; // upper-case name -> first entry of that name
+};
