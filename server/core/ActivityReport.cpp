@@ -1,0 +1,71 @@
+#include "ActivityReport.h"
+
+#include "DateTimeText.h"
+#include "ServerEngine.h"
+
+#include <stdexcept>
+
+namespace {
+const QString crlf = QStringLiteral("\r\n");
+
+// Names are UTF-8 on disk; the logs keep them so.
+QByteArray bytes(const QString& text) {
+    return text.toUtf8();
+}
+} // namespace
+
+QByteArray ActivityReport::connectedLogLine(const QString& dateTime, const QString& address) {
+    return "\r\n" + bytes(dateTime) + ' ' + bytes(address) + ActivityTexts::Connected;
+}
+
+QByteArray ActivityReport::downloadLogLine(const QString& dateTime, const QString& address,
+                                           const QString& fileName) {
+    return bytes(dateTime) + ' ' + bytes(address) + ' ' + ActivityTexts::Downloaded +
+           bytes(fileName);
+}
+
+void ActivityReport::serverLine(const QByteArray& text) {
+    if (!engine_.logs().writeServerLine(text))
+        throw std::runtime_error("server log not written");
+}
+
+void ActivityReport::connected(const QString& address) {
+    const QString when = DateTimeText();
+    engine_.appendActivity(crlf + when + QLatin1Char(' '), ActivityColour::Black);
+    engine_.appendActivity(address, ActivityColour::Red);
+    engine_.appendActivity(QLatin1String(ActivityTexts::Connected), ActivityColour::Black);
+    serverLine(connectedLogLine(when, address));
+}
+
+void ActivityReport::banned() {
+    engine_.appendActivity(crlf + QLatin1String(ActivityTexts::Banned), ActivityColour::Olive);
+    engine_.appendActivity(QString(), ActivityColour::Black);
+    serverLine(QByteArray("\r\n") + ActivityTexts::Banned);
+}
+
+void ActivityReport::request(const QByteArray& text) {
+    engine_.appendActivity(crlf + QString::fromLatin1(text), ActivityColour::Blue);
+    engine_.appendActivity(QString(), ActivityColour::Black);
+    serverLine("\r\n" + text);
+}
+
+void ActivityReport::upload(const char* words, const QString& fileName) {
+    const QString when = DateTimeText();
+    engine_.appendActivity(crlf + when + QLatin1String(words), ActivityColour::Black);
+    engine_.appendActivity(fileName + crlf, ActivityColour::Magenta);
+    engine_.appendActivity(QString(), ActivityColour::Black);
+    serverLine("\r\n" + bytes(when) + words + bytes(fileName));
+}
+
+void ActivityReport::uploadInitiated(const QString& fileName) {
+    upload(ActivityTexts::Initiated, fileName);
+}
+
+void ActivityReport::uploadComplete(const QString& fileName) {
+    upload(ActivityTexts::Complete, fileName);
+}
+
+void ActivityReport::downloaded(const QString& address, const QString& fileName) {
+    if (!engine_.logs().writeDownloadLine(downloadLogLine(DateTimeText(), address, fileName)))
+        throw std::runtime_error("download log not written");
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class ServerEngine;
+
+// The entries that connections, requests and uploads leave in the activity pane, the server log
+// and the download log. Server log entries start with CR LF, so an empty line precedes each.
+// A log line that cannot be written throws: the event that wrote it fails.
+class ActivityReport {
+public:
+    explicit ActivityReport(ServerEngine& engine) : engine_(engine) {}
+
+    void connected(const QString& address);
+    void banned();
+    void request(const QByteArray& text);
+    void uploadInitiated(const QString& fileName);
+    void uploadComplete(const QString& fileName);
+    // Download log only.
+    void downloaded(const QString& address, const QString& fileName);
+
+    // The texts as they reach the logs (for tests and the log viewers).
+    static QByteArray connectedLogLine(const QString& dateTime, const QString& address);
+    static QByteArray downloadLogLine(const QString& dateTime, const QString& address,
+                                      const QString& fileName);
+
+private:
+    void upload(const char* words, const QString& fileName);
+    void serverLine(const QByteArray& text);
+
+    ServerEngine& engine_;
+};
+
+namespace ActivityTexts {
+inline constexpr char Connected[] = " Connected:";
+inline constexpr char Banned[] = "IP IS IN THE BAN LIST... DISCONNECTED.";
+inline constexpr char Initiated[] = " File Transfer Initiated...";
+inline constexpr char Complete[] = " File Transfer Complete...";
+inline constexpr char Downloaded[] = "Downloaded ";
+} // namespace ActivityTexts

@@ -1,0 +1,32 @@
+#include "BanList.h"
+
+#include "DataFile.h"
+
+#include <stdexcept>
+
+namespace BanList {
+QStringList load(const QString& path) {
+    std::unique_ptr<DataFile> file = OpenDataFile(path, FileOpenMode::ReadLines);
+    if (!file) {
+        if (std::unique_ptr<DataFile> created = OpenDataFile(path, FileOpenMode::CreateLines))
+            created->close();
+        file = OpenDataFile(path, FileOpenMode::ReadLines);
+    }
+    if (!file)
+        throw std::runtime_error("ban list cannot be read");
+    QStringList list;
+    QByteArray line;
+    while (file->readLine(line))
+        list.append(QString::fromLatin1(line));
+    file->close();
+    return list;
+}
+
+bool contains(const QStringList& list, const QString& address) {
+    for (const QString& entry : list) {
+        if (entry == address)
+            return true;
+    }
+    return false;
+}
+} // namespace BanList

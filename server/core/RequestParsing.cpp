@@ -1,0 +1,96 @@
+#include "RequestParsing.h"
+
+#include <QStringDecoder>
+
+namespace {
+const char* const downloadExtensions[] = {".AVI", ".ASF", ".MPG", ".MOV", ".ACE",
+                                          ".ZIP", ".RAR", ".LST", ".CAB", ".EXE",
+                                          ".WAV", ".MP3", ".GIF", ".DLL", ".JPG"};
+
+bool holdsExtension(const QByteArray& upper) {
+    for (const char* ext : downloadExtensions) {
+        if (upper.contains(ext))
+            return true;
+    }
+    return false;
+}
+
+QByteArray trimBlanks(QByteArray text) {
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text.at(from) == ' ')
+        ++from;
+    while (to > from && text.at(to - 1) == ' ')
+        --to;
+    return text.mid(from, to - from);
+}
+
+// Position of the marker (0-based), or -1.
+qsizetype markerAt(const QByteArray& request) {
+    return request.indexOf(" HTTP/");
+}
+
+// The trimmed text between the first "/" and the marker; nothing when the request cannot be
+// parsed.
+std::optional<QByteArray> rawPath(const QByteArray& request) {
+    // Positions counted from 1, 0 when absent, as the rule is stated.
+    const qsizetype a = markerAt(request) + 1;
+    const qsizetype b = request.indexOf('/') + 1;
+    if (a < b)
+        return std::nullopt;
+    return trimBlanks(request.mid(b, a - b));
+}
+
+// The name a path stands for: query dropped, escapes decoded; empty when it cannot name a
+// file of the share folder.
+QString decodedName(const QByteArray& path) {
+    QByteArray bytes = path;
+    const qsizetype query = bytes.indexOf('?');
+    if (query >= 0)
+        bytes.truncate(query);
+    bytes = QByteArray::fromPercentEncoding(bytes);
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || c == '/' || c == '\\')
+            return {};
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString name = utf8(bytes);
+    if (utf8.hasError())
+        return {};
+    return name;
+}
+} // namespace
+
+bool HasDownloadExtension(const QString& name) {
+    return holdsExtension(name.toUpper().toUtf8());
+}
+
+std::optional<QString> GetRequestedPage(const QByteArray& request) {
+    const std::optional<QByteArray> path = rawPath(request);
+    if (!path)
+        return std::nullopt;
+    if (path->isEmpty() || path->startsWith('?'))
+        return QStringLiteral("index.htm");
+    const QString name = decodedName(*path);
+    if (name.contains(QLatin1String(".htm")))
+        return name;
+    return QString();
+}
+
+std::optional<QString> GetRequestedFile(const QByteArray& request) {
+    const qsizetype a = markerAt(request);
+    if (a < 0 || !holdsExtension(request.left(a).toUpper()))
+        return QString();
+    const std::optional<QByteArray> path = rawPath(request);
+    if (!path)
+        return std::nullopt;
+    const QString name = decodedName(*path);
+    if (!HasDownloadExtension(name))
+        return QString();
+    return name;
+}
+
+QByteArray BuildPageResponse(const QByteArray& body) {
+    return "HTTP/1.1 200\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}

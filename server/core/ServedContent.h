@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// What serving needs of the share folder's content: the page store and the catalogue as they
+// are at the moment. Names are matched without regard to case; only the on-disk path the
+// catalogue maps a name to is ever opened.
+class ServedContent {
+public:
+    virtual ~ServedContent() = default;
+    virtual bool pageExists(const QString& name) const = 0;
+    // The page's text; a root request is counted. Throws when the page cannot be read.
+    virtual QByteArray pageText(const QString& name, const QByteArray& requestText) = 0;
+    // Full path of the offered file of that name, or empty when the catalogue does not offer it.
+    virtual QString offeredFilePath(const QString& name) const = 0;
+    // Fresh page store and catalogue loaded from the share folder.
+    virtual void reloadShareFolder() = 0;
+};

@@ -1,0 +1,158 @@
+#include "UploadReceiver.h"
+
+#include "ActivityReport.h"
+#include "ServerEngine.h"
+#include "UserInteraction.h"
+
+#include <QDir>
+#include <QStringDecoder>
+
+#include <stdexcept>
+
+namespace {
+const QByteArray commandWord = UploadReceiver::Command;
+const QByteArray separator = "||";
+
+QString nameText(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString name = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : name;
+}
+} // namespace
+
+bool IsAcceptableUploadName(const QString& name) {
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("/\\<>:\"|?*").contains(c))
+            return false;
+    }
+    return true;
+}
+
+UploadReceiver::UploadReceiver(ServerEngine& engine, UploadHost& host)
+    : engine_(engine), host_(host) {}
+
+UploadReceiver::~UploadReceiver() {
+    if (state_.receiving)
+        abandon();
+}
+
+std::optional<QByteArray> UploadReceiver::dispatch(int slot, const QByteArray& chunk) {
+    if (state_.receiving && state_.slot == slot) {
+        data(chunk);
+        return std::nullopt;
+    }
+    return commandOrRequest(slot, held_.take(slot) + chunk);
+}
+
+std::optional<QByteArray> UploadReceiver::commandOrRequest(int slot, QByteArray text) {
+    const bool started = text.startsWith(commandWord);
+    if (!started && !commandWord.startsWith(text))
+        return text; // a request
+    // The command and its name may arrive in several chunks: wait for the name's closing "||".
+    const qsizetype nameStart = started ? text.indexOf(separator, commandWord.size()) : -1;
+    const qsizetype nameEnd = nameStart < 0 ? -1 : text.indexOf(separator, nameStart + 2);
+    if (nameEnd < 0) {
+        if (text.size() > CommandLimit)
+            host_.closeSlot(slot);
+        else
+            held_.insert(slot, text);
+        return std::nullopt;
+    }
+    if (state_.receiving)
+        return std::nullopt; // another upload runs: the command is dropped
+    command(slot, text, nameStart + 2, nameEnd);
+    return std::nullopt;
+}
+
+bool UploadReceiver::nameTaken(const QString& name) const {
+    const QStringList names =
+        QDir(engine_.shareFolder())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& existing : names) {
+        if (existing.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void UploadReceiver::command(int slot, const QByteArray& text, qsizetype nameStart,
+                             qsizetype nameEnd) {
+    QByteArray nameBytes = text.mid(nameStart, nameEnd - nameStart);
+    while (nameBytes.endsWith(' '))
+        nameBytes.chop(1);
+    const QString name = nameText(nameBytes);
+    if (!engine_.uploadingAllowed() || !IsAcceptableUploadName(name) || nameTaken(name)) {
+        host_.closeSlot(slot);
+        return;
+    }
+
+    ActivityReport(engine_).uploadInitiated(name);
+    auto file = std::make_unique<QFile>(engine_.shareFile(name));
+    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw std::runtime_error("cannot create the uploaded file");
+    file_ = std::move(file);
+    state_ = {true, true, slot, name};
+    host_.sendOnSlot(slot, Begin);
+
+    const QByteArray rest = text.mid(nameEnd + 2);
+    if (!rest.endsWith(Terminator)) {
+        write(rest);
+        return;
+    }
+    // The whole upload came with its command.
+    write(rest.chopped(3));
+    finishFile();
+    clear();
+    host_.closeSlot(slot);
+    engine_.interaction().message(QString::fromLatin1(Received));
+    host_.reloadShareFolder();
+}
+
+void UploadReceiver::data(const QByteArray& chunk) {
+    if (!chunk.endsWith(Terminator)) {
+        write(chunk);
+        return;
+    }
+    write(chunk.chopped(3));
+    finishFile();
+    const int slot = state_.slot;
+    const QString name = state_.fileName;
+    clear();
+    host_.closeSlot(slot);
+    ActivityReport(engine_).uploadComplete(name);
+    host_.reloadShareFolder();
+    engine_.setUploadCount(engine_.uploadCount() + 1);
+}
+
+void UploadReceiver::write(const QByteArray& bytes) {
+    if (!bytes.isEmpty() && file_->write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write the uploaded file");
+}
+
+void UploadReceiver::finishFile() {
+    if (!file_->flush())
+        throw std::runtime_error("cannot write the uploaded file");
+    file_->close();
+    file_.reset();
+}
+
+void UploadReceiver::clear() {
+    state_ = {};
+}
+
+void UploadReceiver::abandon() {
+    if (file_) {
+        file_->close();
+        file_->remove();
+        file_.reset();
+    }
+    clear();
+}
+
+void UploadReceiver::connectionEnded(int slot) {
+    held_.remove(slot);
+    if (state_.receiving && state_.slot == slot)
+        abandon();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class ServerEngine;
+
+// What the receiver needs of the connection pool and the content.
+class UploadHost {
+public:
+    virtual ~UploadHost() = default;
+    virtual void sendOnSlot(int slot, const QByteArray& bytes) = 0;
+    virtual void closeSlot(int slot) = 0;
+    // Fresh page store and catalogue, so an uploaded file is offered at once.
+    virtual void reloadShareFolder() = 0;
+};
+
+// The one upload the server receives at a time.
+struct UploadState {
+    bool receiving = false;
+    bool transferInProgress = false; // keeps the upload's connection open after its reply
+    int slot = 0;                    // 0 when none
+    QString fileName;
+};
+
+// True when a peer may create a file of this name in the share folder: no folder part, no
+// "..", no leading ".", no control character and none of < > : " | ? *.
+bool IsAcceptableUploadName(const QString& name);
+
+// The receiving side of the peer upload. A sender connects, sends "UPLOAD FILE||name||",
+// waits for "BEGINTRANSFER", then sends the file's bytes and "END" (recognised as the last three
+// bytes of a received chunk). The file is written as it arrives.
+class UploadReceiver {
+public:
+    UploadReceiver(ServerEngine& engine, UploadHost& host);
+    ~UploadReceiver();
+
+    // Takes the chunk received on the slot when it is upload traffic (data of the running
+    // upload, a command, or the start of a command still waiting for its name). Otherwise
+    // answers the request text to handle, which can include bytes held back before.
+    std::optional<QByteArray> dispatch(int slot, const QByteArray& chunk);
+
+    // The slot's connection has ended (closed here, by the peer, or failed): an unfinished
+    // upload on it is abandoned, its partial file removed.
+    void connectionEnded(int slot);
+
+    const UploadState& state() const { return state_; }
+    // The connection must stay open after its reply: it carries the running upload.
+    bool keepsOpen(int slot) const { return state_.transferInProgress && state_.slot == slot; }
+
+    static constexpr char Command[] = "UPLOAD FILE";
+    static constexpr char Begin[] = "BEGINTRANSFER";
+    static constexpr char Terminator[] = "END";
+    static constexpr char Received[] = "File received.";
+    // A command whose name has not closed within this many bytes is refused.
+    static constexpr qsizetype CommandLimit = 4096;
+
+private:
+    std::optional<QByteArray> commandOrRequest(int slot, QByteArray text);
+    void command(int slot, const QByteArray& text, qsizetype nameStart, qsizetype nameEnd);
+    bool nameTaken(const QString& name) const;
+    void data(const QByteArray& chunk);
+    void write(const QByteArray& bytes);
+    void finishFile();
+    void clear();
+    void abandon();
+
+    ServerEngine& engine_;
+    UploadHost& host_;
+    UploadState state_;
+    std::unique_ptr<QFile> file_;
+    QHash<int, QByteArray> held_; // command bytes waiting for the rest of the name, by slot
+};
