@@ -1,9 +1,12 @@
 #include "LoadSequence.h"
 
+#include "ConnectionPool.h"
 #include "DataFile.h"
 #include "ServerEngine.h"
 #include "StartupWindows.h"
 #include "UserInteraction.h"
+#include "content/HitCounter.h"
+#include "content/SiteContent.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,6 +66,7 @@ void askAddress(ServerEngine& engine) {
     }
     engine.setLocalIP(answer);
     engine.settings().setValue(QStringLiteral("ip"), answer);
+    engine.content().UpdateIndexIP();
 }
 } // namespace
 
@@ -82,10 +86,26 @@ LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows) {
         else
             askAddress(engine);
 
+        SiteContent& site = engine.content();
+        site.ResetFilesPage();
+        site.loadFileTypes();
+        site.ReloadShareFolder();
+
         const int port = engine.settings().intValue(QStringLiteral("Port"));
         if (port < 0 || port > 65535)
             throw std::runtime_error("port out of range");
+        engine.createConnectionPool(engine.maxConnections());
         engine.startListening(static_cast<quint16>(port));
+
+        engine.setHitCount(0);
+        engine.setDownloadCount(0);
+        engine.setUploadCount(0);
+
+        engine.setUploadingAllowed(engine.settings().isTrue(QStringLiteral("Uploading")));
+
+        engine.content().hitCounter().restore();
+
+        engine.pool()->loadBanList();
     } catch (const std::exception&) {
         engine.interaction().message(text(LoadTexts::LoadError));
         return LoadResult::Failed;

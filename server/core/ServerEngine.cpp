@@ -1,5 +1,7 @@
 #include "ServerEngine.h"
 
+#include "ConnectionPool.h"
+#include "SiteServing.h"
 #include "content/SiteContent.h"
 
 #include <stdexcept>
@@ -74,7 +76,16 @@ void ServerEngine::startListening(quint16 port) {
     throw std::runtime_error("listen failed");
 }
 
+void ServerEngine::createConnectionPool(int count) {
+    if (!pool_) {
+        served_ = std::make_unique<SiteServing>(*this);
+        pool_ = std::make_unique<ConnectionPool>(*this, *served_);
+    }
+    pool_->createSlots(count);
+}
+
 void ServerEngine::shutdown() {
+    pool_.reset();
     content_->release();
     listener_.close();
     logs_.close();

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class ConnectionPool;
+class ServedContent;
 class SiteContent;
 class UserInteraction;
 
@@ -63,6 +65,11 @@ public:
     // Page store, catalogue, file types and hit counter of the share folder.
     SiteContent& content() { return *content_; }
 
+    // Connection sockets 1 to count behind the listener, created once at start-up; nullptr
+    // before that.
+    void createConnectionPool(int count);
+    ConnectionPool* pool() const { return pool_.get(); }
+
     // Orderly end of the run: logs closed with every line written.
     void shutdown();
 
@@ -87,4 +94,6 @@ private:
     bool uploadingAllowed_ = false;
     EventSocket listener_{0};
     std::unique_ptr<SiteContent> content_;
+    std::unique_ptr<ServedContent> served_;
+    std::unique_ptr<ConnectionPool> pool_;
 };

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ServedContent.h"
+
+class ServerEngine;
+
+// Serving's view of the engine's live page store and catalogue. Looks them up on every call,
+// since a reload replaces both.
+class SiteServing : public ServedContent {
+public:
+    explicit SiteServing(ServerEngine& engine) : engine_(engine) {}
+
+    bool pageExists(const QString& name) const override;
+    QByteArray pageText(const QString& name, const QByteArray& requestText) override;
+    QString offeredFilePath(const QString& name) const override;
+    void reloadShareFolder() override;
+
+private:
+    ServerEngine& engine_;
+};
