@@ -1,0 +1,34 @@
+#include "WidgetStartupWindows.h"
+
+#include "content/windows/frmDirectory.h"
+#include "ui/frmEula.h"
+
+#include <QEventLoop>
+
+WidgetStartupWindows::WidgetStartupWindows(UserInteraction& interaction, QString startFolder)
+    : interaction_(interaction), startFolder_(std::move(startFolder)) {}
+
+bool WidgetStartupWindows::showLicence(const QString& agreementText) {
+    frmEula window;
+    window.setAgreementText(agreementText);
+    bool declined = false;
+    QEventLoop wait;
+    QObject::connect(&window, &frmEula::closed, &wait, [&](bool wasDeclined) {
+        declined = wasDeclined;
+        wait.quit();
+    });
+    window.show();
+    wait.exec();
+    return !declined;
+}
+
+std::optional<QString> WidgetStartupWindows::chooseShareFolder() {
+    frmDirectory dialog(interaction_, startFolder_);
+    QEventLoop wait;
+    QObject::connect(&dialog, &frmDirectory::closed, &wait, &QEventLoop::quit);
+    dialog.show();
+    wait.exec();
+    if (dialog.confirmedFolder())
+        startFolder_ = *dialog.confirmedFolder();
+    return dialog.confirmedFolder();
+}

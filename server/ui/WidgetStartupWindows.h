@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/StartupWindows.h"
+
+class UserInteraction;
+
+// The first-run windows shown without blocking; each call waits, with the event loop running,
+// until its window has closed.
+class WidgetStartupWindows : public StartupWindows {
+public:
+    // startFolder: where the share folder dialog opens.
+    WidgetStartupWindows(UserInteraction& interaction, QString startFolder);
+
+    bool showLicence(const QString& agreementText) override;
+    std::optional<QString> chooseShareFolder() override;
+
+private:
+    UserInteraction& interaction_;
+    QString startFolder_;
+};

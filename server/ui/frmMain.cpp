@@ -1,0 +1,177 @@
+#include "frmMain.h"
+
+#include "core/ServerEngine.h"
+#include "ui/Twips.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace {
+// The window shows the activity pane, the two value rows, the counters strip and the
+// shared-file list at once.
+constexpr QSize kClientSize = twipsSize(7725, 4005);
+
+QMenu* newMenu(QWidget* owner, const char* name, const QString& title) {
+    auto* menu = new QMenu(title, owner);
+    menu->setObjectName(QLatin1String(name));
+    menu->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("Action"));
+    return menu;
+}
+
+QAction* addMenuItem(QMenu* menu, const char* name, const QString& text) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+// A submenu stays out of sight while nothing has been put into it.
+void hideEmptySubmenus(QMenu* menu) {
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
+        for (QAction* action : menu->actions())
+            if (QMenu* sub = action->menu())
+                action->setVisible(!sub->isEmpty());
+    });
+}
+} // namespace
+
+frmMain::frmMain(ServerEngine& engine, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      engine_(engine) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Tavlo Web Server"));
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setAutoFillBackground(true);
+    QPalette black = client->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    client->setPalette(black);
+    client->setFixedSize(kClientSize);
+    setCentralWidget(client);
+
+    activity_ = new QTextEdit(client);
+    activity_->setObjectName(QStringLiteral("RichTextBox1"));
+    activity_->setGeometry(twipsRect(120, 120, 4815, 2535));
+    activity_->setReadOnly(true);
+    activity_->setToolTip(QStringLiteral("Server Activity"));
+    activity_->setLineWrapMode(QTextEdit::WidgetWidth);
+
+    fileList_ = new QListWidget(client);
+    fileList_->setObjectName(QStringLiteral("ListView1"));
+    fileList_->setGeometry(twipsRect(5200, 120, 2415, 2535));
+    fileList_->setToolTip(QStringLiteral("Current Shared Files"));
+
+    addLabel("Label5", QStringLiteral("Working Directory:"), twipsRect(120, 2760, 1695, 255), true);
+    shareFolder_ = addValue("Label6", 1800, 2760, QStringLiteral("Current server directory."));
+    addLabel("Label3", QStringLiteral("IP Address:"), twipsRect(120, 3120, 1095, 375), true);
+    localIP_ = addValue("Label4", 1320, 3120, QStringLiteral("Local IP Address."));
+    addLabel("Label1", QStringLiteral("Hits:"), twipsRect(480, 3600, 495, 255), true);
+    hits_ = addValue("Label2", 960, 3600, QStringLiteral("Accumulative connection total."));
+    addLabel("Label7", QStringLiteral("Downloads:"), twipsRect(1800, 3600, 975, 255), true);
+    downloads_ = addValue("Label8", 2880, 3600, QStringLiteral("Accumulative Download Total."));
+    addLabel("Label9", QStringLiteral("Uploads:"), twipsRect(3720, 3600, 855, 255), true);
+    uploads_ = addValue("Label10", 4560, 3600, QString());
+
+    buildMenus();
+
+    setSizedText(shareFolder_, engine_.shareFolder());
+    setSizedText(localIP_, engine_.localIP());
+    showCounters();
+    connect(&engine_, &ServerEngine::shareFolderChanged, this,
+            [this](const QString& folder) { setSizedText(shareFolder_, folder); });
+    connect(&engine_, &ServerEngine::localIPChanged, this,
+            [this](const QString& address) { setSizedText(localIP_, address); });
+    connect(&engine_, &ServerEngine::countersChanged, this, &frmMain::showCounters);
+
+    adjustSize();
+    setFixedSize(sizeHint());
+}
+
+void frmMain::buildMenus() {
+    QMenuBar* bar = menuBar();
+
+    QMenu* file = newMenu(bar, "mFile", QStringLiteral("File"));
+    file->addMenu(newMenu(file, "mOpen", QStringLiteral("Open")));
+    QAction* quit = addMenuItem(file, "mQuit_File", QStringLiteral("Quit"));
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    hideEmptySubmenus(file);
+    bar->addMenu(file);
+
+    QMenu* settings = newMenu(bar, "mSettings", QStringLiteral("Settings"));
+    addMenuItem(settings, "mAutoUpdate", QStringLiteral("Auto Update"))->setCheckable(true);
+    hideEmptySubmenus(settings);
+    bar->addMenu(settings);
+
+    bar->addMenu(newMenu(bar, "mTools", QStringLiteral("Tools")));
+    bar->addMenu(newMenu(bar, "mInfo", QStringLiteral("Info")));
+}
+
+QLabel* frmMain::addLabel(const char* name, const QString& text, const QRect& place, bool caption) {
+    auto* label = new QLabel(text, centralWidget());
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(place);
+    QPalette white = label->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(white);
+    if (caption) {
+        QFont bold(QStringLiteral("Sans Serif"));
+        bold.setStyleHint(QFont::SansSerif);
+        bold.setPointSizeF(8.25);
+        bold.setBold(true);
+        label->setFont(bold);
+    }
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QLabel* frmMain::addValue(const char* name, int left, int top, const QString& tip) {
+    QLabel* label = addLabel(name, QString(), QRect(twips(left), twips(top), 0, 0), false);
+    label->setToolTip(tip);
+    return label;
+}
+
+void frmMain::setSizedText(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->adjustSize();
+}
+
+void frmMain::showCounters() {
+    setSizedText(hits_, QString::number(engine_.hitCount()));
+    setSizedText(downloads_, QString::number(engine_.downloadCount()));
+    setSizedText(uploads_, QString::number(engine_.uploadCount()));
+}
+
+void frmMain::appendActivity(const QString& text, const QColor& colour) {
+    // The engine ends lines with CR LF; the pane starts a new paragraph for each.
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QTextCursor cursor(activity_->document());
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat format;
+    format.setForeground(colour);
+    cursor.insertText(lines, format);
+    activity_->verticalScrollBar()->setValue(activity_->verticalScrollBar()->maximum());
+}
+
+void frmMain::placeAtHalfScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    move(area.x() + area.width() / 2, area.y() + area.height() / 2);
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    event->accept();
+    emit closing();
+}

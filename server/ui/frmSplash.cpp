@@ -1,0 +1,55 @@
+#include "frmSplash.h"
+
+#include "Waits.h"
+#include "core/ProgramVersion.h"
+#include "ui/Twips.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+
+frmSplash::frmSplash(const QString& picturePath, QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      picture_(picturePath) {
+    setObjectName(QStringLiteral("frmSplash"));
+    setWindowTitle(QStringLiteral("Tavlo WebServer"));
+    setFixedSize(twipsSize(4530, 3990));
+
+    build_ = new QLabel(QStringLiteral("Build"), this);
+    build_->setObjectName(QStringLiteral("Label2"));
+    build_->move(twips(120), twips(120));
+    QFont font(QStringLiteral("Dolphin"));
+    font.setPointSize(12);
+    font.setBold(true);
+    build_->setFont(font);
+    QPalette palette = build_->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    build_->setPalette(palette);
+    build_->setAttribute(Qt::WA_TranslucentBackground);
+    build_->adjustSize();
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    load(ProgramVersion::buildText());
+}
+
+void frmSplash::load(const QString& buildText) {
+    build_->setText(buildText);
+    build_->adjustSize();
+}
+
+void frmSplash::showFor(const QString& picturePath, int seconds) {
+    frmSplash splash(picturePath);
+    splash.show();
+    WaitSeconds(seconds);
+    splash.close();
+}
+
+void frmSplash::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.drawPixmap(0, 0, picture_);
+}

@@ -1,0 +1,302 @@
+// The windows of the server program on their own: splash, licence agreement, share folder
+// dialog and the main window's display of the engine.
+#include "ScriptedInteraction.h"
+#include "TestEnvironment.h"
+#include "content/windows/ShareFolderChoice.h"
+#include "content/windows/frmDirectory.h"
+#include "core/ProgramVersion.h"
+#include "core/ServerEngine.h"
+#include "ui/WidgetStartupWindows.h"
+#include "ui/frmEula.h"
+#include "ui/frmMain.h"
+#include "ui/frmSplash.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+template <typename Window> Window* openWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<Window*>(widget); window && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+// Runs the step once the event loop of a waiting call is running.
+void whenShown(std::function<void()> step) {
+    QTimer::singleShot(0, qApp, std::move(step));
+}
+
+void click(QWidget* window, const char* button) {
+    window->findChild<QPushButton*>(QLatin1String(button))->click();
+}
+} // namespace
+
+class TestWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void versionTexts_data();
+    void versionTexts();
+    void splashShowsPictureAndBuild();
+    void splashStandsForItsTime();
+    void licenceButtons_data();
+    void licenceButtons();
+    void shareFolderDecisions_data();
+    void shareFolderDecisions();
+    void shareFolderDialog_data();
+    void shareFolderDialog();
+    void mainWindowShowsEngine();
+    void mainWindowMenus();
+};
+
+void TestWindows::versionTexts_data() {
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<int>("revision");
+    QTest::addColumn<QString>("build");
+    QTest::newRow("1.0.99") << 1 << 0 << 99 << QStringLiteral("Build 1.0.99");
+    QTest::newRow("no leading zeros") << 2 << 10 << 3 << QStringLiteral("Build 2.10.3");
+}
+
+void TestWindows::versionTexts() {
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(int, revision);
+    QFETCH(QString, build);
+    TempProgramFolder program;
+    frmSplash splash(program.file(QStringLiteral("splash.jpg")));
+    splash.load(ProgramVersion::buildText(major, minor, revision));
+    QCOMPARE(splash.findChild<QLabel*>(QStringLiteral("Label2"))->text(), build);
+    QCOMPARE(ProgramVersion::trayTip(major, minor, revision),
+             QStringLiteral("Tavlo WebServer ") + build);
+}
+
+void TestWindows::splashShowsPictureAndBuild() {
+    TempProgramFolder program;
+    frmSplash splash(program.file(QStringLiteral("splash.jpg")));
+    QCOMPARE(splash.findChild<QLabel*>(QStringLiteral("Label2"))->text(),
+             ProgramVersion::buildText());
+    QCOMPARE(splash.size(), QSize(302, 266));
+    const Qt::WindowFlags flags = splash.windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(splash.windowType(), Qt::SplashScreen);
+    // The picture's dark lower band shows through; without it the window would be white.
+    const QImage shown = splash.grab().toImage();
+    QVERIFY(qGray(shown.pixel(20, 250)) < 60);
+
+    frmSplash missing(program.file(QStringLiteral("no picture.jpg")));
+    QCOMPARE(QColor(missing.grab().toImage().pixel(20, 250)), QColor(Qt::white));
+}
+
+void TestWindows::splashStandsForItsTime() {
+    TempProgramFolder program;
+    bool shownWhileWaiting = false;
+    QTimer::singleShot(300, qApp, [&] { shownWhileWaiting = openWindow<frmSplash>() != nullptr; });
+    QElapsedTimer clock;
+    clock.start();
+    frmSplash::showFor(program.file(QStringLiteral("splash.jpg")), 1);
+    QVERIFY(clock.elapsed() >= 1000);
+    QVERIFY(shownWhileWaiting);
+    QVERIFY(!openWindow<frmSplash>());
+}
+
+void TestWindows::licenceButtons_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("Accept") << QStringLiteral("Command1") << true;
+    QTest::newRow("Decline") << QStringLiteral("Command2") << false;
+    QTest::newRow("close box counts as Accept") << QStringLiteral("close") << true;
+}
+
+void TestWindows::licenceButtons() {
+    QFETCH(QString, action);
+    QFETCH(bool, accepted);
+    ScriptedInteraction ui;
+    WidgetStartupWindows windows(ui, QDir::tempPath());
+    QString paneText;
+    whenShown([&] {
+        frmEula* eula = openWindow<frmEula>();
+        QVERIFY(eula);
+        QCOMPARE(eula->windowTitle(), QStringLiteral("End User License Agreement"));
+        QCOMPARE(eula->size(), QSize(321, 213));
+        QCOMPARE(eula->findChild<QPushButton*>(QStringLiteral("Command1"))->text(),
+                 QStringLiteral("Accept"));
+        QCOMPARE(eula->findChild<QPushButton*>(QStringLiteral("Command2"))->text(),
+                 QStringLiteral("Decline"));
+        paneText = eula->findChild<QTextEdit*>(QStringLiteral("RichTextBox1"))->toPlainText();
+        if (action == QLatin1String("close"))
+            eula->close();
+        else
+            click(eula, action.toLatin1().constData());
+    });
+    QCOMPARE(windows.showLicence(QStringLiteral("Terms <b>as text</b>")), accepted);
+    QCOMPARE(paneText, QStringLiteral("Terms <b>as text</b>"));
+    QVERIFY(!openWindow<frmEula>());
+}
+
+void TestWindows::shareFolderDecisions_data() {
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("Ok, Yes") << true << true << true << true << QStringList();
+    QTest::newRow("Ok, No") << true << false << false << false << QStringList();
+    QTest::newRow("Cancel") << false << false << true << false
+                            << QStringList{QString::fromLatin1(ShareFolderChoice::NotChanged)};
+}
+
+void TestWindows::shareFolderDecisions() {
+    QFETCH(bool, ok);
+    QFETCH(bool, yes);
+    QFETCH(bool, closes);
+    QFETCH(bool, confirmed);
+    QFETCH(QStringList, messages);
+    ScriptedInteraction ui;
+    const QString folder = QStringLiteral("/srv/my share");
+    if (ok)
+        ui.queueYesNo(yes);
+
+    const ShareFolderDecision decision =
+        ok ? ShareFolderChoice::ok(ui, folder) : ShareFolderChoice::cancel(ui);
+
+    QCOMPARE(decision.close, closes);
+    QCOMPARE(decision.confirmed.has_value(), confirmed);
+    if (confirmed)
+        QCOMPARE(*decision.confirmed, folder);
+    QCOMPARE(ui.messages(), messages);
+    QCOMPARE(ui.texts(QStringLiteral("question")),
+             ok ? QStringList{QStringLiteral(
+                      "You have selected /srv/my share for the new share folder.  Continue?")}
+                : QStringList());
+}
+
+void TestWindows::shareFolderDialog_data() {
+    QTest::addColumn<QStringList>("steps"); // "Ok" with a queued answer, "Cancel", "close"
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<int>("messageCount");
+    QTest::newRow("Ok, No keeps it open; Ok, Yes confirms")
+        << QStringList{QStringLiteral("Ok"), QStringLiteral("Ok")} << QList<bool>{false, true}
+        << true << 0;
+    QTest::newRow("Cancel") << QStringList{QStringLiteral("Cancel")} << QList<bool>{} << false << 1;
+    QTest::newRow("close box") << QStringList{QStringLiteral("close")} << QList<bool>{} << false
+                               << 0;
+}
+
+void TestWindows::shareFolderDialog() {
+    QFETCH(QStringList, steps);
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, confirmed);
+    QFETCH(int, messageCount);
+    ScriptedInteraction ui;
+    for (bool answer : answers)
+        ui.queueYesNo(answer);
+    TempFolder start;
+    TempFolder chosen;
+    WidgetStartupWindows windows(ui, start.path());
+    QStringList pathShown;
+    whenShown([&] {
+        frmDirectory* dialog = openWindow<frmDirectory>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Select the Share folder"));
+        pathShown << dialog->currentFolder();
+        dialog->findChild<QLineEdit*>(QStringLiteral("drvList"))->setText(chosen.path());
+        for (const QString& step : steps) {
+            QVERIFY(dialog->isVisible()); // every step but the last keeps it open
+            if (step == QLatin1String("close"))
+                dialog->close();
+            else
+                click(dialog, step == QLatin1String("Ok") ? "Command1" : "Command2");
+        }
+    });
+
+    const std::optional<QString> result = windows.chooseShareFolder();
+
+    QCOMPARE(pathShown, QStringList{start.path()});
+    QCOMPARE(result.has_value(), confirmed);
+    if (confirmed)
+        QCOMPARE(*result, chosen.path());
+    QCOMPARE(ui.texts(QStringLiteral("question")).size(), int(answers.size()));
+    QCOMPARE(ui.messages().size(), messageCount);
+    QVERIFY(!openWindow<frmDirectory>());
+}
+
+void TestWindows::mainWindowShowsEngine() {
+    TempFolder programFolder;
+    ScriptedInteraction ui;
+    ServerEngine engine(programFolder.path(), ui);
+    frmMain window(engine);
+    engine.setActivitySink(&window);
+
+    engine.appendActivity(QStringLiteral("\r\n12:00:00 "), ActivityColour::Black);
+    engine.appendActivity(QStringLiteral("10.0.0.9"), ActivityColour::Red);
+    engine.appendActivity(QStringLiteral(" Connected:"), ActivityColour::Black);
+    engine.appendActivity(QStringLiteral("\r\nGET / HTTP/1.1\r\n"), ActivityColour::Blue);
+    engine.setShareFolder(QStringLiteral("/srv/share"));
+    engine.setLocalIP(QStringLiteral("10.0.0.5"));
+    engine.setHitCount(7);
+    engine.setDownloadCount(3);
+    engine.setUploadCount(12);
+
+    auto* pane = window.findChild<QTextEdit*>(QStringLiteral("RichTextBox1"));
+    QCOMPARE(pane->toPlainText(),
+             QStringLiteral("\n12:00:00 10.0.0.9 Connected:\nGET / HTTP/1.1\n"));
+    const auto colourAt = [pane](const QString& piece) {
+        QTextCursor cursor(pane->document());
+        cursor.setPosition(pane->toPlainText().indexOf(piece) + 1);
+        return cursor.charFormat().foreground().color();
+    };
+    QCOMPARE(colourAt(QStringLiteral("10.0.0.9")), ActivityColour::Red);
+    QCOMPARE(colourAt(QStringLiteral("Connected")), ActivityColour::Black);
+    QCOMPARE(colourAt(QStringLiteral("GET")), ActivityColour::Blue);
+    QCOMPARE(pane->toolTip(), QStringLiteral("Server Activity"));
+
+    const auto label = [&](const char* name) {
+        return window.findChild<QLabel*>(QLatin1String(name))->text();
+    };
+    QCOMPARE(label("Label5"), QStringLiteral("Working Directory:"));
+    QCOMPARE(label("Label6"), QStringLiteral("/srv/share"));
+    QCOMPARE(label("Label3"), QStringLiteral("IP Address:"));
+    QCOMPARE(label("Label4"), QStringLiteral("10.0.0.5"));
+    QCOMPARE(label("Label1"), QStringLiteral("Hits:"));
+    QCOMPARE(label("Label2"), QStringLiteral("7"));
+    QCOMPARE(label("Label7"), QStringLiteral("Downloads:"));
+    QCOMPARE(label("Label8"), QStringLiteral("3"));
+    QCOMPARE(label("Label9"), QStringLiteral("Uploads:"));
+    QCOMPARE(label("Label10"), QStringLiteral("12"));
+    QCOMPARE(window.centralWidget()->palette().color(QPalette::Window), QColor(Qt::black));
+    QVERIFY(window.findChild<QListWidget*>(QStringLiteral("ListView1")));
+    engine.setActivitySink(nullptr);
+}
+
+void TestWindows::mainWindowMenus() {
+    TempFolder programFolder;
+    ScriptedInteraction ui;
+    ServerEngine engine(programFolder.path(), ui);
+    frmMain window(engine);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Tavlo Web Server"));
+    for (const char* name : {"mFile", "mOpen", "mSettings", "mTools", "mInfo"})
+        QVERIFY2(window.findChild<QMenu*>(QLatin1String(name)), name);
+    auto* quit = window.findChild<QAction*>(QStringLiteral("mQuit_File"));
+    QVERIFY(quit);
+    QCOMPARE(quit->text(), QStringLiteral("Quit"));
+    auto* autoUpdate = window.findChild<QAction*>(QStringLiteral("mAutoUpdate"));
+    QVERIFY(autoUpdate);
+    QVERIFY(autoUpdate->isCheckable());
+    QVERIFY(!autoUpdate->isChecked());
+}
+
+TAVLO_TEST_MAIN(TestWindows)
+#include "test_windows.moc"
