@@ -32,6 +32,14 @@ QString text(const char* s) {
 QString setting(const char* key) {
     return AppSettings().value(text(key));
 }
+QVariantMap allSettings() {
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tavlo_WebServer"),
+                QStringLiteral("Tavlo_WebServer"));
+    QVariantMap all;
+    for (const QString& key : s.allKeys())
+        all.insert(key, s.value(key));
+    return all;
+}
 void setSetting(const char* key, const QString& value) {
     AppSettings().setValue(text(key), value);
 }
@@ -244,6 +252,7 @@ void TestStartup::closingRunsShutdown() {
     setSetting("ip", QStringLiteral("10.0.0.5"));
     setSetting("Port", QString::number(port));
     QCOMPARE(run.start(), LoadResult::Loaded);
+    const QVariantMap settingsBefore = allSettings(); // the load sequence writes some
     QVERIFY(run.startup.engine().logs().writeServerLine("last line"));
     QSignalSpy finished(&run.startup, &ServerStartup::finished);
 
@@ -259,11 +268,7 @@ void TestStartup::closingRunsShutdown() {
     QVERIFY(
         readFileBytes(run.program.file(QStringLiteral("serverlog.dat"))).endsWith("last line\r\n"));
     QVERIFY(!acceptsConnection(port));
-    const QStringList settingsAfter =
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tavlo_WebServer"),
-                  QStringLiteral("Tavlo_WebServer"))
-            .allKeys();
-    QCOMPARE(settingsAfter.size(), 3); // nothing written at shutdown
+    QCOMPARE(allSettings(), settingsBefore); // nothing written at shutdown
 }
 
 TAVLO_TEST_MAIN(TestStartup)

@@ -1,0 +1,43 @@
+#pragma once
+
+// Small share folders for the content tests.
+
+#include "TestEnvironment.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QStringList>
+
+namespace fixture {
+
+// A files_blank.htm with its anchor on the third line.
+inline const QByteArray kBlankPage = "<html>\r\n<body>\r\n<div class=Section1>\r\n</div>\r\n"
+                                     "</body>\r\n</html>\r\n";
+
+// Text of files.htm for kBlankPage with these entry lines after the anchor.
+inline QByteArray filesPage(const QList<QByteArray>& entries) {
+    QByteArray text = "<html>\r\n<body>\r\n<div class=Section1>\r\n";
+    for (const QByteArray& e : entries)
+        text += e + "\r\n";
+    return text + "</div>\r\n</body>\r\n</html>\r\n\r\n";
+}
+
+inline QByteArray entry(const QByteArray& address, const QByteArray& name) {
+    return "<p class=MsoNormal><a href=http://" + address + "/" + name + ">http://" + address +
+           "/" + name + "</a></p>";
+}
+
+// A share folder holding files_blank.htm and the named entries; a name ending in '/' is made a
+// sub-folder.
+inline void populate(const TempFolder& share, const QStringList& names,
+                     const QByteArray& blank = kBlankPage) {
+    share.write(QStringLiteral("files_blank.htm"), blank);
+    for (const QString& name : names) {
+        if (name.endsWith(QLatin1Char('/')))
+            QDir(share.path()).mkpath(name.chopped(1));
+        else
+            share.write(name, "content of " + name.toUtf8());
+    }
+}
+
+} // namespace fixture
