@@ -1,5 +1,6 @@
 #include "LoadSequence.h"
 
+#include "ConnectionPool.h"
 #include "DataFile.h"
 #include "ServerEngine.h"
 #include "StartupWindows.h"
@@ -93,9 +94,18 @@ LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows) {
         const int port = engine.settings().intValue(QStringLiteral("Port"));
         if (port < 0 || port > 65535)
             throw std::runtime_error("port out of range");
+        engine.createConnectionPool(engine.maxConnections());
         engine.startListening(static_cast<quint16>(port));
 
+        engine.setHitCount(0);
+        engine.setDownloadCount(0);
+        engine.setUploadCount(0);
+
+        engine.setUploadingAllowed(engine.settings().isTrue(QStringLiteral("Uploading")));
+
         engine.content().hitCounter().restore();
+
+        engine.pool()->loadBanList();
     } catch (const std::exception&) {
         engine.interaction().message(text(LoadTexts::LoadError));
         return LoadResult::Failed;
