@@ -119,8 +119,12 @@ void ConnectionPool::onDataArrival(int index) {
         return;
     try {
         const std::optional<QByteArray> request = uploads_.dispatch(index, chunk);
-        if (request && HandleRequest(engine_, content_, *s.socket, *request, s.sender))
-            s.answered = true;
+        if (!request || !HandleRequest(engine_, content_, *s.socket, *request, s.sender))
+            return;
+        s.answered = true;
+        // An answer of no bytes at all (an empty file) brings no completion event: done now.
+        if (s.socket->bytesQueued() == 0 && (!s.sender || s.sender->allQueued()))
+            closeSlot(index);
     } catch (const std::exception&) {
         closeSlot(index);
     }

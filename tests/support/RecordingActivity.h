@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ActivitySink.h"
+#include "core/ActivitySink.h"
 
 #include <QList>
 

@@ -1,0 +1,126 @@
+#pragma once
+
+// A real engine serving a temporary share folder on a loopback port the system picked, with
+// the activity pane, the user interaction and the settings store replaced by test doubles.
+
+#include "RecordingActivity.h"
+#include "ScriptedInteraction.h"
+#include "TestEnvironment.h"
+#include "content/SiteContent.h"
+#include "core/ConnectionPool.h"
+#include "core/ServerEngine.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+namespace serving {
+
+// Page text as the page store serves it: every line ends with CR LF.
+inline QByteArray page(const QByteArray& title) {
+    return "<html>\r\n<head><title>" + title + "</title></head>\r\n<body>\r\n<div>" + title +
+           "</div>\r\n<p><a href=/files.htm>Files</a></p>\r\n</body>\r\n</html>\r\n";
+}
+
+// Deterministic bytes of every value, so a shifted or lost piece shows.
+inline QByteArray bytesOfSize(qsizetype size, int seed = 7) {
+    QByteArray data(size, Qt::Uninitialized);
+    quint32 x = quint32(seed) * 2654435761u + 1;
+    for (qsizetype i = 0; i < size; ++i) {
+        x = x * 1664525u + 1013904223u;
+        data[i] = char(x >> 24);
+    }
+    return data;
+}
+
+struct Server {
+    TempProgramFolder program;
+    TempFolder share;
+    ScriptedInteraction ui;
+    RecordingActivity activity;
+    std::unique_ptr<ServerEngine> engine;
+    quint16 port = 0;
+
+    // A share folder with index.htm, notfound.htm, full.htm and the files template; `withFull`
+    // and `withNotFound` leave those two out when false.
+    explicit Server(bool withFull = true, bool withNotFound = true) {
+        clearSettings();
+        share.write(QStringLiteral("index.htm"), page("Home"));
+        share.write(QStringLiteral("files_blank.htm"),
+                    readFileBytes(program.file(QStringLiteral("files_blank.htm"))));
+        if (withNotFound)
+            share.write(QStringLiteral("notfound.htm"), page("Not found"));
+        if (withFull)
+            share.write(QStringLiteral("full.htm"), page("Busy"));
+        engine = std::make_unique<ServerEngine>(program.path(), ui);
+        engine->logs().open();
+        engine->setActivitySink(&activity);
+        engine->setShareFolder(share.path());
+        engine->setLocalIP(QStringLiteral("127.0.0.1"));
+        engine->content().loadFileTypes();
+        reload();
+        engine->createConnectionPool(50);
+        engine->pool()->loadBanList();
+        engine->startListening(0);
+        port = engine->listener().localPort();
+    }
+    ~Server() { engine.reset(); }
+
+    void reload() { engine->content().ReloadShareFolder(); }
+    // Adds a file to the share folder and offers it.
+    QString add(const QString& name, const QByteArray& bytes) {
+        const QString path = share.write(name, bytes);
+        reload();
+        return path;
+    }
+    ConnectionPool& pool() { return *engine->pool(); }
+    QByteArray serverLog() const {
+        return readFileBytes(program.file(QStringLiteral("serverlog.dat")));
+    }
+    QByteArray downloadLog() const {
+        return readFileBytes(program.file(QStringLiteral("downloadlog.dat")));
+    }
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(path);
+    }
+    int connectedSlots() {
+        int n = 0;
+        for (int i = 1; i <= pool().slotCount(); ++i)
+            n += pool().slot(i)->state() == EventSocket::Connected;
+        return n;
+    }
+};
+
+// Runs an outside program while the test's event loop keeps the server going.
+struct ToolRun {
+    QByteArray out;
+    QByteArray err;
+    int exitCode = -1;
+    bool finished = false;
+};
+inline ToolRun runTool(const QString& program, const QStringList& args, int timeoutMs = 60000) {
+    QProcess p;
+    p.start(program, args);
+    ToolRun run;
+    if (!p.waitForStarted(5000))
+        return run;
+    QElapsedTimer t;
+    t.start();
+    while (p.state() != QProcess::NotRunning && t.elapsed() < timeoutMs)
+        QTest::qWait(5);
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(2000);
+        return run;
+    }
+    run.out = p.readAllStandardOutput();
+    run.err = p.readAllStandardError();
+    run.exitCode = p.exitCode();
+    run.finished = true;
+    return run;
+}
+
+} // namespace serving

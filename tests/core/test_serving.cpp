@@ -1,0 +1,382 @@
+#include "RawClient.h"
+#include "ServingFixture.h"
+#include "core/ActivityReport.h"
+#include "core/RequestParsing.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace serving;
+
+namespace {
+const QString timePattern =
+    QStringLiteral("\\d{1,2}/\\d{1,2}/\\d{4}( \\d{1,2}:\\d\\d:\\d\\d [AP]M)?");
+
+bool matches(const QByteArray& text, const QString& pattern) {
+    return QRegularExpression(QStringLiteral("\\A") + pattern + QStringLiteral("\\z"))
+        .match(QString::fromUtf8(text))
+        .hasMatch();
+}
+QString esc(const QByteArray& text) {
+    return QRegularExpression::escape(QString::fromLatin1(text));
+}
+} // namespace
+
+// Browser requests over real loopback connections: exact response bytes, downloads, the pool,
+// the ban list and what every event leaves in the pane and the logs.
+class TestServing : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rootPageHasTheExactBytesAndLeavesItsEntries() {
+        Server server;
+        const QByteArray request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\n\r\n";
+        RawClient client(server.port, request);
+        QCOMPARE(client.waitForReply(), BuildPageResponse(page("Home")));
+        QVERIFY(client.closedByServer());
+        QVERIFY(!client.resetByServer());
+        QCOMPARE(server.engine->hitCount(), qint64(1));
+
+        // Pane: the connection line, then the request in blue.
+        const QList<RecordingActivity::Piece>& p = server.activity.pieces;
+        QVERIFY(p.size() >= 4);
+        QVERIFY(matches(p[0].text.toLatin1(),
+                        QStringLiteral("\r\n") + timePattern + QStringLiteral(" ")));
+        QCOMPARE(p[0].colour, ActivityColour::Black);
+        QCOMPARE(p[1].text, QStringLiteral("127.0.0.1"));
+        QCOMPARE(p[1].colour, ActivityColour::Red);
+        QCOMPARE(p[2].text, QStringLiteral(" Connected:"));
+        QCOMPARE(p[2].colour, ActivityColour::Black);
+        QCOMPARE(p[3].text, QStringLiteral("\r\n") + QString::fromLatin1(request));
+        QCOMPARE(p[3].colour, ActivityColour::Blue);
+        QCOMPARE(p.last().colour, ActivityColour::Black);
+
+        // Server log: an empty line, the connection line, an empty line, the request.
+        QVERIFY(
+            matches(server.serverLog(), QStringLiteral("\r\n") + timePattern +
+                                            QStringLiteral(" 127\\.0\\.0\\.1 Connected:\r\n\r\n") +
+                                            esc(request) + QStringLiteral("\r\n")));
+        QCOMPARE(server.downloadLog(), QByteArray());
+    }
+
+    void pagesThroughCurlAndPython() {
+        Server server;
+        server.add(QStringLiteral("About Us.htm"), page("About"));
+        const ToolRun curl =
+            runTool(QStringLiteral("curl"), {QStringLiteral("-sS"), server.url({})});
+        QVERIFY2(curl.finished && curl.exitCode == 0, curl.err.constData());
+        QCOMPARE(curl.out, page("Home"));
+
+        // Escapes are decoded and a query part is dropped, as a browser sends them.
+        const ToolRun about =
+            runTool(QStringLiteral("curl"),
+                    {QStringLiteral("-sS"), server.url(QStringLiteral("About%20Us.htm?lang=en"))});
+        QCOMPARE(about.out, page("About"));
+
+        const QString script =
+            QStringLiteral("import http.client,sys\n"
+                           "c=http.client.HTTPConnection('127.0.0.1',%1,timeout=10)\n"
+                           "c.request('GET','/about%20us.htm')\n"
+                           "r=c.getresponse()\n"
+                           "sys.stdout.write('%d %s %s|' % (r.status, "
+                           "r.getheader('Content-Length'), len(r.getheaders())))\n"
+                           "sys.stdout.flush(); sys.stdout.buffer.write(r.read())\n")
+                .arg(server.port);
+        const ToolRun py = runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script});
+        QVERIFY2(py.finished && py.exitCode == 0, py.err.constData());
+        QCOMPARE(py.out, "200 " + QByteArray::number(page("About").size()) + " 1|" + page("About"));
+    }
+
+    void unknownPageGetsNotFoundOrNothing() {
+        {
+            Server server;
+            QCOMPARE(rawExchange(server.port, "GET /missing.htm HTTP/1.1\r\n\r\n"),
+                     BuildPageResponse(page("Not found")));
+        }
+        {
+            Server server(true, false);
+            RawClient client(server.port, "GET /missing.htm HTTP/1.1\r\n\r\n", 600);
+            QCOMPARE(client.waitForReply(), QByteArray());
+            QVERIFY(client.timedOut()); // unanswered: the connection stays open
+        }
+    }
+
+    void downloadsAreRawCountedAndLogged_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("mp3") << QStringLiteral("song.mp3") << 10000 << true;
+        QTest::newRow("two whole pieces") << QStringLiteral("a.zip") << 4096 << true;
+        QTest::newRow("one byte over") << QStringLiteral("b.zip") << 4097 << true;
+        QTest::newRow("empty file") << QStringLiteral("empty.exe") << 0 << true;
+        QTest::newRow("GIF not logged") << QStringLiteral("logo.GIF") << 3000 << false;
+        QTest::newRow("JPG not logged") << QStringLiteral("photo.JPG") << 3000 << false;
+        QTest::newRow("gif compared case-sensitively")
+            << QStringLiteral("logo.gif") << 3000 << true;
+        QTest::newRow("blank and non-ASCII name") << QStringLiteral("mï song.mp3") << 5000 << true;
+    }
+    void downloadsAreRawCountedAndLogged() {
+        QFETCH(QString, name);
+        QFETCH(int, size);
+        QFETCH(bool, logged);
+        Server server;
+        const QByteArray bytes = bytesOfSize(size);
+        server.add(name, bytes);
+        if (size == 0) {
+            // curl calls a reply of no bytes an error; the server just closes.
+            RawClient client(server.port,
+                             "GET /" + QUrl::toPercentEncoding(name) + " HTTP/1.1\r\n\r\n");
+            QCOMPARE(client.waitForReply(), QByteArray());
+            QVERIFY(client.closedByServer());
+        } else {
+            TempFolder out;
+            const ToolRun curl =
+                runTool(QStringLiteral("curl"),
+                        {QStringLiteral("-sS"), QStringLiteral("--http0.9"), QStringLiteral("-o"),
+                         out.file(QStringLiteral("got")),
+                         server.url(QString::fromLatin1(QUrl::toPercentEncoding(name)))});
+            QVERIFY2(curl.finished && curl.exitCode == 0, curl.err.constData());
+            QCOMPARE(readFileBytes(out.file(QStringLiteral("got"))), bytes);
+        }
+        QCOMPARE(server.engine->downloadCount(), qint64(1));
+        if (logged)
+            QVERIFY(matches(server.downloadLog(),
+                            timePattern + QStringLiteral(" 127\\.0\\.0\\.1 Downloaded ") +
+                                QRegularExpression::escape(name) + QStringLiteral("\r\n")));
+        else
+            QCOMPARE(server.downloadLog(), QByteArray());
+    }
+
+    void largeDownloadIsStreamedWithABoundedQueue() {
+        Server server;
+        const QByteArray bytes = bytesOfSize(24 * 1024 * 1024 + 5);
+        server.add(QStringLiteral("big.zip"), bytes);
+        qint64 mostQueued = 0;
+        QList<qint64> totals;
+        for (int i = 1; i <= 2; ++i) {
+            EventSocket* slot = server.pool().slot(i);
+            connect(slot, &EventSocket::sendProgress, this, [&, slot](int, qint64, qint64) {
+                mostQueued = std::max(mostQueued, slot->bytesQueued());
+            });
+        }
+        connect(&server.pool(), &ConnectionPool::bytesSentChanged, this,
+                [&](int index, qint64 total) {
+                    if (index == 1)
+                        totals.append(total);
+                });
+        // A slow reader: the server must wait for it rather than queue the whole file.
+        RawClient client(server.port,
+                         {RawClient::send("GET /big.zip HTTP/1.1\r\n\r\n"), RawClient::pause(300)},
+                         60000);
+        QCOMPARE(client.waitForReply(), bytes);
+        QVERIFY(client.closedByServer());
+        QVERIFY2(mostQueued <= FileSender::QueueLimit, QByteArray::number(mostQueued).constData());
+        QVERIFY(totals.size() > 2);
+        QVERIFY(totals.contains(bytes.size() / 2 / 2048 * 2048) || totals[totals.size() / 2] > 0);
+        QCOMPARE(totals.last(), qint64(0)); // back to 0 once handed over completely
+        QCOMPARE(server.pool().connectionBytesSent(1), qint64(0));
+    }
+
+    void pageAndDownloadOfOneNameAreBothSent() {
+        Server server;
+        server.add(QStringLiteral("a.zip.htm"), page("Both"));
+        const QByteArray raw = readFileBytes(server.share.file(QStringLiteral("a.zip.htm")));
+        QCOMPARE(rawExchange(server.port, "GET /a.zip.htm HTTP/1.1\r\n\r\n"),
+                 BuildPageResponse(page("Both")) + raw);
+        QCOMPARE(server.engine->downloadCount(), qint64(1));
+    }
+
+    void unansweredAndFailedRequests_data() {
+        QTest::addColumn<QString>("folderEntry");
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<bool>("closed");
+        // Neither page nor offered file: no answer, the connection stays open.
+        QTest::newRow("download not offered")
+            << QString() << QByteArray("GET /nothere.zip HTTP/1.1\r\n\r\n") << false;
+        QTest::newRow("folder part") << QStringLiteral("sub/inner.zip")
+                                     << QByteArray("GET /sub/inner.zip HTTP/1.1\r\n\r\n") << false;
+        QTest::newRow("escaped parent")
+            << QString() << QByteArray("GET /..%2Fsecret.zip HTTP/1.1\r\n\r\n") << false;
+        // Failures: dropped silently.
+        QTest::newRow("slash without marker")
+            << QString() << QByteArray("User-Agent: x/1\r\n\r\n") << true;
+        QTest::newRow("slash after marker")
+            << QString() << QByteArray("GET a.zip HTTP/1.1\r\nAccept: */*\r\n") << true;
+        QTest::newRow("offered sub-folder")
+            << QStringLiteral("music.zip/track.mp3")
+            << QByteArray("GET /music.zip HTTP/1.1\r\n\r\n") << true;
+    }
+    void unansweredAndFailedRequests() {
+        QFETCH(QString, folderEntry);
+        QFETCH(QByteArray, request);
+        QFETCH(bool, closed);
+        Server server;
+        TempFolder outside;
+        outside.write(QStringLiteral("secret.zip"), "secret");
+        if (!folderEntry.isEmpty())
+            server.add(folderEntry, "inner bytes");
+        RawClient client(server.port, request, 700);
+        QCOMPARE(client.waitForReply(), QByteArray());
+        QCOMPARE(client.closedByServer(), closed);
+        QVERIFY(!client.resetByServer());
+        QCOMPARE(server.engine->downloadCount(), qint64(0));
+        QCOMPARE(server.downloadLog(), QByteArray());
+        // The request was shown and logged before it was handled.
+        QVERIFY(server.serverLog().contains(request));
+    }
+
+    void restOfARequestInALaterChunkLeavesTheResponseWhole() {
+        Server server;
+        const QByteArray bytes = bytesOfSize(3 * 1024 * 1024);
+        server.add(QStringLiteral("clip.mpg"), bytes);
+        {
+            RawClient client(server.port,
+                             {RawClient::send("GET /index.htm HTTP/1.1\r\nHost: x\r\n"),
+                              RawClient::pause(150),
+                              RawClient::send("User-Agent: Mozilla/5.0\r\nAccept: */*\r\n\r\n")});
+            QCOMPARE(client.waitForReply(), BuildPageResponse(page("Home")));
+            QVERIFY(client.closedByServer());
+            QVERIFY(!client.resetByServer());
+        }
+        {
+            RawClient client(server.port,
+                             {RawClient::send("GET /clip.mpg HTTP/1.1\r\n"), RawClient::pause(50),
+                              RawClient::send("Accept: */*\r\n"), RawClient::pause(50),
+                              RawClient::send("\r\n")},
+                             30000);
+            QCOMPARE(client.waitForReply(), bytes);
+            QVERIFY(!client.resetByServer());
+        }
+        QCOMPARE(server.engine->downloadCount(), qint64(1));
+        // A chunk that is only the final blank line of a request that got no answer is read as a
+        // request of its own: the root page.
+        RawClient client(server.port, {RawClient::send("GET /nothere.zip HTTP/1.1\r\n"),
+                                       RawClient::pause(150), RawClient::send("\r\n")});
+        QCOMPARE(client.waitForReply(), BuildPageResponse(page("Home")));
+    }
+
+    void requestWithTheWordFileIsServed() {
+        Server server;
+        server.add(QStringLiteral("PROFILE.htm"), page("Profile"));
+        server.add(QStringLiteral("FILE.JPG"), "jpeg");
+        QCOMPARE(rawExchange(server.port, "GET /PROFILE.htm HTTP/1.1\r\n\r\n"),
+                 BuildPageResponse(page("Profile")));
+        QCOMPARE(rawExchange(server.port, "GET /FILE.JPG HTTP/1.1\r\n\r\n"), QByteArray("jpeg"));
+    }
+
+    void burstOfConcurrentClients() {
+        if (QStandardPaths::findExecutable(QStringLiteral("ab")).isEmpty())
+            QSKIP("ApacheBench (apache2-utils) is not installed");
+        Server server;
+        const ToolRun ab =
+            runTool(QStringLiteral("ab"),
+                    {QStringLiteral("-q"), QStringLiteral("-n"), QStringLiteral("400"),
+                     QStringLiteral("-c"), QStringLiteral("40"), QStringLiteral("-s"),
+                     QStringLiteral("20"), server.url(QStringLiteral("index.htm"))},
+                    120000);
+        QVERIFY2(ab.finished && ab.exitCode == 0, ab.err.constData());
+        QVERIFY2(ab.out.contains("Complete requests:      400"), ab.out.constData());
+        QVERIFY2(ab.out.contains("Failed requests:        0"), ab.out.constData());
+        QVERIFY(ab.out.contains(QByteArray(QByteArray("Document Length:        ") +
+                                           QByteArray::number(page("Home").size()))));
+        QTRY_COMPARE(server.connectedSlots(), 0);
+    }
+
+    void fiftyFirstConnectionGetsFullPage() {
+        Server server;
+        QList<std::shared_ptr<RawClient>> held;
+        for (int i = 0; i < 50; ++i)
+            held.append(std::make_shared<RawClient>(
+                server.port, QList<RawClient::Step>{RawClient::hold()}, 20000));
+        QTRY_COMPARE_WITH_TIMEOUT(server.connectedSlots(), 50, 10000);
+        const QByteArray full = BuildPageResponse(page("Busy"));
+        // The overflow socket is not closed after its page; it is closed by the next overflow.
+        RawClient first(server.port, {RawClient::expect(full), RawClient::hold()}, 10000);
+        QTRY_COMPARE(first.received(), full);
+        RawClient second(server.port, {RawClient::expect(full), RawClient::hold()}, 10000);
+        QTRY_COMPARE(second.received(), full);
+        QTRY_VERIFY(first.finished());
+        QVERIFY(first.closedByServer() || first.resetByServer());
+        QVERIFY(!server.activity.allText().contains(QStringLiteral("Busy")));
+        const int lines = server.serverLog().count("Connected:");
+        QCOMPARE(lines, 50); // none for the overflow connections
+
+        server.engine.reset(); // the held clients see the end at once
+    }
+
+    void slotOfAPeerThatHungUpIsReclaimedByTheNextRequest() {
+        Server server;
+        QList<std::shared_ptr<RawClient>> held;
+        for (int i = 0; i < 4; ++i) {
+            held.append(std::make_shared<RawClient>(
+                server.port, QList<RawClient::Step>{RawClient::hold()}, i == 1 ? 800 : 20000));
+            QTRY_COMPARE(server.connectedSlots(), i + 1);
+        }
+        // The peer of slot 2 hangs up: the slot waits in state 8 for the next request's sweep.
+        QTRY_COMPARE(server.pool().slot(2)->state(), int(EventSocket::Closing));
+        QTest::qWait(200);
+        QCOMPARE(server.pool().slot(2)->state(), int(EventSocket::Closing));
+        RawClient next(server.port, {RawClient::hold()}, 20000);
+        QTRY_COMPARE(server.pool().slot(2)->state(), int(EventSocket::Connected));
+        QCOMPARE(server.pool().slot(5)->state(), int(EventSocket::Closed));
+        server.engine.reset();
+    }
+
+    void overflowWithoutFullPageGetsNothing() {
+        Server server(false);
+        QList<std::shared_ptr<RawClient>> held;
+        for (int i = 0; i < 50; ++i)
+            held.append(std::make_shared<RawClient>(
+                server.port, QList<RawClient::Step>{RawClient::hold()}, 20000));
+        QTRY_COMPARE_WITH_TIMEOUT(server.connectedSlots(), 50, 10000);
+        RawClient extra(server.port, QByteArray(), 2000);
+        QCOMPARE(extra.waitForReply(), QByteArray());
+        QVERIFY(!extra.timedOut()); // refused
+        server.engine.reset();
+    }
+
+    void banListIsExactAndCreatedWhenMissing() {
+        Server server;
+        QVERIFY(QFile::exists(server.program.file(QStringLiteral("banlist.dat"))));
+        QCOMPARE(readFileBytes(server.program.file(QStringLiteral("banlist.dat"))), QByteArray());
+
+        server.program.path();
+        TempFolder scratch;
+        QFile ban(server.program.file(QStringLiteral("banlist.dat")));
+        QVERIFY(ban.open(QIODevice::WriteOnly));
+        ban.write("10.0.0.1\r\n127.0.0.1 \r\n\r\n127.0.0.10");
+        ban.close();
+        server.pool().loadBanList();
+        QCOMPARE(server.pool().banList(),
+                 QStringList({QStringLiteral("10.0.0.1"), QStringLiteral("127.0.0.1 "), QString(),
+                              QStringLiteral("127.0.0.10")}));
+        QCOMPARE(rawExchange(server.port, "GET / HTTP/1.1\r\n\r\n"),
+                 BuildPageResponse(page("Home")));
+
+        QVERIFY(ban.open(QIODevice::Append));
+        ban.write("\r\n127.0.0.1\r\n");
+        ban.close();
+        server.pool().loadBanList();
+        server.activity.pieces.clear();
+        QFile::resize(server.program.file(QStringLiteral("serverlog.dat")), 0);
+        RawClient client(server.port,
+                         {RawClient::pause(300), RawClient::send("GET / HTTP/1.1\r\n\r\n")}, 3000);
+        QCOMPARE(client.waitForReply(), QByteArray());
+        QVERIFY(client.closedByServer() || client.resetByServer());
+        const QList<RecordingActivity::Piece>& p = server.activity.pieces;
+        QVERIFY(p.size() >= 4);
+        QCOMPARE(p[1].colour, ActivityColour::Red);
+        QCOMPARE(p[3].text, QStringLiteral("\r\nIP IS IN THE BAN LIST... DISCONNECTED."));
+        QCOMPARE(p[3].colour, ActivityColour::Olive);
+        QCOMPARE(p.last().colour, ActivityColour::Black);
+        QVERIFY(matches(server.serverLog(),
+                        QStringLiteral("\r\n") + timePattern +
+                            QStringLiteral(" 127\\.0\\.0\\.1 Connected:\r\n\r\nIP IS IN THE BAN "
+                                           "LIST\\.\\.\\. DISCONNECTED\\.\r\n")));
+    }
+};
+
+TAVLO_TEST_MAIN_CORE(TestServing)
+#include "test_serving.moc"
