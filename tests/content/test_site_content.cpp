@@ -1,0 +1,213 @@
+// The share folder as the engine holds it: the load sequence's content steps, the reload, and
+// "Set IP Address".
+#include "ContentFixtures.h"
+#include "ScriptedInteraction.h"
+#include "SetIPAddress.h"
+#include "SiteContent.h"
+#include "TestEnvironment.h"
+#include "clsWebFiles.h"
+#include "clsWebPages.h"
+#include "core/LoadSequence.h"
+#include "core/ServerEngine.h"
+#include "core/StartupWindows.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace fixture;
+
+namespace {
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// Later runs ask nothing of these windows.
+class NoStartupWindows : public StartupWindows {
+public:
+    bool showLicence(const QString&) override { throw std::logic_error("licence shown"); }
+    std::optional<QString> chooseShareFolder() override {
+        throw std::logic_error("folder dialog shown");
+    }
+};
+
+const QByteArray kIndex =
+    "<html>\r\n<div class=Section1>\r\n<p><a href=/files.htm>Files</a></p>\r\n"
+    "<p><a href=/help.htm>Help</a>&nbsp;</p>\r\n</div>\r\n</html>\r\n";
+
+QByteArray indexWith(const QByteArray& address, int emptyLines) {
+    return "<html>\r\n<div class=Section1>\r\n<p><a href=http://" + address +
+           "/files.htm>Files</a></p>\r\n<p><a href=http://" + address +
+           "/help.htm>Help</a>&nbsp;</p>\r\n</div>\r\n</html>\r\n" +
+           QByteArray("\r\n").repeated(emptyLines);
+}
+} // namespace
+
+class TestSiteContent : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        clearSettings();
+        ui_.clear();
+        QFile::remove(program_.file(s("filetypes.dat")));
+        share_ = std::make_unique<TempFolder>();
+        populate(*share_, {s("a.zip"), s("b.mp3")});
+        share_->write(s("index.htm"), kIndex);
+        engine_ = std::make_unique<ServerEngine>(program_.path(), ui_);
+        engine_->setShareFolder(share_->path());
+        engine_->setLocalIP(s("10.0.0.5"));
+        engine_->settings().setValue(s("ip"), s("10.0.0.5"));
+    }
+    void cleanup() {
+        engine_.reset();
+        share_.reset();
+    }
+
+    void reloadFillsTheSharedFileList() {
+        SiteContent& site = engine_->content();
+        QSignalSpy changed(&site, &SiteContent::sharedFilesChanged);
+        site.ReloadShareFolder();
+        QCOMPARE(changed.size(), 2); // emptied, then filled
+        const QStringList expected{s("A.ZIP"), s("B.MP3"), s("FILES_BLANK.HTM"), s("INDEX.HTM")};
+        QCOMPARE(changed.last().first().toStringList(), expected);
+        QCOMPARE(site.mcWebFiles()->Files(), expected);
+        QVERIFY(site.mcWebPages()->PageExists(s("index.htm")));
+        QVERIFY(readFileBytes(share_->file(s("files.htm"))).contains(entry("10.0.0.5", "B.MP3")));
+    }
+
+    void setIPAddressRebuildsThePages() {
+        engine_->content().ReloadShareFolder();
+        QSignalSpy address(engine_.get(), &ServerEngine::localIPChanged);
+        ui_.queueInput(QString());
+        ui_.queueYesNo(false); // no, ask again
+        ui_.queueInput(s("192.168.1.9:8080"));
+        QVERIFY(SetIPAddress(*engine_));
+
+        QCOMPARE(ui_.texts(s("input")), QStringList(2, s("Enter your IP address")));
+        QCOMPARE(ui_.texts(s("question")),
+                 QStringList{s(
+                     "You did not enter an IP, would you like to continue using the current IP?")});
+        QCOMPARE(ui_.messages(), QStringList{s("IP address successfully changed.")});
+        QCOMPARE(ui_.shown().last().icon, UserInteraction::Icon::Information);
+        QCOMPARE(engine_->localIP(), s("192.168.1.9:8080"));
+        QCOMPARE(address.size(), 1);
+        QCOMPARE(engine_->settings().value(s("ip")), s("192.168.1.9:8080"));
+        QCOMPARE(readFileBytes(share_->file(s("index.htm"))), indexWith("192.168.1.9:8080", 1));
+        // files.htm was reset before the reload, so it lists itself now, with the new address.
+        QCOMPARE(
+            readFileBytes(share_->file(s("files.htm"))),
+            filesPage({entry("192.168.1.9:8080", "INDEX.HTM"),
+                       entry("192.168.1.9:8080", "FILES_BLANK.HTM"),
+                       entry("192.168.1.9:8080", "FILES.HTM"), entry("192.168.1.9:8080", "B.MP3"),
+                       entry("192.168.1.9:8080", "A.ZIP")}));
+        QVERIFY(engine_->content().mcWebFiles()->FileExists(s("files.htm")));
+
+        ui_.queueInput(s("10.1.1.1")); // each rewrite of index.htm leaves one more empty line
+        QVERIFY(SetIPAddress(*engine_));
+        QCOMPARE(readFileBytes(share_->file(s("index.htm"))), indexWith("10.1.1.1", 2));
+    }
+
+    void setIPAddressKeepingTheCurrentOne() {
+        engine_->content().ReloadShareFolder();
+        const QByteArray files = readFileBytes(share_->file(s("files.htm")));
+        ui_.queueInput(QString());
+        ui_.queueYesNo(true);
+        QVERIFY(!SetIPAddress(*engine_));
+        QVERIFY(ui_.messages().isEmpty());
+        QCOMPARE(engine_->localIP(), s("10.0.0.5"));
+        QCOMPARE(engine_->settings().value(s("ip")), s("10.0.0.5"));
+        QCOMPARE(readFileBytes(share_->file(s("index.htm"))), kIndex);
+        QCOMPARE(readFileBytes(share_->file(s("files.htm"))), files);
+    }
+
+    // A later run: files.htm reset and rebuilt with the known types, counter restored.
+    void loadSequenceBuildsTheContent() {
+        prepareRun();
+        writeProgramFile("filetypes.dat", "MP31\r\n");
+        AppSettings& settings = engine_->settings();
+        settings.setFlag(s("HitCounter"), true);
+        settings.setFlag(s("HCAccumulate"), true);
+        settings.setValue(s("HCCount"), s("990"));
+        share_->write(s("files.htm"), "stale");
+
+        NoStartupWindows windows;
+        QCOMPARE(runLoadSequence(*engine_, windows), LoadResult::Loaded);
+        QVERIFY2(ui_.shown().isEmpty(), qPrintable(ui_.messages().join(s("|"))));
+        SiteContent& site = engine_->content();
+        QVERIFY(!site.mcWebFiles()->FileExists(s("b.mp3")));
+        QVERIFY(site.mcWebFiles()->FileExists(s("FILES.HTM")));
+        QCOMPARE(readFileBytes(share_->file(s("files.htm"))),
+                 filesPage({entry("10.0.0.5", "INDEX.HTM"), entry("10.0.0.5", "FILES_BLANK.HTM"),
+                            entry("10.0.0.5", "FILES.HTM"), entry("10.0.0.5", "A.ZIP")}));
+        QCOMPARE(engine_->hitCount(), qint64(990));
+        QVERIFY(site.hitCounter().enabled());
+        site.mcWebPages()->text(s("index.htm"), "GET / HTTP/1.1\r\n");
+        QCOMPARE(settings.value(s("HCCount")), s("991"));
+        QCOMPARE(readFileBytes(share_->file(s("index.htm"))), kIndex); // known address: untouched
+    }
+
+    void tooManyTypesFailTheLoad() {
+        prepareRun();
+        QByteArray types;
+        for (int i = 0; i <= 100; ++i)
+            types += "T" + QByteArray::number(i) + "0\r\n";
+        writeProgramFile("filetypes.dat", types);
+        NoStartupWindows windows;
+        QCOMPARE(runLoadSequence(*engine_, windows), LoadResult::Failed);
+        QCOMPARE(ui_.messages(), QStringList{s("There was an error loading main form.")});
+        QVERIFY(engine_->listener().state() != EventSocket::Listening);
+    }
+
+    void firstAddressIsWrittenIntoTheIndex() {
+        prepareRun();
+        engine_->settings().setValue(s("ip"), QString());
+        ui_.queueInput(QString());
+        ui_.queueInput(s("any text at all"));
+        NoStartupWindows windows;
+        QCOMPARE(runLoadSequence(*engine_, windows), LoadResult::Loaded);
+        QCOMPARE(ui_.messages(), QStringList{s("The IP entered is invalid.  Please try again.")});
+        QCOMPARE(readFileBytes(share_->file(s("index.htm"))), indexWith("any text at all", 1));
+        QVERIFY(readFileBytes(share_->file(s("files.htm")))
+                    .contains(entry("any text at all", "A.ZIP")));
+    }
+
+    // The templates the program installs work with the generator.
+    void installedTemplates() {
+        TempFolder share;
+        for (const char* name : {"files_blank.htm", "index.htm"})
+            QVERIFY(QFile::copy(program_.file(s(name)), share.file(s(name))));
+        share.write(s("song.mp3"), "x");
+        engine_->setShareFolder(share.path());
+        engine_->setLocalIP(s("10.0.0.5"));
+        SiteContent& site = engine_->content();
+        site.UpdateIndexIP();
+        site.ReloadShareFolder();
+        const QByteArray index = readFileBytes(share.file(s("index.htm")));
+        QVERIFY(index.contains("\r\n<p><a href=http://10.0.0.5/files.htm>Files</a></p>\r\n"));
+        QVERIFY(index.contains("\r\n<p><a href=http://10.0.0.5/help.htm>Help</a>&nbsp;</p>\r\n"));
+        const QByteArray files = readFileBytes(share.file(s("files.htm")));
+        QVERIFY(files.contains(
+            QByteArray("<div class=Section1>\r\n" + entry("10.0.0.5", "SONG.MP3") + "\r\n")));
+        QCOMPARE(files.count("<p class=MsoNormal><a href="), 3); // song, template, index
+    }
+
+private:
+    void writeProgramFile(const char* name, const QByteArray& bytes) {
+        QFile file(program_.file(s(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    void prepareRun() {
+        AppSettings& settings = engine_->settings();
+        settings.setValue(s("dir"), share_->path());
+        settings.setValue(s("Port"), s("0"));
+    }
+
+    TempProgramFolder program_;
+    ScriptedInteraction ui_;
+    std::unique_ptr<TempFolder> share_;
+    std::unique_ptr<ServerEngine> engine_;
+};
+
+TAVLO_TEST_MAIN_CORE(TestSiteContent)
+#include "test_site_content.moc"
