@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "AllowUploadingItem.h"
 #include "core/ServerEngine.h"
 #include "ui/Twips.h"
 
@@ -13,6 +14,8 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace {
 // The window shows the activity pane, the two value rows, the counters strip and the
@@ -70,16 +73,20 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
     fileList_->setGeometry(twipsRect(5200, 120, 2415, 2535));
     fileList_->setToolTip(QStringLiteral("Current Shared Files"));
 
-    addLabel("Label5", QStringLiteral("Working Directory:"), twipsRect(120, 2760, 1695, 255), true);
-    shareFolder_ = addValue("Label6", 1800, 2760, QStringLiteral("Current server directory."));
-    addLabel("Label3", QStringLiteral("IP Address:"), twipsRect(120, 3120, 1095, 375), true);
-    localIP_ = addValue("Label4", 1320, 3120, QStringLiteral("Local IP Address."));
-    addLabel("Label1", QStringLiteral("Hits:"), twipsRect(480, 3600, 495, 255), true);
-    hits_ = addValue("Label2", 960, 3600, QStringLiteral("Accumulative connection total."));
-    addLabel("Label7", QStringLiteral("Downloads:"), twipsRect(1800, 3600, 975, 255), true);
-    downloads_ = addValue("Label8", 2880, 3600, QStringLiteral("Accumulative Download Total."));
-    addLabel("Label9", QStringLiteral("Uploads:"), twipsRect(3720, 3600, 855, 255), true);
-    uploads_ = addValue("Label10", 4560, 3600, QString());
+    QLabel* caption =
+        addLabel("Label5", QStringLiteral("Working Directory:"), twipsRect(120, 2760, 1695, 255));
+    shareFolder_ =
+        addValue("Label6", caption, 1800, 2760, QStringLiteral("Current server directory."));
+    caption = addLabel("Label3", QStringLiteral("IP Address:"), twipsRect(120, 3120, 1095, 375));
+    localIP_ = addValue("Label4", caption, 1320, 3120, QStringLiteral("Local IP Address."));
+    caption = addLabel("Label1", QStringLiteral("Hits:"), twipsRect(480, 3600, 495, 255));
+    hits_ =
+        addValue("Label2", caption, 960, 3600, QStringLiteral("Accumulative connection total."));
+    caption = addLabel("Label7", QStringLiteral("Downloads:"), twipsRect(1800, 3600, 975, 255));
+    downloads_ =
+        addValue("Label8", caption, 2880, 3600, QStringLiteral("Accumulative Download Total."));
+    caption = addLabel("Label9", QStringLiteral("Uploads:"), twipsRect(3720, 3600, 855, 255));
+    uploads_ = addValue("Label10", caption, 4560, 3600, QString());
 
     buildMenus();
 
@@ -108,6 +115,7 @@ void frmMain::buildMenus() {
 
     QMenu* settings = newMenu(bar, "mSettings", QStringLiteral("Settings"));
     addMenuItem(settings, "mAutoUpdate", QStringLiteral("Auto Update"))->setCheckable(true);
+    addAllowUploadingItem(settings, engine_);
     hideEmptySubmenus(settings);
     bar->addMenu(settings);
 
@@ -115,26 +123,32 @@ void frmMain::buildMenus() {
     bar->addMenu(newMenu(bar, "mInfo", QStringLiteral("Info")));
 }
 
-QLabel* frmMain::addLabel(const char* name, const QString& text, const QRect& place, bool caption) {
+QLabel* frmMain::addLabel(const char* name, const QString& text, const QRect& place) {
     auto* label = new QLabel(text, centralWidget());
     label->setObjectName(QLatin1String(name));
     label->setGeometry(place);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette white = label->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(white);
-    if (caption) {
+    if (!text.isEmpty()) {
+        // Captions: bold sans-serif, never cut off where the platform's font runs wider.
         QFont bold(QStringLiteral("Sans Serif"));
         bold.setStyleHint(QFont::SansSerif);
         bold.setPointSizeF(8.25);
         bold.setBold(true);
         label->setFont(bold);
+        label->resize(std::max(place.width(), label->sizeHint().width()), place.height());
     }
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
-QLabel* frmMain::addValue(const char* name, int left, int top, const QString& tip) {
-    QLabel* label = addLabel(name, QString(), QRect(twips(left), twips(top), 0, 0), false);
+QLabel* frmMain::addValue(const char* name, const QLabel* caption, int left, int top,
+                          const QString& tip) {
+    constexpr int kGap = 6;
+    const int x =
+        std::max(twips(left), caption->geometry().left() + caption->sizeHint().width() + kGap);
+    QLabel* label = addLabel(name, QString(), QRect(x, twips(top), 0, 0));
     label->setToolTip(tip);
     return label;
 }

@@ -38,8 +38,9 @@ protected:
 
 private:
     void buildMenus();
-    QLabel* addLabel(const char* name, const QString& text, const QRect& place, bool caption);
-    QLabel* addValue(const char* name, int left, int top, const QString& tip);
+    QLabel* addLabel(const char* name, const QString& text, const QRect& place);
+    QLabel* addValue(const char* name, const QLabel* caption, int left, int top,
+                     const QString& tip);
     static void setSizedText(QLabel* label, const QString& text);
     void showCounters();
 

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 
 #include <functional>
@@ -55,6 +57,7 @@ private slots:
     void shareFolderDecisions();
     void shareFolderDialog_data();
     void shareFolderDialog();
+    void shareFolderDialogFollowsTree();
     void mainWindowShowsEngine();
     void mainWindowMenus();
 };
@@ -231,6 +234,23 @@ void TestWindows::shareFolderDialog() {
     QCOMPARE(ui.texts(QStringLiteral("question")).size(), int(answers.size()));
     QCOMPARE(ui.messages().size(), messageCount);
     QVERIFY(!openWindow<frmDirectory>());
+}
+
+void TestWindows::shareFolderDialogFollowsTree() {
+    ScriptedInteraction ui;
+    TempFolder root;
+    const QString inner = QFileInfo(root.write(QStringLiteral("a/b/c/keep.txt"), "x")).path();
+    frmDirectory dialog(ui, inner);
+    dialog.show();
+    auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("dirList"));
+    auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+    // The start folder is selected and in view once the tree has read its parents.
+    QTRY_COMPARE(model->filePath(tree->currentIndex()), inner);
+    QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())));
+    // Choosing another folder in the tree names it in the path field.
+    tree->setCurrentIndex(model->index(root.path() + QStringLiteral("/a")));
+    QCOMPARE(dialog.currentFolder(), root.path() + QStringLiteral("/a"));
+    dialog.close();
 }
 
 void TestWindows::mainWindowShowsEngine() {

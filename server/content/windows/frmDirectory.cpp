@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -31,6 +33,7 @@ frmDirectory::frmDirectory(UserInteraction& interaction, const QString& startFol
     path_->setObjectName(QStringLiteral("drvList"));
     path_->setPlaceholderText(QStringLiteral("Folder path"));
     connect(path_, &QLineEdit::returnPressed, this, [this] { selectInTree(path_->text()); });
+    connect(path_, &QLineEdit::textEdited, this, &frmDirectory::stopRevealing);
 
     model_ = new QFileSystemModel(this);
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
@@ -42,12 +45,24 @@ frmDirectory::frmDirectory(UserInteraction& interaction, const QString& startFol
     for (int column = 1; column < model_->columnCount(); ++column)
         tree_->hideColumn(column);
     tree_->setHeaderHidden(true);
+    // Once the user moves around in the tree, it is no longer pulled back to the folder.
+    connect(tree_, &QTreeView::expanded, this, &frmDirectory::stopRevealing);
+    connect(tree_, &QTreeView::collapsed, this, &frmDirectory::stopRevealing);
+    connect(tree_->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            &frmDirectory::stopRevealing);
     tree_->setRootIndex(model_->index(QDir::rootPath()));
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
+                stopRevealing();
                 if (current.isValid())
                     path_->setText(QDir::toNativeSeparators(model_->filePath(current)));
             });
+    // The model reads folders in the background: reveal the chosen folder once its
+    // parents have been read.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, &frmDirectory::reveal);
+    const auto revealLater = [this] { QTimer::singleShot(0, this, &frmDirectory::reveal); };
+    connect(model_, &QFileSystemModel::rowsInserted, this, revealLater);
+    connect(model_, &QFileSystemModel::layoutChanged, this, revealLater);
 
     auto* ok = new QPushButton(QStringLiteral("Ok"), this);
     ok->setObjectName(QStringLiteral("Command1"));
@@ -82,14 +97,30 @@ void frmDirectory::setCurrentFolder(const QString& folder) {
 }
 
 void frmDirectory::selectInTree(const QString& folder) {
-    if (!QFileInfo(folder).isDir())
+    pending_ = QFileInfo(folder).isDir() ? QFileInfo(folder).absoluteFilePath() : QString();
+    reveal();
+}
+
+void frmDirectory::reveal() {
+    if (pending_.isEmpty())
         return;
-    const QModelIndex index = model_->index(QFileInfo(folder).absoluteFilePath());
+    const QModelIndex index = model_->index(pending_);
     if (!index.isValid())
         return;
+    revealing_ = true;
     tree_->setCurrentIndex(index);
-    tree_->expand(index);
     tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    revealing_ = false;
+}
+
+void frmDirectory::stopRevealing() {
+    if (!revealing_)
+        pending_.clear();
+}
+
+void frmDirectory::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, &frmDirectory::reveal);
 }
 
 void frmDirectory::okClicked() {

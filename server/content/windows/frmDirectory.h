@@ -27,15 +27,21 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void okClicked();
     void cancelClicked();
+    // Selects the folder in the tree and keeps it in view while the tree is still being read.
     void selectInTree(const QString& folder);
+    void reveal();
+    void stopRevealing();
 
     UserInteraction& interaction_;
     QFileSystemModel* model_ = nullptr;
     QTreeView* tree_ = nullptr;
     QLineEdit* path_ = nullptr;
     std::optional<QString> confirmed_;
+    QString pending_; // the folder kept in view until the user moves around in the tree
+    bool revealing_ = false;
 };
