@@ -1,0 +1,41 @@
+#include "ScriptedInteraction.h"
+#include "TestEnvironment.h"
+#include "core/AppSettings.h"
+#include "core/ServerEngine.h"
+#include "ui/frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+
+// "Allow Uploading": the engine owns the option, the menu's check mark shows it, and the
+// setting "Uploading" follows every change at once.
+class TestAllowUploading : public QObject {
+    Q_OBJECT
+
+private slots:
+    void checkMarkAndOptionFollowEachOther() {
+        clearSettings();
+        TempProgramFolder program;
+        ScriptedInteraction ui;
+        ServerEngine engine(program.path(), ui);
+        frmMain window(engine);
+        auto* item = window.findChild<QAction*>(QStringLiteral("mAllowUploading"));
+        QVERIFY(item);
+        QCOMPARE(item->text(), QStringLiteral("Allow Uploading"));
+        QVERIFY(item->isCheckable());
+        QVERIFY(!item->isChecked());
+        QCOMPARE(AppSettings().value(QStringLiteral("Uploading")), QString());
+
+        item->trigger();
+        QVERIFY(engine.uploadingAllowed());
+        QCOMPARE(AppSettings().value(QStringLiteral("Uploading")), QStringLiteral("True"));
+
+        engine.setUploadingAllowed(false);
+        QVERIFY(!item->isChecked());
+        QCOMPARE(AppSettings().value(QStringLiteral("Uploading")), QStringLiteral("False"));
+    }
+};
+
+TAVLO_TEST_MAIN(TestAllowUploading)
+#include "test_allow_uploading.moc"
