@@ -21,6 +21,61 @@ bool accepts(quint16 port) {
     socket.connectToHost(QHostAddress::LocalHost, port);
     return socket.waitForConnected(500);
 }
+
+// The built program in a temporary program folder, with settings that hold a share folder,
+// an address and a free port, as after a first run.
+struct InstalledProgram {
+    TempProgramFolder program;
+    TempFolder share;
+    TempFolder config;
+    quint16 port = freeTcpPort();
+    QProcess server;
+    QElapsedTimer clock;
+
+    bool start() {
+        const QString built = QStringLiteral(TAVLO_PROGRAM);
+        const QString executable = program.file(QFileInfo(built).fileName());
+        if (!QFile::copy(built, executable) ||
+            !QFile::setPermissions(executable, QFile::permissions(built)))
+            return false;
+        for (const char* name : kTemplates)
+            QFile::copy(program.file(QLatin1String(name)), share.file(QLatin1String(name)));
+        const QByteArray portText = QByteArray::number(port);
+        config.write(QStringLiteral("Tavlo_WebServer/Tavlo_WebServer.conf"),
+                     "[Startup]\ndir=" + QFile::encodeName(share.path()) +
+                         "\nip=127.0.0.1:" + portText + "\nPort=" + portText + "\n");
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        environment.insert(QStringLiteral("HOME"), config.path());
+        server.setProcessEnvironment(environment);
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        clock.start();
+        server.start(executable, {});
+        return server.waitForStarted(10000);
+    }
+
+    bool waitUntilListening() {
+        while (clock.elapsed() < 60000 && server.state() == QProcess::Running) {
+            if (accepts(port))
+                return true;
+            QTest::qWait(200);
+        }
+        return false;
+    }
+
+    // Sends the signal; true when the program then ended normally with exit code 0.
+    bool endsCleanlyOn(int signalNumber) {
+        if (::kill(pid_t(server.processId()), signalNumber) != 0 || !server.waitForFinished(20000))
+            return false;
+        return server.exitStatus() == QProcess::NormalExit && server.exitCode() == 0;
+    }
+
+    QByteArray settingsFile() const {
+        return readFileBytes(config.file(QStringLiteral("Tavlo_WebServer/Tavlo_WebServer.conf")));
+    }
+};
 } // namespace
 
 class TestProgramRun : public QObject {
@@ -28,6 +83,7 @@ class TestProgramRun : public QObject {
 private slots:
     void startsListensAndEndsOnSignal_data();
     void startsListensAndEndsOnSignal();
+    void endsDuringSplash();
 };
 
 void TestProgramRun::startsListensAndEndsOnSignal_data() {
@@ -38,51 +94,28 @@ void TestProgramRun::startsListensAndEndsOnSignal_data() {
 
 void TestProgramRun::startsListensAndEndsOnSignal() {
     QFETCH(int, signalNumber);
-    TempProgramFolder program;
-    const QString built = QStringLiteral(TAVLO_PROGRAM);
-    const QString executable = program.file(QFileInfo(built).fileName());
-    QVERIFY(QFile::copy(built, executable));
-    QVERIFY(QFile::setPermissions(executable, QFile::permissions(built)));
+    InstalledProgram run;
+    QVERIFY(run.start());
 
-    TempFolder share;
-    for (const char* name : kTemplates)
-        QVERIFY(QFile::copy(program.file(QLatin1String(name)), share.file(QLatin1String(name))));
-    TempFolder config;
-    const quint16 port = freeTcpPort();
-    const QByteArray portText = QByteArray::number(port);
-    config.write(QStringLiteral("Tavlo_WebServer/Tavlo_WebServer.conf"),
-                 "[Startup]\ndir=" + QFile::encodeName(share.path()) +
-                     "\nip=127.0.0.1:" + portText + "\nPort=" + portText + "\n");
+    QVERIFY2(run.waitUntilListening(), run.server.readAll().constData());
+    QVERIFY(run.clock.elapsed() >= 5000); // the splash stands first
+    QVERIFY(QFileInfo::exists(run.program.file(QStringLiteral("serverlog.dat"))));
+    QVERIFY(QFileInfo::exists(run.program.file(QStringLiteral("downloadlog.dat"))));
+    const QByteArray settingsBefore = run.settingsFile();
 
-    QProcess server;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    environment.insert(QStringLiteral("HOME"), config.path());
-    server.setProcessEnvironment(environment);
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    QElapsedTimer clock;
-    clock.start();
-    server.start(executable, {});
-    QVERIFY(server.waitForStarted(10000));
+    QVERIFY2(run.endsCleanlyOn(signalNumber), run.server.readAll().constData());
+    QVERIFY(!accepts(run.port));
+    QCOMPARE(run.settingsFile(), settingsBefore);
+}
 
-    bool listening = false;
-    while (!listening && clock.elapsed() < 60000 && server.state() == QProcess::Running) {
-        listening = accepts(port);
-        if (!listening)
-            QTest::qWait(200);
-    }
-    QVERIFY2(listening, server.readAll().constData());
-    QVERIFY(clock.elapsed() >= 5000); // the splash stands first
-    QVERIFY(QFileInfo::exists(program.file(QStringLiteral("serverlog.dat"))));
-    QVERIFY(QFileInfo::exists(program.file(QStringLiteral("downloadlog.dat"))));
+void TestProgramRun::endsDuringSplash() {
+    InstalledProgram run;
+    QVERIFY(run.start());
+    QTest::qWait(2500);
+    QCOMPARE(run.server.state(), QProcess::Running);
 
-    QCOMPARE(::kill(pid_t(server.processId()), signalNumber), 0);
-    QVERIFY(server.waitForFinished(20000));
-    const QByteArray output = server.readAll();
-    QVERIFY2(server.exitStatus() == QProcess::NormalExit, output.constData());
-    QVERIFY2(server.exitCode() == 0, output.constData());
-    QVERIFY(!accepts(port));
+    QVERIFY2(run.endsCleanlyOn(SIGTERM), run.server.readAll().constData());
+    QVERIFY(run.clock.elapsed() < 5000); // it did not wait for the splash to end
 }
 
 TAVLO_TEST_MAIN_CORE(TestProgramRun)
