@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "AllowUploadingItem.h"
+#include "content/windows/SiteContentWindows.h"
 #include "core/ServerEngine.h"
 #include "ui/Twips.h"
 
@@ -89,6 +90,7 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
     uploads_ = addValue("Label10", caption, 4560, 3600, QString());
 
     buildMenus();
+    InstallSiteContentWindows(this, engine_);
 
     setSizedText(shareFolder_, engine_.shareFolder());
     setSizedText(localIP_, engine_.localIP());

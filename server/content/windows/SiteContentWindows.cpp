@@ -1,0 +1,50 @@
+#include "SiteContentWindows.h"
+
+#include "HitCounterMenu.h"
+#include "MenuGuard.h"
+#include "SetIPAddress.h"
+#include "SiteContent.h"
+#include "clsWebFiles.h"
+#include "core/ServerEngine.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+
+namespace {
+// The first of the named items present in the menu, to keep the menu's order whatever order
+// the items are installed in.
+QAction* firstPresent(QMenu* menu, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        for (QAction* action : menu->actions())
+            if (action->objectName() == QLatin1String(name))
+                return action;
+    return nullptr;
+}
+} // namespace
+
+void InstallSiteContentWindows(QWidget* mainWindow, ServerEngine& engine) {
+    if (auto* settings = mainWindow->findChild<QMenu*>(QStringLiteral("mSettings"))) {
+        auto* setIP = new QAction(QStringLiteral("Set IP Address"), settings);
+        setIP->setObjectName(QStringLiteral("mIPAddress"));
+        settings->insertAction(firstPresent(settings, {"mShareFolder", "mHitCounterAction",
+                                                       "mPinAction", "mSkinsAction"}),
+                               setIP);
+        QObject::connect(setIP, &QAction::triggered, settings, [&engine] {
+            RunMenuItem(engine.interaction(), "mIPAddress", [&] { SetIPAddress(engine); });
+        });
+        new HitCounterMenu(settings, engine,
+                           firstPresent(settings, {"mPinAction", "mSkinsAction"}));
+    }
+    if (auto* list = mainWindow->findChild<QListWidget*>(QStringLiteral("ListView1")))
+        FillSharedFileList(list, engine.content());
+}
+
+void FillSharedFileList(QListWidget* list, SiteContent& site) {
+    auto show = [list](const QStringList& names) {
+        list->clear();
+        list->addItems(names);
+    };
+    show(site.mcWebFiles()->Files());
+    QObject::connect(&site, &SiteContent::sharedFilesChanged, list, show);
+}
