@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Our server against nginx (one worker) on the same share folder, both on loopback:
+#   1. requests per second of GET / (a 2 KB index.htm), 50 clients, a new connection each;
+#   2. MB/s of a 1 GiB download and our peak resident memory during it;
+#   3. MB/s of the same file uploaded to us through the peer protocol, and our peak memory.
+# Each of our phases runs a fresh server, so its peak memory is that phase's.
+# Usage: bench/serve_vs_nginx.sh [seconds per wrk run, default 10] [file size in MiB, default 1024]
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="$ROOT/build-bench-serve"
+SECONDS_PER_RUN="${1:-10}"
+SIZE_MIB="${2:-1024}"
+
+for tool in wrk curl nginx python3; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/deps.sh installs it)"; exit 1; }
+done
+
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVLO_BUILD_TESTS=OFF >/dev/null
+cmake --build "$BUILD" --target Tavlo_WebServer tavlo_data >/dev/null
+
+WORK="$(mktemp -d /tmp/tavlo-bench.XXXXXX)"
+SERVER_PID=""
+NGINX_PID=""
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null && wait "$SERVER_PID" 2>/dev/null || true
+    [ -n "$NGINX_PID" ] && kill "$NGINX_PID" 2>/dev/null && wait "$NGINX_PID" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])'; }
+wait_port() {
+    for _ in $(seq 1 200); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
+        sleep 0.1
+    done
+    echo "nothing listens on $1"; exit 1
+}
+
+# Share folder: the templates, a 2 KB index.htm and the big file.
+SHARE="$WORK/share"
+mkdir -p "$SHARE"
+for f in files_blank.htm notfound.htm full.htm help.htm; do cp "$BUILD/app/$f" "$SHARE/"; done
+python3 - "$SHARE/index.htm" <<'PY'
+import sys
+line = b"<p>Tavlo WebServer benchmark page, a line of text to fill the page.</p>\r\n"
+body = b"<html>\r\n<head><title>Bench</title></head>\r\n<body>\r\n<div class=Section1>\r\n"
+while len(body) < 2048 - 40:
+    body += line
+body += b"</div>\r\n</body>\r\n</html>\r\n"
+open(sys.argv[1], "wb").write(body)
+PY
+echo "generating a ${SIZE_MIB} MiB file..."
+head -c "$((SIZE_MIB * 1024 * 1024))" /dev/urandom > "$SHARE/big.zip"
+BYTES=$(stat -c %s "$SHARE/big.zip")
+chmod -R a+rX "$WORK" # nginx's worker runs as another user
+
+PORT=$(free_port)
+NGINX_PORT=$(free_port)
+
+start_server() {
+    local prog="$WORK/program"
+    rm -rf "$prog" "$WORK/config"
+    cp -r "$BUILD/app" "$prog"
+    mkdir -p "$WORK/config/Tavlo_WebServer"
+    printf '[Startup]\ndir=%s\nip=127.0.0.1\nPort=%s\nUploading=True\n' "$SHARE" "$PORT" \
+        > "$WORK/config/Tavlo_WebServer/Tavlo_WebServer.conf"
+    XDG_CONFIG_HOME="$WORK/config" HOME="$WORK" QT_QPA_PLATFORM=offscreen \
+        "$prog/Tavlo_WebServer" >"$WORK/server.out" 2>&1 &
+    SERVER_PID=$!
+    wait_port "$PORT"
+}
+stop_server() {
+    kill "$SERVER_PID"; wait "$SERVER_PID" 2>/dev/null || true; SERVER_PID=""
+}
+peak_rss_mb() { awk '/VmHWM/ {printf "%.1f", $2/1024}' "/proc/$1/status"; }
+wrk_rps() {
+    wrk -t2 -c50 -d"${SECONDS_PER_RUN}s" -H 'Connection: close' "$1" 2>&1 | tee -a "$WORK/wrk.log" \
+        | awk '/Requests\/sec/ {print $2}'
+}
+ratio() { python3 -c "print('%.2f' % ($1 / $2))"; }
+
+cat > "$WORK/nginx.conf" <<NGX
+worker_processes 1;
+daemon off;
+pid $WORK/nginx.pid;
+error_log $WORK/nginx-error.log;
+events { worker_connections 1024; }
+http {
+    access_log off;
+    # Debian's default settings for serving files.
+    sendfile on;
+    tcp_nopush on;
+    default_type application/octet-stream;
+    server {
+        listen 127.0.0.1:$NGINX_PORT;
+        root $SHARE;
+        index index.htm;
+    }
+}
+NGX
+nginx -c "$WORK/nginx.conf" -p "$WORK" &
+NGINX_PID=$!
+wait_port "$NGINX_PORT"
+
+echo "== 1. GET / (2 KB index.htm), wrk -c50, Connection: close, ${SECONDS_PER_RUN}s"
+start_server
+OURS_RPS=$(wrk_rps "http://127.0.0.1:$PORT/")
+stop_server
+NGINX_RPS=$(wrk_rps "http://127.0.0.1:$NGINX_PORT/")
+echo "tavlo  req/s: $OURS_RPS"
+echo "nginx  req/s: $NGINX_RPS"
+echo "ratio       : $(ratio "$OURS_RPS" "$NGINX_RPS")   (target >= 0.50)"
+
+echo "== 2. download of ${SIZE_MIB} MiB"
+start_server
+OURS_DL=$(curl -s --http0.9 -o "$WORK/got.zip" -w '%{speed_download}' "http://127.0.0.1:$PORT/big.zip")
+OURS_DL_RSS=$(peak_rss_mb "$SERVER_PID")
+cmp -s "$WORK/got.zip" "$SHARE/big.zip" && DL_SAME=identical || DL_SAME=DIFFERENT
+rm -f "$WORK/got.zip"
+stop_server
+NGINX_DL=$(curl -s -o /dev/null -w '%{speed_download}' "http://127.0.0.1:$NGINX_PORT/big.zip")
+echo "tavlo  MB/s : $(python3 -c "print('%.1f' % ($OURS_DL/1e6))")  (bytes $DL_SAME)"
+echo "nginx  MB/s : $(python3 -c "print('%.1f' % ($NGINX_DL/1e6))")"
+echo "ratio       : $(ratio "$OURS_DL" "$NGINX_DL")   (target >= 0.80)"
+echo "tavlo peak RSS: $OURS_DL_RSS MB   (target < 100)"
+
+echo "== 3. upload of ${SIZE_MIB} MiB through the peer protocol"
+start_server
+UP_SECONDS=$(python3 "$ROOT/bench/peer_upload.py" 127.0.0.1 "$PORT" "$SHARE/big.zip" upload.zip)
+OURS_UP_RSS=$(peak_rss_mb "$SERVER_PID")
+stop_server
+cmp -s "$SHARE/upload.zip" "$SHARE/big.zip" && UP_SAME=identical || UP_SAME=DIFFERENT
+rm -f "$SHARE/upload.zip"
+echo "tavlo  MB/s : $(python3 -c "print('%.1f' % ($BYTES/$UP_SECONDS/1e6))")  (bytes $UP_SAME)"
+echo "tavlo peak RSS: $OURS_UP_RSS MB   (target < 100)"
