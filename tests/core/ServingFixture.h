@@ -46,7 +46,7 @@ struct Server {
 
     // A share folder with index.htm, notfound.htm, full.htm and the files template; `withFull`
     // and `withNotFound` leave those two out when false.
-    explicit Server(bool withFull = true, bool withNotFound = true) {
+    explicit Server(bool withFull = true, bool withNotFound = true, quint16 listenPort = 0) {
         clearSettings();
         share.write(QStringLiteral("index.htm"), page("Home"));
         share.write(QStringLiteral("files_blank.htm"),
@@ -64,7 +64,7 @@ struct Server {
         reload();
         engine->createConnectionPool(50);
         engine->pool()->loadBanList();
-        engine->startListening(0);
+        engine->startListening(listenPort);
         port = engine->listener().localPort();
     }
     ~Server() { engine.reset(); }
