@@ -177,6 +177,7 @@ private slots:
         for (const char* name : {"files_blank.htm", "index.htm"})
             QVERIFY(QFile::copy(program_.file(s(name)), share.file(s(name))));
         share.write(s("song.mp3"), "x");
+        share.write(s("café.mp3"), "x");
         engine_->setShareFolder(share.path());
         engine_->setLocalIP(s("10.0.0.5"));
         SiteContent& site = engine_->content();
@@ -188,7 +189,11 @@ private slots:
         const QByteArray files = readFileBytes(share.file(s("files.htm")));
         QVERIFY(files.contains(
             QByteArray("<div class=Section1>\r\n" + entry("10.0.0.5", "SONG.MP3") + "\r\n")));
-        QCOMPARE(files.count("<p class=MsoNormal><a href="), 3); // song, template, index
+        QCOMPARE(files.count("<p class=MsoNormal><a href="), 4); // two songs, template, index
+        // A browser must read multi-byte names as they are written, or their links break.
+        QVERIFY(files.contains(entry("10.0.0.5", "CAF\xC3\x89.MP3")));
+        QVERIFY(files.contains("<meta charset=\"utf-8\">"));
+        QVERIFY(index.contains("<meta charset=\"utf-8\">")); // the counter label is UTF-8 too
     }
 
 private:
