@@ -20,11 +20,18 @@ QStringList rowsOf(const FileTypes& types) {
             rows << types.row(i).extension + types.row(i).flag;
     return rows;
 }
+// Rows "T0" .. "T<n-1>", all shown, as filetypes.dat lines and as rowsOf() gives them.
+QStringList typeRows(int n) {
+    QStringList rows;
+    for (int i = 0; i < n; ++i)
+        rows << QStringLiteral("T") + QString::number(i) + QLatin1Char('0');
+    return rows;
+}
+QByteArray typesFile(int n) {
+    return (typeRows(n).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+}
 QByteArray hundredTypes() {
-    QByteArray text;
-    for (int i = 0; i < FileTypes::RowCount; ++i)
-        text += "T" + QByteArray::number(i) + "0\r\n";
-    return text;
+    return typesFile(FileTypes::RowCount);
 }
 } // namespace
 
@@ -178,8 +185,11 @@ private slots:
             << QStringList{QStringLiteral("MP30"), QStringLiteral("ZIP0")};
         QTest::newRow("no dot") << QByteArray() << QStringLiteral("README") << false
                                 << QStringList{};
+        QTest::newRow("99 rows used: registered into row 100")
+            << typesFile(99) << QStringLiteral("A.MP3") << true
+            << typeRows(99) + QStringList{QStringLiteral("MP30")};
         QTest::newRow("full table: not registered, not offered")
-            << hundredTypes() << QStringLiteral("A.MP3") << false << QStringList{};
+            << hundredTypes() << QStringLiteral("A.MP3") << false << typeRows(100);
     }
     void typeRegistration() {
         QFETCH(QByteArray, typesFile);
@@ -190,12 +200,7 @@ private slots:
         program.write(QStringLiteral("filetypes.dat"), typesFile);
         types_.load(program.file(QStringLiteral("filetypes.dat")));
         QCOMPARE(types_.IsVisibleType(name), visible);
-        if (typesFile == hundredTypes()) {
-            QCOMPARE(types_.find(QStringLiteral("MP3")), 0);
-            QCOMPARE(types_.row(100).extension, QStringLiteral("T99"));
-        } else {
-            QCOMPARE(rowsOf(types_), rows);
-        }
+        QCOMPARE(rowsOf(types_), rows);
         for (int i = 1; i <= FileTypes::RowCount; ++i)
             if (types_.row(i).extension.isEmpty())
                 QCOMPARE(types_.row(i).flag, FileTypes::Shown);
