@@ -311,7 +311,7 @@ private slots:
         QList<std::shared_ptr<RawClient>> held;
         for (int i = 0; i < 4; ++i) {
             held.append(std::make_shared<RawClient>(
-                server.port, QList<RawClient::Step>{RawClient::hold()}, i == 1 ? 800 : 20000));
+                server.port, QList<RawClient::Step>{RawClient::hold()}, i == 1 ? 1500 : 20000));
             QTRY_COMPARE(server.connectedSlots(), i + 1);
         }
         // The peer of slot 2 hangs up: the slot waits in state 8 for the next request's sweep.

@@ -213,7 +213,7 @@ private slots:
         QCOMPARE(readFileBytes(server.share.file(QStringLiteral("cut.zip"))), QByteArray("whole"));
     }
 
-    void secondUploadWhileOneRunsIsDroppedAndPagesStillClose() {
+    void secondUploadWhileOneRunsIsDroppedAndOtherConnectionsStillClose() {
         UploadServer server;
         QList<RawClient::Step> first{
             RawClient::send(command("first.zip")), RawClient::expect(UploadReceiver::Begin),
@@ -231,6 +231,12 @@ private slots:
         RawClient browser(server.port, "GET / HTTP/1.1\r\n\r\n");
         QCOMPARE(browser.waitForReply(), BuildPageResponse(page("Home")));
         QVERIFY(browser.closedByServer());
+
+        // A request that fails on another connection ends that connection only, not the upload.
+        RawClient broken(server.port, "User-Agent: x/1\r\n\r\n");
+        QCOMPARE(broken.waitForReply(), QByteArray());
+        QVERIFY(broken.closedByServer());
+        QVERIFY(server.upload().receiving);
 
         running.release();
         QCOMPARE(running.waitForReply(), QByteArray(UploadReceiver::Begin));
