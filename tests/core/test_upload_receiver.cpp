@@ -191,6 +191,16 @@ private slots:
         QCOMPARE(server.engine->uploadCount(), qint64(0));
     }
 
+    void nameThatNeverClosesIsRefused() {
+        UploadServer server;
+        const QStringList before = entries(server.share);
+        RawClient client(server.port,
+                         "UPLOAD FILE||" + QByteArray(UploadReceiver::CommandLimit, 'a'), 5000);
+        QCOMPARE(client.waitForReply(), QByteArray());
+        QVERIFY(client.closedByServer());
+        QCOMPARE(entries(server.share), before);
+    }
+
     void interruptedUploadIsRemovedAndTheNextOneRuns() {
         UploadServer server;
         {
