@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -171,12 +172,22 @@ void frmMain::appendActivity(const QString& text, const QColor& colour) {
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QTextCursor cursor(activity_->document());
-    cursor.movePosition(QTextCursor::End);
+    // The text goes in at once; laying it out waits until the events now pending have run, so
+    // a burst of connections is laid out once instead of once per piece.
+    if (!paneEditOpen_) {
+        paneEditOpen_ = true;
+        paneCursor_ = QTextCursor(activity_->document());
+        paneCursor_.beginEditBlock();
+        QTimer::singleShot(0, this, [this] {
+            paneEditOpen_ = false;
+            paneCursor_.endEditBlock();
+            activity_->verticalScrollBar()->setValue(activity_->verticalScrollBar()->maximum());
+        });
+    }
+    paneCursor_.movePosition(QTextCursor::End);
     QTextCharFormat format;
     format.setForeground(colour);
-    cursor.insertText(lines, format);
-    activity_->verticalScrollBar()->setValue(activity_->verticalScrollBar()->maximum());
+    paneCursor_.insertText(lines, format);
 }
 
 void frmMain::placeAtHalfScreen() {

@@ -3,6 +3,7 @@
 #include "core/ActivitySink.h"
 
 #include <QMainWindow>
+#include <QTextCursor>
 
 class QLabel;
 class QListWidget;
@@ -47,6 +48,8 @@ private:
     ServerEngine& engine_;
     QString trayTip_;
     QTextEdit* activity_ = nullptr;
+    QTextCursor paneCursor_; // open edit block of the entries not yet laid out
+    bool paneEditOpen_ = false;
     QListWidget* fileList_ = nullptr;
     QLabel* shareFolder_ = nullptr;
     QLabel* localIP_ = nullptr;
