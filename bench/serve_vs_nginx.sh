@@ -115,10 +115,10 @@ echo "ratio       : $(ratio "$OURS_RPS" "$NGINX_RPS")   (target >= 0.50)"
 
 echo "== 2. download of ${SIZE_MIB} MiB"
 start_server
-OURS_DL=$(curl -s --http0.9 -o "$WORK/got.zip" -w '%{speed_download}' "http://127.0.0.1:$PORT/big.zip")
+# Both servers are timed into /dev/null; a second download checks our bytes.
+OURS_DL=$(curl -s --http0.9 -o /dev/null -w '%{speed_download}' "http://127.0.0.1:$PORT/big.zip")
 OURS_DL_RSS=$(peak_rss_mb "$SERVER_PID")
-cmp -s "$WORK/got.zip" "$SHARE/big.zip" && DL_SAME=identical || DL_SAME=DIFFERENT
-rm -f "$WORK/got.zip"
+curl -s --http0.9 "http://127.0.0.1:$PORT/big.zip" | cmp -s - "$SHARE/big.zip" && DL_SAME=identical || DL_SAME=DIFFERENT
 stop_server
 NGINX_DL=$(curl -s -o /dev/null -w '%{speed_download}' "http://127.0.0.1:$NGINX_PORT/big.zip")
 echo "tavlo  MB/s : $(python3 -c "print('%.1f' % ($OURS_DL/1e6))")  (bytes $DL_SAME)"
