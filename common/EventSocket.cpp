@@ -167,6 +167,10 @@ qint64 EventSocket::bytesQueued() const {
     return socket_ ? socket_->bytesToWrite() : 0;
 }
 
+qintptr EventSocket::socketDescriptor() const {
+    return socket_ ? socket_->socketDescriptor() : -1;
+}
+
 QByteArray EventSocket::getData() {
     if (!socket_)
         return {};

@@ -56,6 +56,9 @@ public:
     void sendData(const QByteArray& data);
     // Bytes handed to the socket but not yet to the system.
     qint64 bytesQueued() const;
+    // The system's descriptor of the connection, -1 when there is none (any more). Writing to it
+    // directly is only sound while bytesQueued() is 0.
+    qintptr socketDescriptor() const;
 
     // Everything received and not yet taken.
     QByteArray getData();

@@ -119,9 +119,12 @@ void ConnectionPool::onDataArrival(int index) {
         return;
     try {
         const std::optional<QByteArray> request = uploads_.dispatch(index, chunk);
+        const FileSender* before = s.sender.get();
         if (!request || !HandleRequest(engine_, content_, *s.socket, *request, s.sender))
             return;
         s.answered = true;
+        if (s.sender && s.sender.get() != before)
+            watchSender(index);
         // An answer of no bytes at all (an empty file) brings no completion event: done now.
         if (s.socket->bytesQueued() == 0 && (!s.sender || s.sender->allQueued()))
             closeSlot(index);
@@ -130,21 +133,26 @@ void ConnectionPool::onDataArrival(int index) {
     }
 }
 
-void ConnectionPool::onSendProgress(int index, qint64 bytesSent) {
+void ConnectionPool::watchSender(int index) {
+    FileSender* sender = slots_[size_t(index)].sender.get();
+    connect(sender, &FileSender::sent, this, [this, index](qint64 bytes) {
+        // The file goes past the socket's own queue, so its progress is reported here.
+        if (onSendProgress(index, bytes))
+            onSendComplete(index);
+    });
+    connect(sender, &FileSender::failed, this, [this, index] { closeSlot(index); });
+}
+
+bool ConnectionPool::onSendProgress(int index, qint64 bytesSent) {
     Slot& s = slots_[size_t(index)];
     s.bytesSent += bytesSent;
-    if (s.sender) {
-        try {
-            s.sender->pump();
-        } catch (const std::exception&) {
-            closeSlot(index);
-            return;
-        }
-    }
+    if (s.sender)
+        s.sender->pump();
     const qint64 remaining = s.socket->bytesQueued() + (s.sender ? s.sender->unqueued() : 0);
     if (remaining == 0)
         s.bytesSent = 0;
     emit bytesSentChanged(index, s.bytesSent);
+    return remaining == 0;
 }
 
 void ConnectionPool::onSendComplete(int index) {
@@ -183,8 +191,13 @@ void ConnectionPool::watchUpload() {
 }
 
 void ConnectionPool::sendOnSlot(int index, const QByteArray& bytes) {
-    if (EventSocket* socket = slot(index))
-        socket->sendData(bytes);
+    EventSocket* socket = slot(index);
+    if (!socket)
+        return;
+    // A download in flight waits until these bytes have left: the two never share the socket.
+    if (FileSender* sender = slots_[size_t(index)].sender.get())
+        sender->pause();
+    socket->sendData(bytes);
 }
 
 void ConnectionPool::reloadShareFolder() {

@@ -62,7 +62,9 @@ private:
     void acceptOn(int index, qintptr requestId);
     void answerOverflow(qintptr requestId);
     void onDataArrival(int index);
-    void onSendProgress(int index, qint64 bytesSent);
+    void watchSender(int index);
+    // True when the whole response has been handed to the system.
+    bool onSendProgress(int index, qint64 bytesSent);
     void onSendComplete(int index);
     void watchUpload();
     void sendOnSlot(int index, const QByteArray& bytes) override;

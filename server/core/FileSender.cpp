@@ -2,31 +2,125 @@
 
 #include "EventSocket.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 
+#include <cerrno>
+#include <csignal>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Downloads used to be read into memory and queued on the socket in pieces of 2048 bytes with a
+// bounded queue. Handing the file to the kernel puts exactly the same bytes on the wire with
+// memory just as bounded (the socket's own send buffer), and saves the copy through user space
+// that dominated the time of a large download.
+
 namespace {
-// Read from disk in blocks of many pieces; each block is still sent piece by piece.
-constexpr qint64 ReadBlock = 32 * FileSender::PieceSize;
+// A peer that goes away mid-download makes sendfile fail with EPIPE; it must end that
+// download, never the program.
+void ignoreBrokenPipes() {
+    static const bool done = [] {
+        struct sigaction current {};
+        if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            ::signal(SIGPIPE, SIG_IGN);
+        return true;
+    }();
+    (void)done;
+}
 } // namespace
 
-FileSender::FileSender(EventSocket& socket, const QString& path) : socket_(socket), file_(path) {
-    if (!QFileInfo(path).isFile() || !file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+FileSender::FileSender(EventSocket& socket, const QString& path)
+    : socket_(socket), descriptor_(socket.socketDescriptor()) {
+    if (!QFileInfo(path).isFile())
+        throw std::runtime_error("not a file to send");
+    file_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (file_ < 0 || ::fstat(file_, &info) != 0) {
+        if (file_ >= 0)
+            ::close(file_);
         throw std::runtime_error("cannot open file to send");
-    left_ = file_.size();
-    pump();
+    }
+    ignoreBrokenPipes();
+    left_ = info.st_size;
+    if (left_ > 0)
+        scheduleTurn();
+}
+
+FileSender::~FileSender() {
+    delete writable_; // before the descriptor may be reused by another connection
+    ::close(file_);
 }
 
 void FileSender::pump() {
-    while (left_ > 0 && socket_.bytesQueued() < QueueLimit / 2) {
-        const QByteArray block = file_.read(std::min(ReadBlock, left_));
-        if (block.isEmpty())
-            throw std::runtime_error("file ended early");
-        for (qsizetype at = 0; at < block.size(); at += PieceSize)
-            socket_.sendData(block.mid(at, PieceSize));
-        left_ -= block.size();
-        if (socket_.state() != EventSocket::Connected) // the connection is gone: stop reading
-            return;
+    if (left_ > 0 && socket_.bytesQueued() == 0 && !(writable_ && writable_->isEnabled()))
+        scheduleTurn();
+}
+
+void FileSender::pause() {
+    stopWatching();
+}
+
+void FileSender::scheduleTurn() {
+    // From the event loop, not from here: whoever asked may still be inside the socket's own
+    // write event, whose write notifier is only switched off after that event.
+    if (turnScheduled_)
+        return;
+    turnScheduled_ = true;
+    QMetaObject::invokeMethod(this, &FileSender::turn, Qt::QueuedConnection);
+}
+
+void FileSender::turn() {
+    turnScheduled_ = false;
+    if (left_ == 0)
+        return;
+    // The connection must still be the one the download started on: once the socket has closed,
+    // its descriptor number may already belong to another connection.
+    if (socket_.state() != EventSocket::Connected || socket_.socketDescriptor() != descriptor_) {
+        stopWatching();
+        emit failed();
+        return;
     }
+    if (socket_.bytesQueued() > 0) { // something else goes first; pump() resumes
+        stopWatching();
+        return;
+    }
+    qint64 handed = 0;
+    while (left_ > 0 && handed < TurnLimit) {
+        off_t at = off_t(offset_);
+        const ssize_t n =
+            ::sendfile(int(descriptor_), file_, &at, size_t(std::min(left_, TurnLimit - handed)));
+        if (n > 0) {
+            offset_ += n;
+            left_ -= n;
+            handed += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break; // the socket is full: wait until it can take more
+        } else {   // the connection failed, or the file became shorter than it was
+            stopWatching();
+            emit failed();
+            return;
+        }
+    }
+    if (left_ == 0) {
+        stopWatching();
+    } else if (!writable_) {
+        writable_ = new QSocketNotifier(descriptor_, QSocketNotifier::Write, this);
+        connect(writable_, &QSocketNotifier::activated, this, &FileSender::turn);
+    } else {
+        writable_->setEnabled(true);
+    }
+    if (handed > 0)
+        emit sent(handed); // last: a receiver may delete this sender
+}
+
+void FileSender::stopWatching() {
+    if (writable_)
+        writable_->setEnabled(false);
 }

@@ -1,33 +1,54 @@
 #pragma once
 
-#include <QFile>
+#include <QObject>
 #include <QString>
 
 class EventSocket;
+class QSocketNotifier;
 
-// Sends a file raw on a connection as the connection drains: the file is read a block at a
-// time and handed to the socket in pieces of 2048 bytes, never more than a bounded amount
-// queued, so memory does not grow with the file's size. Call pump() whenever the socket
-// reports progress.
-class FileSender {
+// Sends a file raw on a connection as the connection drains. The kernel copies the file
+// straight from the page cache into the socket (sendfile), a bounded amount at a time, whenever
+// the socket can take more: the bytes on the wire are the file's and nothing else, and memory
+// does not grow with the file's size since nothing of the file passes through our own buffers.
+// Anything already queued on the socket (a page answered first) leaves before the file.
+//
+// Events: sent() after every batch handed to the system; failed() when the file cannot be read
+// or the connection is gone. Both arrive from the event loop, never from the constructor.
+class FileSender : public QObject {
+    Q_OBJECT
 public:
-    static constexpr qint64 PieceSize = 2048;
-    // Most bytes kept queued on the socket; topped up once it falls below half.
-    static constexpr qint64 QueueLimit = 256 * 1024;
+    // Most bytes handed to the system in one turn of the event loop, so one fast download
+    // never starves the other connections.
+    static constexpr qint64 TurnLimit = 4 * 1024 * 1024;
 
-    // Opens the file and queues the first pieces. Throws when it is no regular file or cannot
-    // be opened.
+    // Opens the file; sending starts from the event loop once the socket's own queue is empty.
+    // Throws when it is no regular file or cannot be opened.
     FileSender(EventSocket& socket, const QString& path);
+    ~FileSender() override;
 
-    // Tops the socket's queue up; throws when the file cannot be read.
+    // The socket's own queue made progress: sending resumes once it is empty.
     void pump();
-    // Every byte of the file has been handed to the socket.
+    // Something else is about to be queued on the socket: sending waits until that has left.
+    void pause();
+    // Every byte of the file has been handed to the system.
     bool allQueued() const { return left_ == 0; }
-    // Bytes of the file not yet handed to the socket.
+    // Bytes of the file not yet handed to the system.
     qint64 unqueued() const { return left_; }
 
+signals:
+    void sent(qint64 bytes);
+    void failed();
+
 private:
+    void scheduleTurn();
+    void turn();
+    void stopWatching();
+
     EventSocket& socket_;
-    QFile file_;
+    int file_ = -1;
+    qintptr descriptor_ = -1;
+    qint64 offset_ = 0;
     qint64 left_ = 0;
+    bool turnScheduled_ = false;
+    QSocketNotifier* writable_ = nullptr;
 };

@@ -172,7 +172,8 @@ private slots:
                          60000);
         QCOMPARE(client.waitForReply(), bytes);
         QVERIFY(client.closedByServer());
-        QVERIFY2(mostQueued <= FileSender::QueueLimit, QByteArray::number(mostQueued).constData());
+        // The file goes to the system directly: nothing of it is held in the socket's queue.
+        QCOMPARE(mostQueued, qint64(0));
         QVERIFY(totals.size() > 2);
         QVERIFY(totals.contains(bytes.size() / 2 / 2048 * 2048) || totals[totals.size() / 2] > 0);
         QCOMPARE(totals.last(), qint64(0)); // back to 0 once handed over completely

@@ -1,0 +1,155 @@
+#include "RawClient.h"
+#include "ServingFixture.h"
+#include "content/clsWebPages.h"
+#include "core/RequestParsing.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace serving;
+
+namespace {
+// Warnings Qt prints about socket notifiers (two watching one socket, or one left on a closed
+// descriptor) while a test runs.
+QStringList& notifierWarnings() {
+    static QStringList warnings;
+    return warnings;
+}
+QtMessageHandler previousHandler = nullptr;
+void recordNotifierWarnings(QtMsgType type, const QMessageLogContext& context,
+                            const QString& text) {
+    if (text.contains(QLatin1String("QSocketNotifier")) || text.contains(QLatin1String("notifier")))
+        notifierWarnings().append(text);
+    if (previousHandler)
+        previousHandler(type, context, text);
+}
+} // namespace
+
+// Downloads handed to the system as the connection drains: exact bytes after a page, progress
+// totals, slow readers and peers that go away.
+class TestDownloads : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { previousHandler = qInstallMessageHandler(recordNotifierWarnings); }
+    void init() { notifierWarnings().clear(); }
+    void cleanup() {
+        QVERIFY2(notifierWarnings().isEmpty(), qPrintable(notifierWarnings().join(u'\n')));
+    }
+
+    void fileFollowsThePageAnsweredFirst_data() {
+        QTest::addColumn<int>("size");
+        QTest::newRow("small") << 5000;
+        // Far more than a socket buffer holds: the page must still come first, whole.
+        QTest::newRow("large") << 9 * 1024 * 1024 + 3;
+    }
+    void fileFollowsThePageAnsweredFirst() {
+        QFETCH(int, size);
+        Server server;
+        const QByteArray text = page("Both") + bytesOfSize(size - page("Both").size(), 3);
+        server.add(QStringLiteral("a.zip.htm"), text);
+        const QByteArray raw = readFileBytes(server.share.file(QStringLiteral("a.zip.htm")));
+        RawClient client(server.port, "GET /a.zip.htm HTTP/1.1\r\n\r\n", 30000);
+        const QByteArray got = client.waitForReply();
+        // The page store sends the page in CR LF lines; the file goes raw after it.
+        const QByteArray pageText =
+            server.engine->content().mcWebPages()->text(QStringLiteral("a.zip.htm"), QByteArray());
+        QCOMPARE(got.size(), BuildPageResponse(pageText).size() + raw.size());
+        QVERIFY(got == BuildPageResponse(pageText) + raw);
+        QVERIFY(client.closedByServer());
+        QVERIFY(!client.resetByServer());
+    }
+
+    void slowReaderLeavesTheServerAnswering() {
+        Server server;
+        const QByteArray bytes = bytesOfSize(32 * 1024 * 1024 + 11);
+        server.add(QStringLiteral("big.zip"), bytes);
+        QList<qint64> totals;
+        connect(&server.pool(), &ConnectionPool::bytesSentChanged, this,
+                [&](int index, qint64 total) {
+                    if (index == 1)
+                        totals.append(total);
+                });
+        // The reader takes next to nothing until released: the socket fills and the download
+        // waits.
+        QTcpSocket slow;
+        slow.setReadBufferSize(1024);
+        slow.connectToHost(QStringLiteral("127.0.0.1"), server.port);
+        QVERIFY(slow.waitForConnected(5000));
+        slow.write("GET /big.zip HTTP/1.1\r\n\r\n");
+        QTRY_VERIFY(!totals.isEmpty() && totals.last() > 0);
+        QTest::qWait(300);
+        const qint64 stalledAt = server.pool().connectionBytesSent(1);
+        QVERIFY2(stalledAt > 0 && stalledAt < bytes.size(), QByteArray::number(stalledAt));
+        // Meanwhile other connections are answered at once.
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(rawExchange(server.port, "GET /index.htm HTTP/1.1\r\n\r\n", 5000),
+                     BuildPageResponse(page("Home")));
+        QCOMPARE(server.pool().connectionBytesSent(1), stalledAt);
+        slow.setReadBufferSize(0);
+        QByteArray got;
+        QElapsedTimer clock;
+        clock.start();
+        while (slow.state() == QAbstractSocket::ConnectedState && clock.elapsed() < 60000) {
+            slow.waitForReadyRead(20);
+            got += slow.readAll();
+            QCoreApplication::processEvents();
+        }
+        got += slow.readAll();
+        QVERIFY(got == bytes);
+        // Totals grew while streaming and fell to 0 once the whole file was handed over.
+        QVERIFY(totals.size() > 2);
+        for (qsizetype i = 1; i + 1 < totals.size(); ++i)
+            QVERIFY(totals[i] > totals[i - 1]);
+        QCOMPARE(totals.last(), qint64(0));
+        QCOMPARE(server.pool().connectionBytesSent(1), qint64(0));
+    }
+
+    void peerGoneMidDownloadEndsCleanly() {
+        Server server;
+        const QByteArray bytes = bytesOfSize(48 * 1024 * 1024);
+        server.add(QStringLiteral("big.zip"), bytes);
+        {
+            QTcpSocket peer;
+            peer.setReadBufferSize(64 * 1024); // takes a little, then stops reading
+            peer.connectToHost(QStringLiteral("127.0.0.1"), server.port);
+            QVERIFY(peer.waitForConnected(5000));
+            peer.write("GET /big.zip HTTP/1.1\r\n\r\n");
+            QTRY_VERIFY(peer.bytesAvailable() > 0);
+            QTRY_VERIFY(server.pool().connectionBytesSent(1) > 0);
+            peer.abort(); // unread bytes: the system resets the connection
+        }
+        // The download ends, its slot is freed and its total is back to 0.
+        QTRY_COMPARE(server.pool().slot(1)->state(), int(EventSocket::Closed));
+        QCOMPARE(server.pool().connectionBytesSent(1), qint64(0));
+        // The server goes on serving, the same slot included.
+        QCOMPARE(rawExchange(server.port, "GET /index.htm HTTP/1.1\r\n\r\n", 5000),
+                 BuildPageResponse(page("Home")));
+        RawClient whole(server.port, "GET /big.zip HTTP/1.1\r\n\r\n", 60000);
+        QCOMPARE(whole.waitForReply(), bytes);
+    }
+
+    void manyDownloadsAtOnceAreEachWhole() {
+        Server server;
+        QList<QByteArray> files;
+        for (int i = 0; i < 6; ++i) {
+            files.append(bytesOfSize(3 * 1024 * 1024 + i * 977, i + 1));
+            server.add(QStringLiteral("f%1.zip").arg(i), files.last());
+        }
+        QList<std::shared_ptr<RawClient>> clients;
+        for (int i = 0; i < files.size(); ++i)
+            clients.append(std::make_shared<RawClient>(
+                server.port, "GET /f" + QByteArray::number(i) + ".zip HTTP/1.1\r\n\r\n", 60000));
+        for (int i = 0; i < files.size(); ++i) {
+            QVERIFY(clients[i]->waitForReply() == files[i]);
+            QVERIFY(clients[i]->closedByServer());
+        }
+        QCOMPARE(server.engine->downloadCount(), qint64(files.size()));
+        QTRY_COMPARE(server.connectedSlots(), 0);
+    }
+};
+
+TAVLO_TEST_MAIN_CORE(TestDownloads)
+#include "test_downloads.moc"
