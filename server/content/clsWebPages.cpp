@@ -6,8 +6,34 @@
 #include "UserInteraction.h"
 #include "core/ServerEngine.h"
 
+#include <QDateTime>
+#include <QFile>
+
 #include <memory>
 #include <stdexcept>
+
+#include <sys/stat.h>
+
+namespace {
+// What identifies one version of a page file; nullopt when it cannot be told.
+std::optional<PageFileStamp> stampOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    constexpr qint64 ns = 1000000000;
+    return PageFileStamp{
+        qint64(info.st_size), qint64(info.st_mtim.tv_sec) * ns + info.st_mtim.tv_nsec,
+        qint64(info.st_ctim.tv_sec) * ns + info.st_ctim.tv_nsec, quint64(info.st_ino)};
+}
+
+// A file written again within the file system's clock tick keeps its times, so a text read in
+// the seconds after a change is not trusted to stay current.
+bool settled(const PageFileStamp& stamp) {
+    constexpr qint64 settleNs = 2 * qint64(1000000000);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    return now - std::max(stamp.modifiedNs, stamp.changedNs) >= settleNs;
+}
+} // namespace
 
 clsWebPages::clsWebPages(ServerEngine& engine, HitCounter& hitCounter)
     : engine_(engine), hitCounter_(hitCounter) {}
@@ -37,15 +63,30 @@ QByteArray clsWebPages::text(const QString& sFile, const QByteArray& sText) {
     const QString diskName = DiskName(sFile);
     if (diskName.isEmpty())
         throw std::runtime_error("not a page of the share folder");
-    const QString path = directory_ + QLatin1Char('/') + diskName;
-    std::unique_ptr<DataFile> file = OpenDataFile(path, FileOpenMode::ReadLines);
-    if (!file)
-        throw std::runtime_error("cannot read " + path.toStdString());
-    QByteArray page = file->readAllLines();
+    QByteArray page = readPage(diskName);
 
     const bool root =
         MatchName(sFile) == QLatin1String("INDEX.HTM") && sText.toUpper().contains("GET / HTTP/");
     return root ? countRootHit(std::move(page)) : page;
+}
+
+QByteArray clsWebPages::readPage(const QString& diskName) {
+    const QString path = directory_ + QLatin1Char('/') + diskName;
+    // The last text read is served again while the file is unchanged; an edited page is read
+    // anew at once.
+    const std::optional<PageFileStamp> stamp = stampOf(path);
+    const auto cached = texts_.constFind(diskName);
+    if (stamp && cached != texts_.cend() && cached->stamp == *stamp)
+        return cached->text;
+    std::unique_ptr<DataFile> file = OpenDataFile(path, FileOpenMode::ReadLines);
+    if (!file)
+        throw std::runtime_error("cannot read " + path.toStdString());
+    QByteArray page = file->readAllLines();
+    if (stamp && settled(*stamp) && stampOf(path) == stamp)
+        texts_.insert(diskName, CachedPage{*stamp, page});
+    else
+        texts_.remove(diskName);
+    return page;
 }
 
 QByteArray clsWebPages::countRootHit(QByteArray page) {

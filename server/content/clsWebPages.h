@@ -1,7 +1,8 @@
 #pragma once
 
 // The page store: which pages the share folder holds (entries named .htm or .html, any case),
-// and the text of a page to send, read from disk on every call. A root request of index.htm
+// and the text of a page to send, read from disk unless the file is unchanged since the last
+// read (same size, modification and change times, same file). A root request of index.htm
 // counts a hit and, with the hit counter enabled, carries the counter snippet.
 //
 // The live store is engine.content().mcWebPages(); it is never reloaded in place but replaced
@@ -19,7 +20,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class HitCounter;
+
+// One version of a page file as the file system tells it.
+struct PageFileStamp {
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    quint64 inode = 0;
+    bool operator==(const PageFileStamp&) const = default;
+};
 class ServerEngine;
 
 class clsWebPages {
@@ -37,13 +49,20 @@ public:
     QString DiskName(const QString& thePage) const;
 
 private:
+    QByteArray readPage(const QString& diskName);
     QByteArray countRootHit(QByteArray page);
+
+    struct CachedPage {
+        PageFileStamp stamp;
+        QByteArray text;
+    };
 
     ServerEngine& engine_;
     HitCounter& hitCounter_;
     QString directory_;
     QStringList pages_;
     QHash<QString, QString> diskNames_; // upper-case name -> first entry of that name
+    QHash<QString, CachedPage> texts_;  // disk name -> last text read
 };
 
 namespace PageStoreTexts {

@@ -6,9 +6,13 @@
 #include "content/SiteContent.h"
 #include "core/ServerEngine.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QTest>
 
 #include <stdexcept>
+
+#include <cstdio>
 
 namespace {
 const QByteArray kSnippet57 = "<p  class=Section1 align=left><![if !supportEmptyParas]><![endif]>"
@@ -73,6 +77,53 @@ private slots:
         QVERIFY(!pages.PageExists(QStringLiteral("new.htm")));
         QFile::remove(share.file(QStringLiteral("page.htm")));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, pages.text(QStringLiteral("page.htm"), {}));
+    }
+
+    // A page served once is served again from memory only while its file is unchanged: any
+    // edit is served at once, even one that keeps the size and the modification time.
+    void editedPageIsServedAnew() {
+        struct Edit {
+            const char* name;
+            QByteArray text;
+            int secondsLater; // the edited file's modification time
+            bool renamedOver;
+        };
+        const QList<Edit> edits = {{"sametime.htm", "after!", 0, false},
+                                   {"newtime.htm", "after!", 1, false},
+                                   {"othersize.htm", "afterwards", 0, false},
+                                   {"replaced.htm", "after!", 0, true}};
+        TempFolder share;
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-3600);
+        const auto setTime = [](const QString& path, const QDateTime& when) {
+            QFile file(path);
+            return file.open(QIODevice::ReadWrite) &&
+                   file.setFileTime(when, QFileDevice::FileModificationTime);
+        };
+        for (const Edit& e : edits)
+            QVERIFY(setTime(share.write(QLatin1String(e.name), "before"), before));
+        clsWebPages pages(*engine_, engine_->content().hitCounter());
+        pages.Load(share.path());
+        // Texts of files changed in the last moments are never kept; these are kept from now on.
+        QTest::qWait(2100);
+        for (const Edit& e : edits)
+            for (int i = 0; i < 2; ++i)
+                QCOMPARE(pages.text(QLatin1String(e.name), {}), QByteArray("before\r\n"));
+
+        for (const Edit& e : edits) {
+            const QString target = share.file(QLatin1String(e.name));
+            const QDateTime time = before.addSecs(e.secondsLater);
+            if (e.renamedOver) {
+                QVERIFY(setTime(share.write(QStringLiteral("next.tmp"), e.text), time));
+                QVERIFY(
+                    ::rename(QFile::encodeName(share.file(QStringLiteral("next.tmp"))).constData(),
+                             QFile::encodeName(target).constData()) == 0);
+            } else {
+                QVERIFY(setTime(share.write(QLatin1String(e.name), e.text), time));
+            }
+        }
+        for (const Edit& e : edits)
+            for (int i = 0; i < 2; ++i)
+                QCOMPARE(pages.text(QLatin1String(e.name), {}), e.text + "\r\n");
     }
 
     void folderNamedLikeAPageFailsCleanly() {
