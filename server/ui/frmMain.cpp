@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
@@ -23,6 +24,8 @@ namespace {
 // The window shows the activity pane, the two value rows, the counters strip and the
 // shared-file list at once.
 constexpr QSize kClientSize = twipsSize(7725, 4005);
+// New entries are laid out at most this often: a burst of requests costs one layout.
+constexpr int kPaneLayoutMs = 100;
 
 QMenu* newMenu(QWidget* owner, const char* name, const QString& title) {
     auto* menu = new QMenu(title, owner);
@@ -69,6 +72,11 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
     activity_->setReadOnly(true);
     activity_->setToolTip(QStringLiteral("Server Activity"));
     activity_->setLineWrapMode(QTextEdit::WidgetWidth);
+    // Nobody undoes the pane; a history of every entry would only grow.
+    activity_->document()->setUndoRedoEnabled(false);
+    paneLayout_.setSingleShot(true);
+    paneLayout_.setInterval(kPaneLayoutMs);
+    connect(&paneLayout_, &QTimer::timeout, this, &frmMain::layOutPane);
 
     fileList_ = new QListWidget(client);
     fileList_->setObjectName(QStringLiteral("ListView1"));
@@ -168,26 +176,41 @@ void frmMain::showCounters() {
 }
 
 void frmMain::appendActivity(const QString& text, const QColor& colour) {
+    if (text.isEmpty())
+        return;
     // The engine ends lines with CR LF; the pane starts a new paragraph for each.
     QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    // The text goes in at once; laying it out waits until the events now pending have run, so
-    // a burst of connections is laid out once instead of once per piece.
+    if (lines.contains(QLatin1Char('\r'))) {
+        lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    // The text goes in at once; laying it out waits for the layout timer (and, while the
+    // window is hidden, until it is shown), so a burst of connections is laid out once
+    // instead of once per piece.
     if (!paneEditOpen_) {
         paneEditOpen_ = true;
         paneCursor_ = QTextCursor(activity_->document());
         paneCursor_.beginEditBlock();
-        QTimer::singleShot(0, this, [this] {
-            paneEditOpen_ = false;
-            paneCursor_.endEditBlock();
-            activity_->verticalScrollBar()->setValue(activity_->verticalScrollBar()->maximum());
-        });
+        paneLayout_.start();
     }
     paneCursor_.movePosition(QTextCursor::End);
-    QTextCharFormat format;
-    format.setForeground(colour);
-    paneCursor_.insertText(lines, format);
+    if (!paneFormat_.hasProperty(QTextFormat::ForegroundBrush) ||
+        colour != paneFormat_.foreground().color())
+        paneFormat_.setForeground(colour);
+    paneCursor_.insertText(lines, paneFormat_);
+}
+
+void frmMain::layOutPane() {
+    if (!paneEditOpen_ || !isVisible())
+        return; // showEvent lays out what came while hidden
+    paneEditOpen_ = false;
+    paneCursor_.endEditBlock();
+    activity_->verticalScrollBar()->setValue(activity_->verticalScrollBar()->maximum());
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    layOutPane();
 }
 
 void frmMain::placeAtHalfScreen() {

@@ -3,7 +3,9 @@
 #include "core/ActivitySink.h"
 
 #include <QMainWindow>
+#include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTimer>
 
 class QLabel;
 class QListWidget;
@@ -36,6 +38,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildMenus();
@@ -44,12 +47,15 @@ private:
                      const QString& tip);
     static void setSizedText(QLabel* label, const QString& text);
     void showCounters();
+    void layOutPane();
 
     ServerEngine& engine_;
     QString trayTip_;
     QTextEdit* activity_ = nullptr;
     QTextCursor paneCursor_; // open edit block of the entries not yet laid out
     bool paneEditOpen_ = false;
+    QTimer paneLayout_;
+    QTextCharFormat paneFormat_; // of the last piece
     QListWidget* fileList_ = nullptr;
     QLabel* shareFolder_ = nullptr;
     QLabel* localIP_ = nullptr;
