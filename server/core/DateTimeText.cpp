@@ -11,5 +11,13 @@ QString DateTimeText(const QDateTime& when) {
 }
 
 QString DateTimeText() {
-    return DateTimeText(QDateTime::currentDateTime());
+    // Local time costs a time-zone lookup on every call; the text only changes once a second.
+    static qint64 second = -1;
+    static QString text;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != second) {
+        text = DateTimeText(QDateTime::fromSecsSinceEpoch(now));
+        second = now;
+    }
+    return text;
 }
