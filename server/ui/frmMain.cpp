@@ -11,11 +11,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTextCursor>
-#include <QTextEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -66,12 +66,12 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
     client->setFixedSize(kClientSize);
     setCentralWidget(client);
 
-    activity_ = new QTextEdit(client);
+    activity_ = new QPlainTextEdit(client);
     activity_->setObjectName(QStringLiteral("RichTextBox1"));
     activity_->setGeometry(twipsRect(120, 120, 4815, 2535));
     activity_->setReadOnly(true);
     activity_->setToolTip(QStringLiteral("Server Activity"));
-    activity_->setLineWrapMode(QTextEdit::WidgetWidth);
+    activity_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Nobody undoes the pane; a history of every entry would only grow.
     activity_->document()->setUndoRedoEnabled(false);
     paneLayout_.setSingleShot(true);
@@ -165,6 +165,8 @@ QLabel* frmMain::addValue(const char* name, const QLabel* caption, int left, int
 }
 
 void frmMain::setSizedText(QLabel* label, const QString& text) {
+    if (label->text() == text)
+        return; // measuring a label's text is not free, and counters change one at a time
     label->setText(text);
     label->adjustSize();
 }
@@ -191,9 +193,11 @@ void frmMain::appendActivity(const QString& text, const QColor& colour) {
         paneEditOpen_ = true;
         paneCursor_ = QTextCursor(activity_->document());
         paneCursor_.beginEditBlock();
+        // Only this cursor writes to the pane, so it stays at the end: moving it there once
+        // spares laying out the last paragraph for every piece.
+        paneCursor_.setPosition(activity_->document()->characterCount() - 1);
         paneLayout_.start();
     }
-    paneCursor_.movePosition(QTextCursor::End);
     if (!paneFormat_.hasProperty(QTextFormat::ForegroundBrush) ||
         colour != paneFormat_.foreground().color())
         paneFormat_.setForeground(colour);

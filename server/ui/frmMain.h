@@ -10,7 +10,7 @@
 class QLabel;
 class QListWidget;
 class QMenu;
-class QTextEdit;
+class QPlainTextEdit;
 class ServerEngine;
 
 // The server's main window: the activity pane, the share folder and address, the counters,
@@ -51,7 +51,7 @@ private:
 
     ServerEngine& engine_;
     QString trayTip_;
-    QTextEdit* activity_ = nullptr;
+    QPlainTextEdit* activity_ = nullptr;
     QTextCursor paneCursor_; // open edit block of the entries not yet laid out
     bool paneEditOpen_ = false;
     QTimer paneLayout_;

@@ -7,8 +7,8 @@
 #include "ui/frmMain.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QTest>
-#include <QTextEdit>
 
 using namespace serving;
 
@@ -82,7 +82,8 @@ private slots:
         QCOMPARE(engine.hitCount(), qint64(1));
         QCOMPARE(engine.downloadCount(), qint64(2));
 
-        auto* pane = startup.mainWindow()->findChild<QTextEdit*>(QStringLiteral("RichTextBox1"));
+        auto* pane =
+            startup.mainWindow()->findChild<QPlainTextEdit*>(QStringLiteral("RichTextBox1"));
         QVERIFY(pane);
         const QString shown = pane->toPlainText();
         QCOMPARE(shown.count(QStringLiteral("127.0.0.1 Connected:")), 4);

@@ -12,11 +12,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTextEdit>
 #include <QtTest>
 
 namespace {
@@ -62,7 +62,7 @@ QString labelText(frmMain* window, const char* name) {
 }
 
 QString activityText(frmMain* window) {
-    return window->findChild<QTextEdit*>(QStringLiteral("RichTextBox1"))->toPlainText();
+    return window->findChild<QPlainTextEdit*>(QStringLiteral("RichTextBox1"))->toPlainText();
 }
 
 struct Run {

@@ -18,7 +18,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
@@ -59,6 +61,7 @@ private slots:
     void shareFolderDialog();
     void shareFolderDialogFollowsTree();
     void mainWindowShowsEngine();
+    void activityPaneKeepsEveryPieceInOrder();
     void mainWindowMenus();
 };
 
@@ -270,7 +273,8 @@ void TestWindows::mainWindowShowsEngine() {
     engine.setDownloadCount(3);
     engine.setUploadCount(12);
 
-    auto* pane = window.findChild<QTextEdit*>(QStringLiteral("RichTextBox1"));
+    auto* pane = window.findChild<QPlainTextEdit*>(QStringLiteral("RichTextBox1"));
+    QVERIFY(pane);
     QCOMPARE(pane->toPlainText(),
              QStringLiteral("\n12:00:00 10.0.0.9 Connected:\nGET / HTTP/1.1\n"));
     const auto colourAt = [pane](const QString& piece) {
@@ -298,6 +302,55 @@ void TestWindows::mainWindowShowsEngine() {
     QCOMPARE(label("Label10"), QStringLiteral("12"));
     QCOMPARE(window.centralWidget()->palette().color(QPalette::Window), QColor(Qt::black));
     QVERIFY(window.findChild<QListWidget*>(QStringLiteral("ListView1")));
+    engine.setActivitySink(nullptr);
+}
+
+// Entries that arrive in bursts, while the window is shown or hidden, all reach the pane in
+// order and in their colours; the pane keeps no undo history of them.
+void TestWindows::activityPaneKeepsEveryPieceInOrder() {
+    TempFolder programFolder;
+    ScriptedInteraction ui;
+    ServerEngine engine(programFolder.path(), ui);
+    frmMain window(engine);
+    engine.setActivitySink(&window);
+    auto* pane = window.findChild<QPlainTextEdit*>(QStringLiteral("RichTextBox1"));
+    QVERIFY(pane);
+    const QList<QColor> colours = {ActivityColour::Black, ActivityColour::Red,
+                                   ActivityColour::Olive, ActivityColour::Blue,
+                                   ActivityColour::Magenta};
+    QString expected;
+    int n = 0;
+    const auto burst = [&](int pieces) {
+        for (int i = 0; i < pieces; ++i, ++n) {
+            const QString text = QStringLiteral("\r\npiece %1 ").arg(n, 4, 10, QLatin1Char('0'));
+            engine.appendActivity(text, colours[n % colours.size()]);
+            engine.appendActivity(QString(), ActivityColour::Black);
+            expected += QStringLiteral("\npiece %1 ").arg(n, 4, 10, QLatin1Char('0'));
+        }
+    };
+    burst(40); // hidden
+    QTest::qWait(150);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    burst(40);
+    QTest::qWait(150);
+    burst(1);
+    burst(39);
+    window.hide();
+    burst(40);
+    QCOMPARE(pane->toPlainText(), expected);
+    window.show();
+    QTest::qWait(150);
+    QCOMPARE(pane->toPlainText(), expected);
+    for (int i = 0; i < n; ++i) {
+        const QString piece = QStringLiteral("piece %1").arg(i, 4, 10, QLatin1Char('0'));
+        QTextCursor cursor(pane->document());
+        cursor.setPosition(int(expected.indexOf(piece)) + 1);
+        QCOMPARE(cursor.charFormat().foreground().color(), colours[i % colours.size()]);
+    }
+    QCOMPARE(pane->document()->availableUndoSteps(), 0);
+    // The newest entry is in view.
+    QCOMPARE(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
     engine.setActivitySink(nullptr);
 }
 
