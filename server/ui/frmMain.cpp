@@ -104,6 +104,7 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
     setSizedText(shareFolder_, engine_.shareFolder());
     setSizedText(localIP_, engine_.localIP());
     showCounters();
+    sizeCounters();
     connect(&engine_, &ServerEngine::shareFolderChanged, this,
             [this](const QString& folder) { setSizedText(shareFolder_, folder); });
     connect(&engine_, &ServerEngine::localIPChanged, this,
@@ -172,9 +173,19 @@ void frmMain::setSizedText(QLabel* label, const QString& text) {
 }
 
 void frmMain::showCounters() {
-    setSizedText(hits_, QString::number(engine_.hitCount()));
-    setSizedText(downloads_, QString::number(engine_.downloadCount()));
-    setSizedText(uploads_, QString::number(engine_.uploadCount()));
+    // The numbers show at once; measuring them for their width waits for the layout timer,
+    // since the hits change with every page served.
+    for (const auto& [label, count] :
+         {std::pair{hits_, engine_.hitCount()}, std::pair{downloads_, engine_.downloadCount()},
+          std::pair{uploads_, engine_.uploadCount()}}) {
+        const QString text = QString::number(count);
+        if (label->text() != text) {
+            label->setText(text);
+            countersToSize_ = true;
+        }
+    }
+    if (countersToSize_ && !paneLayout_.isActive())
+        paneLayout_.start();
 }
 
 void frmMain::appendActivity(const QString& text, const QColor& colour) {
@@ -204,7 +215,16 @@ void frmMain::appendActivity(const QString& text, const QColor& colour) {
     paneCursor_.insertText(lines, paneFormat_);
 }
 
+void frmMain::sizeCounters() {
+    if (!countersToSize_)
+        return;
+    countersToSize_ = false;
+    for (QLabel* label : {hits_, downloads_, uploads_})
+        label->adjustSize();
+}
+
 void frmMain::layOutPane() {
+    sizeCounters();
     if (!paneEditOpen_ || !isVisible())
         return; // showEvent lays out what came while hidden
     paneEditOpen_ = false;

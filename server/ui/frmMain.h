@@ -47,6 +47,7 @@ private:
                      const QString& tip);
     static void setSizedText(QLabel* label, const QString& text);
     void showCounters();
+    void sizeCounters();
     void layOutPane();
 
     ServerEngine& engine_;
@@ -56,6 +57,7 @@ private:
     bool paneEditOpen_ = false;
     QTimer paneLayout_;
     QTextCharFormat paneFormat_; // of the last piece
+    bool countersToSize_ = false;
     QListWidget* fileList_ = nullptr;
     QLabel* shareFolder_ = nullptr;
     QLabel* localIP_ = nullptr;

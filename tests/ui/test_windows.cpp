@@ -351,6 +351,13 @@ void TestWindows::activityPaneKeepsEveryPieceInOrder() {
     QCOMPARE(pane->document()->availableUndoSteps(), 0);
     // The newest entry is in view.
     QCOMPARE(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
+
+    // A counter that grows shows its new number at once and is never left cut off.
+    auto* hits = window.findChild<QLabel*>(QStringLiteral("Label2"));
+    QVERIFY(hits);
+    engine.setHitCount(1234567890);
+    QCOMPARE(hits->text(), QStringLiteral("1234567890"));
+    QTRY_VERIFY(hits->width() >= hits->sizeHint().width());
     engine.setActivitySink(nullptr);
 }
 
