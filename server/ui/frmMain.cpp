@@ -191,12 +191,18 @@ void frmMain::showCounters() {
 void frmMain::appendActivity(const QString& text, const QColor& colour) {
     if (text.isEmpty())
         return;
-    // The engine ends lines with CR LF; the pane starts a new paragraph for each.
+    // The engine ends lines with CR LF (or CR). A break that opens a piece starts a new
+    // paragraph; the breaks inside a piece (the lines of a request) are line breaks within it.
+    // The text reads the same either way, and every paragraph costs a block of the document.
     QString lines = text;
     if (lines.contains(QLatin1Char('\r'))) {
         lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     }
+    const qsizetype opening = lines.startsWith(QLatin1Char('\n')) ? 1 : 0;
+    for (qsizetype at = lines.indexOf(QLatin1Char('\n'), opening); at >= 0;
+         at = lines.indexOf(QLatin1Char('\n'), at + 1))
+        lines[at] = QChar::LineSeparator;
     // The text goes in at once; laying it out waits for the layout timer (and, while the
     // window is hidden, until it is shown), so a burst of connections is laid out once
     // instead of once per piece.

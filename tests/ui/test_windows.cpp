@@ -322,10 +322,13 @@ void TestWindows::activityPaneKeepsEveryPieceInOrder() {
     int n = 0;
     const auto burst = [&](int pieces) {
         for (int i = 0; i < pieces; ++i, ++n) {
-            const QString text = QStringLiteral("\r\npiece %1 ").arg(n, 4, 10, QLatin1Char('0'));
+            // Some pieces hold several lines, as a request does.
+            const QString lines = n % 3 ? QString() : QStringLiteral("\r\nHost: x\r\n\r\n");
+            const QString text =
+                QStringLiteral("\r\npiece %1 ").arg(n, 4, 10, QLatin1Char('0')) + lines;
             engine.appendActivity(text, colours[n % colours.size()]);
             engine.appendActivity(QString(), ActivityColour::Black);
-            expected += QStringLiteral("\npiece %1 ").arg(n, 4, 10, QLatin1Char('0'));
+            expected += QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         }
     };
     burst(40); // hidden
