@@ -127,8 +127,10 @@ void EventSocket::onSocketStateChanged() {
         break;
     case QAbstractSocket::UnconnectedState:
         // Reached without an error only when the peer went away.
-        if (state_ == Connected)
+        if (state_ == Connected) {
             state_ = Closing;
+            emit connectionLost(index_);
+        }
         break;
     default:
         break;
@@ -138,13 +140,13 @@ void EventSocket::onSocketStateChanged() {
 void EventSocket::onSocketError() {
     if (!socket_)
         return;
-    if (socket_->error() == QAbstractSocket::RemoteHostClosedError) {
+    const int before = state_;
+    if (socket_->error() == QAbstractSocket::RemoteHostClosedError)
         state_ = Closing;
-        return;
-    }
-    // Errors after the peer hung up do not change what the caller sees.
-    if (state_ != Closing)
+    else if (state_ != Closing) // errors after the peer hung up change nothing the caller sees
         state_ = Error;
+    if (before == Connected && state_ != Connected)
+        emit connectionLost(index_);
 }
 
 void EventSocket::onBytesWritten(qint64 bytes) {

@@ -77,6 +77,9 @@ signals:
     void dataArrival(int index, qint64 bytesTotal);
     void sendProgress(int index, qint64 bytesSent, qint64 bytesRemaining);
     void sendComplete(int index);
+    // The connection went to Closing or Error by itself (peer gone, failure). Emitted from
+    // within the socket's own event: do not close or reuse the socket from a direct handler.
+    void connectionLost(int index);
 
 private:
     class Listener;

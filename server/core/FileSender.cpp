@@ -46,6 +46,13 @@ FileSender::FileSender(EventSocket& socket, const QString& path)
         throw std::runtime_error("cannot open file to send");
     }
     ignoreBrokenPipes();
+    // Once the socket has given up its descriptor, nothing may watch that number any more;
+    // the pool ends the download from the event loop.
+    connect(&socket_, &EventSocket::connectionLost, this, [this] {
+        stopWatching();
+        if (left_ > 0)
+            QMetaObject::invokeMethod(this, &FileSender::failed, Qt::QueuedConnection);
+    });
     left_ = info.st_size;
     if (left_ > 0)
         scheduleTurn();
