@@ -82,6 +82,35 @@ private slots:
         QCOMPARE(pool.slot1.state(), int(EventSocket::Closed));
     }
 
+    // The loss is reported once, as it happens; a close from this side reports nothing.
+    void connectionLostIsReportedOnceWhenThePeerGoes() {
+        Pool pool;
+        QVERIFY(pool.listener.listen());
+        QList<int> lost;
+        QObject::connect(&pool.slot1, &EventSocket::connectionLost, [&](int index) {
+            lost.append(index);
+            QVERIFY(pool.slot1.state() == EventSocket::Closing ||
+                    pool.slot1.state() == EventSocket::Error);
+        });
+        {
+            RawClient client(pool.port(), QList<RawClient::Step>{RawClient::send("x")}, 200);
+            QTRY_COMPARE(pool.slot1.state(), int(EventSocket::Connected));
+            client.waitForReply();
+        }
+        QTRY_COMPARE(lost, QList<int>{1});
+        QTest::qWait(100);
+        QCOMPARE(lost, QList<int>{1});
+        pool.slot1.close();
+
+        RawClient held(pool.port(), QList<RawClient::Step>{RawClient::hold()}, 5000);
+        QTRY_COMPARE(pool.slot1.state(), int(EventSocket::Connected));
+        pool.slot1.close();
+        held.release();
+        held.waitForReply();
+        QTest::qWait(50);
+        QCOMPARE(lost, QList<int>{1});
+    }
+
     void unacceptedRequestIsRefused() {
         Pool pool;
         pool.refuse = true;
