@@ -22,6 +22,17 @@ bool accepts(quint16 port) {
     return socket.waitForConnected(500);
 }
 
+// The port accepts as soon as it listens, while the load sequence still runs (and still writes
+// settings); a request is only answered once the program has finished loading.
+bool answers(quint16 port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(500))
+        return false;
+    socket.write("GET / HTTP/1.1\r\n\r\n");
+    return socket.waitForReadyRead(2000);
+}
+
 // The built program in a temporary program folder, with settings that hold a share folder,
 // an address and a free port, as after a first run.
 struct InstalledProgram {
@@ -58,7 +69,7 @@ struct InstalledProgram {
 
     bool waitUntilListening() {
         while (clock.elapsed() < 60000 && server.state() == QProcess::Running) {
-            if (accepts(port))
+            if (answers(port))
                 return true;
             QTest::qWait(200);
         }
