@@ -39,8 +39,8 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << L{};
         QTest::newRow("bytes kept") << QByteArray("caf\xc3\xa9\x01\r\n") << L{"caf\xc3\xa9\x01"};
         // A CR LF pair split across the reader's internal buffer boundary is still one line end.
-        QTest::newRow("crlf across buffer") << QByteArray(65535, 'q') + "\r\nend"
-                                            << L{QByteArray(65535, 'q'), "end"};
+        QTest::newRow("crlf across buffer")
+            << QByteArray(65535, 'q') + "\r\nend" << L{QByteArray(65535, 'q'), "end"};
     }
     void lineReaderEndsLinesAtCrOrCrLfOnly() {
         QFETCH(QByteArray, content);
@@ -53,8 +53,9 @@ private slots:
         TempFolder dir;
         const QString path = dir.file(QStringLiteral("data.dat"));
         QVERIFY(!OpenDataFile(path, FileOpenMode::ReadLines)); // missing file: nothing opened
-        QVERIFY(!OpenDataFile(path, 4));                        // unknown code
-        QVERIFY(!OpenDataFile(dir.file(QStringLiteral("no/such/dir/x")), FileOpenMode::CreateLines));
+        QVERIFY(!OpenDataFile(path, 4));                       // unknown code
+        QVERIFY(
+            !OpenDataFile(dir.file(QStringLiteral("no/such/dir/x")), FileOpenMode::CreateLines));
 
         {
             auto f = OpenDataFile(path, FileOpenMode::AppendLines); // created when missing
@@ -84,7 +85,8 @@ private slots:
 
     void readAllLinesEndsEveryLine() {
         TempFolder dir;
-        auto f = OpenDataFile(dir.write(QStringLiteral("p.htm"), "a\rb\r\nc"), FileOpenMode::ReadLines);
+        auto f =
+            OpenDataFile(dir.write(QStringLiteral("p.htm"), "a\rb\r\nc"), FileOpenMode::ReadLines);
         QCOMPARE(f->readAllLines(), QByteArray("a\r\nb\r\nc\r\n"));
     }
 
@@ -93,13 +95,20 @@ private slots:
         QTest::addColumn<QByteArray>("search");
         QTest::addColumn<QByteArray>("replacement");
         QTest::addColumn<QByteArray>("result");
-        QTest::newRow("remove bars") << QByteArray("a||b||") << QByteArray("||") << QByteArray() << QByteArray("ab");
-        QTest::newRow("no overlap") << QByteArray("aaaa") << QByteArray("aa") << QByteArray("b") << QByteArray("bb");
-        QTest::newRow("not searched again") << QByteArray("ab") << QByteArray("a") << QByteArray("aa") << QByteArray("aab");
-        QTest::newRow("case sensitive") << QByteArray("Aa") << QByteArray("a") << QByteArray("x") << QByteArray("Ax");
-        QTest::newRow("same text") << QByteArray("abc") << QByteArray("b") << QByteArray("b") << QByteArray("abc");
-        QTest::newRow("absent") << QByteArray("abc") << QByteArray("z") << QByteArray("y") << QByteArray("abc");
-        QTest::newRow("whole") << QByteArray("<") << QByteArray("<") << QByteArray() << QByteArray();
+        QTest::newRow("remove bars")
+            << QByteArray("a||b||") << QByteArray("||") << QByteArray() << QByteArray("ab");
+        QTest::newRow("no overlap")
+            << QByteArray("aaaa") << QByteArray("aa") << QByteArray("b") << QByteArray("bb");
+        QTest::newRow("not searched again")
+            << QByteArray("ab") << QByteArray("a") << QByteArray("aa") << QByteArray("aab");
+        QTest::newRow("case sensitive")
+            << QByteArray("Aa") << QByteArray("a") << QByteArray("x") << QByteArray("Ax");
+        QTest::newRow("same text")
+            << QByteArray("abc") << QByteArray("b") << QByteArray("b") << QByteArray("abc");
+        QTest::newRow("absent") << QByteArray("abc") << QByteArray("z") << QByteArray("y")
+                                << QByteArray("abc");
+        QTest::newRow("whole") << QByteArray("<") << QByteArray("<") << QByteArray()
+                               << QByteArray();
     }
     void replaceText() {
         QFETCH(QByteArray, text);
@@ -162,8 +171,8 @@ private slots:
         // Failures leave the earlier file as it was.
         QVERIFY(!DownloadUrlToFile(http.url(QStringLiteral("/missing.htm")), target));
         QVERIFY(!DownloadUrlToFile(http.url(QStringLiteral("/short.htm")), target));
-        QVERIFY(!DownloadUrlToFile(QStringLiteral("http://127.0.0.1:") + QString::number(freeTcpPort()) +
-                                       QStringLiteral("/x"),
+        QVERIFY(!DownloadUrlToFile(QStringLiteral("http://127.0.0.1:") +
+                                       QString::number(freeTcpPort()) + QStringLiteral("/x"),
                                    target));
         QCOMPARE(readFileBytes(target), body);
         QVERIFY(!DownloadUrlToFile(http.url(QStringLiteral("/list.htm")),
@@ -177,8 +186,8 @@ private slots:
         TempFolder dir;
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!DownloadUrlToFile(QStringLiteral("http://127.0.0.1:") + QString::number(silent.serverPort()) +
-                                       QStringLiteral("/x"),
+        QVERIFY(!DownloadUrlToFile(QStringLiteral("http://127.0.0.1:") +
+                                       QString::number(silent.serverPort()) + QStringLiteral("/x"),
                                    dir.file(QStringLiteral("x")), 500));
         QVERIFY(clock.elapsed() < 5000);
     }
