@@ -10,8 +10,6 @@
 
 namespace {
 const QString fullPage = QStringLiteral("full.htm");
-// How often the running upload's connection is checked for a peer that went away.
-constexpr int UploadWatchMs = 500;
 } // namespace
 
 ConnectionPool::ConnectionPool(ServerEngine& engine, ServedContent& content, QObject* parent)
@@ -21,9 +19,6 @@ ConnectionPool::ConnectionPool(ServerEngine& engine, ServedContent& content, QOb
             [this](int, qintptr requestId) { onConnectionRequest(requestId); });
     // The overflow socket only answers; whatever its peer sends is read and dropped.
     connect(&rejected_, &EventSocket::dataArrival, this, [this] { rejected_.getData(); });
-    uploadWatch_.setInterval(UploadWatchMs);
-    connect(&uploadWatch_, &QTimer::timeout, this, &ConnectionPool::watchUpload);
-    uploadWatch_.start();
 }
 
 ConnectionPool::~ConnectionPool() {
@@ -42,6 +37,10 @@ void ConnectionPool::createSlots(int count) {
                 [this](int index, qint64 sent, qint64) { onSendProgress(index, sent); });
         connect(socket, &EventSocket::sendComplete, this,
                 [this](int index) { onSendComplete(index); });
+        // From the event loop: the socket is still inside its own signal when it reports this.
+        connect(
+            socket, &EventSocket::connectionLost, this, [this] { endLostUpload(); },
+            Qt::QueuedConnection);
         slots_.push_back(std::move(s));
     }
 }
@@ -177,7 +176,7 @@ void ConnectionPool::closeSlot(int index) {
     uploads_.connectionEnded(index);
 }
 
-void ConnectionPool::watchUpload() {
+void ConnectionPool::endLostUpload() {
     const int index = uploads_.state().slot;
     if (!uploads_.state().receiving || index < 1 || index > slotCount())
         return;

@@ -7,7 +7,6 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -66,7 +65,8 @@ private:
     // True when the whole response has been handed to the system.
     bool onSendProgress(int index, qint64 bytesSent);
     void onSendComplete(int index);
-    void watchUpload();
+    // The running upload's peer went away: take what arrived, then end the upload.
+    void endLostUpload();
     void sendOnSlot(int index, const QByteArray& bytes) override;
     void reloadShareFolder() override;
 
@@ -76,5 +76,4 @@ private:
     EventSocket rejected_;
     QStringList banList_;
     UploadReceiver uploads_;
-    QTimer uploadWatch_;
 };

@@ -1,22 +1,18 @@
 #include "LoadSequence.h"
 
 #include "ConnectionPool.h"
-#include "DataFile.h"
 #include "ServerEngine.h"
 #include "StartupWindows.h"
 #include "UserInteraction.h"
 #include "content/HitCounter.h"
 #include "content/SiteContent.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <stdexcept>
 
 namespace {
-// Templates copied into a new share folder, in this order.
-
 QString text(const char* s) {
     return QString::fromLatin1(s);
 }
@@ -49,6 +45,7 @@ bool askShareFolder(ServerEngine& engine, StartupWindows& windows) {
         engine.interaction().message(text(LoadTexts::FolderNotFound));
     }
     engine.settings().setValue(QStringLiteral("dir"), engine.shareFolder());
+    // Templates copied into the new share folder, in this order.
     static const char* const order[] = {"files.htm",    "files_blank.htm", "index.htm",
                                         "notfound.htm", "full.htm",        "help.htm"};
     for (const char* name : order)
