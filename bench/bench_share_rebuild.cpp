@@ -19,6 +19,7 @@ namespace {
 class SilentInteraction : public UserInteraction {
 public:
     void message(const QString&, Icon, const QString&) override {}
+    void notice(const QString&, Icon) override {}
     bool askYesNo(const QString&, const QString&) override { return false; }
     QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
     bool openDocument(const QString&) override { return false; }

@@ -5,6 +5,10 @@
 
 // Every question to the user goes through this port: the windows implement it with message
 // and input boxes, tests with a scripted double. Nothing else shows a message box.
+//
+// Socket event handlers never block: message(), askYesNo() and inputBox() run a nested event
+// loop in which the next socket event can start the same handler again, so from there only
+// notice() is used.
 class UserInteraction {
 public:
     enum class Icon { None, Information, Warning, Critical };
@@ -14,6 +18,9 @@ public:
     // A message with an OK button. An empty title means the program's name.
     virtual void message(const QString& text, Icon icon = Icon::None,
                          const QString& title = {}) = 0;
+    // A message with an OK button that is shown without waiting for it. While a notice of the
+    // same text is still open, another one is not shown.
+    virtual void notice(const QString& text, Icon icon = Icon::None) = 0;
     // A question with Yes and No buttons; true for Yes.
     virtual bool askYesNo(const QString& text, const QString& title = {}) = 0;
     // An input box; Cancel gives an empty answer.

@@ -41,7 +41,7 @@ clsWebPages::clsWebPages(ServerEngine& engine, HitCounter& hitCounter)
 void clsWebPages::Load(const QString& sDirectory) {
     directory_ = sDirectory;
     if (CountFilesAll(sDirectory + QLatin1Char('/'), QStringLiteral("*.htm")) == 0) {
-        engine_.interaction().message(QString::fromLatin1(PageStoreTexts::NoPages));
+        engine_.interaction().notice(QString::fromLatin1(PageStoreTexts::NoPages));
         return;
     }
     for (const ShareEntry& entry : GetFileNames(sDirectory, QStringLiteral("*.htm"))) {

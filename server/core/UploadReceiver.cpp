@@ -106,7 +106,7 @@ void UploadReceiver::command(int slot, const QByteArray& text, qsizetype nameSta
     finishFile();
     clear();
     host_.closeSlot(slot);
-    engine_.interaction().message(QString::fromLatin1(Received));
+    engine_.interaction().notice(QString::fromLatin1(Received));
     host_.reloadShareFolder();
 }
 

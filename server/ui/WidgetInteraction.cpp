@@ -31,6 +31,18 @@ void WidgetInteraction::message(const QString& text, Icon icon, const QString& t
     box.exec();
 }
 
+void WidgetInteraction::notice(const QString& text, Icon icon) {
+    if (QMessageBox* open = notices_.value(text)) {
+        open->raise();
+        return;
+    }
+    auto* box = new QMessageBox(boxIcon(icon), titleOr({}), text, QMessageBox::Ok, parent_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    notices_.insert(text, box);
+    box->show();
+}
+
 bool WidgetInteraction::askYesNo(const QString& text, const QString& title) {
     return QMessageBox::question(parent_, titleOr(title), text,
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;

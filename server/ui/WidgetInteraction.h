@@ -2,6 +2,10 @@
 
 #include "UserInteraction.h"
 
+#include <QHash>
+#include <QPointer>
+
+class QMessageBox;
 class QWidget;
 
 // The user-interaction port realised with message boxes, input boxes and the desktop services.
@@ -11,6 +15,7 @@ public:
     void setParentWidget(QWidget* parent) { parent_ = parent; }
 
     void message(const QString& text, Icon icon = Icon::None, const QString& title = {}) override;
+    void notice(const QString& text, Icon icon = Icon::None) override;
     bool askYesNo(const QString& text, const QString& title = {}) override;
     QString inputBox(const QString& prompt, const QString& title = {},
                      const QString& defaultText = {}) override;
@@ -19,4 +24,5 @@ public:
 
 private:
     QWidget* parent_;
+    QHash<QString, QPointer<QMessageBox>> notices_; // open notices by text
 };

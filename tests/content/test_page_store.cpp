@@ -141,8 +141,9 @@ private slots:
         share.write(QStringLiteral(".hidden.htm"), "x");
         clsWebPages pages(*engine_, engine_->content().hitCounter());
         pages.Load(share.path());
-        QCOMPARE(ui_.messages(), QStringList{QStringLiteral(
-                                     "There are no web pages in that directory.  Try Again.")});
+        QCOMPARE(
+            ui_.texts(QStringLiteral("notice")),
+            QStringList{QStringLiteral("There are no web pages in that directory.  Try Again.")});
         QVERIFY(pages.Pages().isEmpty());
         QVERIFY(!pages.PageExists(QStringLiteral("a.zip")));
     }

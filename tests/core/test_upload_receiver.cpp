@@ -113,7 +113,8 @@ private slots:
         // Only the data reaches the file, not the command and the name.
         QCOMPARE(readFileBytes(server.share.file(QStringLiteral("one.txt"))),
                  QByteArray("hello world"));
-        QCOMPARE(server.ui.messages(), QStringList{QStringLiteral("File received.")});
+        QCOMPARE(server.ui.texts(QStringLiteral("notice")),
+                 QStringList{QStringLiteral("File received.")});
         QCOMPARE(server.engine->uploadCount(), qint64(0));
         QVERIFY(!server.upload().receiving);
         QVERIFY(readFileBytes(server.share.file(QStringLiteral("files.htm"))).contains("/ONE.TXT"));

@@ -37,6 +37,10 @@ void ScriptedInteraction::message(const QString& text, Icon icon, const QString&
         messageHooks_.dequeue()(text);
 }
 
+void ScriptedInteraction::notice(const QString& text, Icon icon) {
+    shown_.append({QStringLiteral("notice"), text, icon});
+}
+
 bool ScriptedInteraction::askYesNo(const QString& text, const QString&) {
     shown_.append({QStringLiteral("question"), text, Icon::None});
     if (yesNo_.isEmpty()) {

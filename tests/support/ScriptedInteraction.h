@@ -15,7 +15,7 @@
 class ScriptedInteraction : public UserInteraction {
 public:
     struct Shown {
-        QString kind; // "message", "question", "input", "open", "process"
+        QString kind; // "message", "notice", "question", "input", "open", "process"
         QString text;
         Icon icon = Icon::None;
     };
@@ -37,6 +37,7 @@ public:
     bool processResult = true;
 
     void message(const QString& text, Icon icon = Icon::None, const QString& title = {}) override;
+    void notice(const QString& text, Icon icon = Icon::None) override;
     bool askYesNo(const QString& text, const QString& title = {}) override;
     QString inputBox(const QString& prompt, const QString& title = {},
                      const QString& defaultText = {}) override;
