@@ -2,6 +2,7 @@
 
 #include "ActivityReport.h"
 #include "ServerEngine.h"
+#include "UploadTempFile.h"
 #include "UserInteraction.h"
 
 #include <QDir>
@@ -89,10 +90,7 @@ void UploadReceiver::command(int slot, const QByteArray& text, qsizetype nameSta
     }
 
     ActivityReport(engine_).uploadInitiated(name);
-    auto file = std::make_unique<QFile>(engine_.shareFile(name));
-    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw std::runtime_error("cannot create the uploaded file");
-    file_ = std::move(file);
+    file_ = std::make_unique<UploadTempFile>(engine_.shareFolder());
     state_ = {true, true, slot, name};
     host_.sendOnSlot(slot, Begin);
 
@@ -103,7 +101,7 @@ void UploadReceiver::command(int slot, const QByteArray& text, qsizetype nameSta
     }
     // The whole upload came with its command.
     write(rest.chopped(3));
-    finishFile();
+    publish();
     clear();
     host_.closeSlot(slot);
     engine_.interaction().notice(QString::fromLatin1(Received));
@@ -116,7 +114,7 @@ void UploadReceiver::data(const QByteArray& chunk) {
         return;
     }
     write(chunk.chopped(3));
-    finishFile();
+    publish();
     const int slot = state_.slot;
     const QString name = state_.fileName;
     clear();
@@ -127,14 +125,15 @@ void UploadReceiver::data(const QByteArray& chunk) {
 }
 
 void UploadReceiver::write(const QByteArray& bytes) {
-    if (!bytes.isEmpty() && file_->write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write the uploaded file");
+    file_->write(bytes);
 }
 
-void UploadReceiver::finishFile() {
-    if (!file_->flush())
-        throw std::runtime_error("cannot write the uploaded file");
-    file_->close();
+// A failure leaves the upload running: the connection is closed for it, which abandons it.
+void UploadReceiver::publish() {
+    // The name was free when the command came; a file of it in another case may have come since.
+    if (nameTaken(state_.fileName))
+        throw std::runtime_error("the upload's name was taken meanwhile");
+    file_->publishAs(engine_.shareFile(state_.fileName));
     file_.reset();
 }
 
@@ -143,11 +142,7 @@ void UploadReceiver::clear() {
 }
 
 void UploadReceiver::abandon() {
-    if (file_) {
-        file_->close();
-        file_->remove();
-        file_.reset();
-    }
+    file_.reset(); // removes the hidden file
     clear();
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QHash>
 #include <QString>
 
@@ -9,6 +8,7 @@
 #include <optional>
 
 class ServerEngine;
+class UploadTempFile;
 
 // What the receiver needs of the connection pool and the content.
 class UploadHost {
@@ -34,7 +34,8 @@ bool IsAcceptableUploadName(const QString& name);
 
 // The receiving side of the peer upload. A sender connects, sends "UPLOAD FILE||name||",
 // waits for "BEGINTRANSFER", then sends the file's bytes and "END" (recognised as the last three
-// bytes of a received chunk). The file is written as it arrives.
+// bytes of a received chunk). The file is written as it arrives, under a hidden name, and takes
+// its own name at "END" unless a file of that name (in any case) appeared meanwhile.
 class UploadReceiver {
 public:
     UploadReceiver(ServerEngine& engine, UploadHost& host);
@@ -46,7 +47,7 @@ public:
     std::optional<QByteArray> dispatch(int slot, const QByteArray& chunk);
 
     // The slot's connection has ended (closed here, by the peer, or failed): an unfinished
-    // upload on it is abandoned, its partial file removed.
+    // upload on it is abandoned, its hidden partial file removed.
     void connectionEnded(int slot);
 
     const UploadState& state() const { return state_; }
@@ -66,13 +67,13 @@ private:
     bool nameTaken(const QString& name) const;
     void data(const QByteArray& chunk);
     void write(const QByteArray& bytes);
-    void finishFile();
+    void publish();
     void clear();
     void abandon();
 
     ServerEngine& engine_;
     UploadHost& host_;
     UploadState state_;
-    std::unique_ptr<QFile> file_;
+    std::unique_ptr<UploadTempFile> file_; // of the running upload
     QHash<int, QByteArray> held_; // command bytes waiting for the rest of the name, by slot
 };

@@ -2,6 +2,7 @@
 #include "ServingFixture.h"
 #include "core/RequestParsing.h"
 #include "core/UploadReceiver.h"
+#include "core/UploadTempFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,6 +35,11 @@ QList<RawClient::Step> sendingPeer(const QByteArray& name, const QByteArray& dat
 QStringList entries(const TempFolder& folder) {
     return QDir(folder.path())
         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The hidden files running uploads are received into.
+QStringList uploadFiles(const TempFolder& folder) {
+    return entries(folder).filter(QRegularExpression(QStringLiteral("^\\.tavlo-upload-")));
 }
 } // namespace
 
@@ -150,6 +156,98 @@ private slots:
         QCOMPARE(server.engine->uploadCount(), qint64(1));
     }
 
+    // Until "END" the upload is a hidden file: its name is neither taken, listed nor served, so
+    // a crash or a lost connection leaves nothing that is offered.
+    void uploadIsHiddenUntilItsEnd() {
+        UploadServer server;
+        const QByteArray first = bytesOfSize(5000, 4);
+        const QByteArray rest = bytesOfSize(3000, 5);
+        RawClient client(server.port,
+                         {RawClient::send(command("movie.avi")),
+                          RawClient::expect(UploadReceiver::Begin), RawClient::send(first),
+                          RawClient::hold(), RawClient::send(rest + UploadReceiver::Terminator)},
+                         20000);
+        const auto receivedSoFar = [&] {
+            const QStringList hidden = uploadFiles(server.share);
+            return hidden.size() == 1 && readFileBytes(server.share.file(hidden.first())) == first;
+        };
+        QTRY_VERIFY(receivedSoFar());
+        const QString hidden = uploadFiles(server.share).first();
+        QVERIFY(!QFileInfo::exists(server.share.file(QStringLiteral("movie.avi"))));
+        server.reload(); // as another upload's end would
+        const QString files =
+            QString::fromLatin1(readFileBytes(server.share.file(QStringLiteral("files.htm"))));
+        QVERIFY(!files.contains(QStringLiteral("movie"), Qt::CaseInsensitive));
+        QVERIFY(!files.contains(QStringLiteral("tavlo-upload"), Qt::CaseInsensitive));
+        for (const QString& name : {hidden, QStringLiteral("movie.avi")})
+            QVERIFY(!rawExchange(server.port, "GET /" + name.toUtf8() + " HTTP/1.1\r\n\r\n")
+                         .contains(first.left(64)));
+
+        client.release();
+        QCOMPARE(client.waitForReply(), QByteArray(UploadReceiver::Begin));
+        QVERIFY(client.closedByServer());
+        QCOMPARE(readFileBytes(server.share.file(QStringLiteral("movie.avi"))), first + rest);
+        QVERIFY(uploadFiles(server.share).isEmpty());
+        QCOMPARE(server.engine->uploadCount(), qint64(1));
+    }
+
+    // A file of the upload's name that appeared while it ran is never replaced: the upload
+    // fails like a write failure.
+    void nameTakenBeforeTheEndIsKept_data() {
+        QTest::addColumn<QString>("appeared");
+        QTest::newRow("same name") << QStringLiteral("song.mp3");
+        QTest::newRow("other case") << QStringLiteral("Song.MP3");
+    }
+    void nameTakenBeforeTheEndIsKept() {
+        QFETCH(QString, appeared);
+        UploadServer server;
+        RawClient client(server.port,
+                         {RawClient::send(command("song.mp3")),
+                          RawClient::expect(UploadReceiver::Begin), RawClient::send("ours "),
+                          RawClient::hold(), RawClient::send("tooEND")},
+                         20000);
+        QTRY_COMPARE(client.received(), QByteArray(UploadReceiver::Begin));
+        QTRY_VERIFY(server.upload().receiving);
+        server.share.write(appeared, "theirs");
+        QStringList expected = entries(server.share); // with the upload's hidden file gone
+        for (const QString& running : uploadFiles(server.share))
+            expected.removeOne(running);
+
+        client.release();
+        QCOMPARE(client.waitForReply(), QByteArray(UploadReceiver::Begin));
+        QVERIFY(client.closedByServer());
+        QCOMPARE(readFileBytes(server.share.file(appeared)), QByteArray("theirs"));
+        QCOMPARE(entries(server.share), expected);
+        QVERIFY(!server.upload().receiving);
+        QCOMPARE(server.engine->uploadCount(), qint64(0));
+        QVERIFY(!server.activity.allText().contains(QStringLiteral("File Transfer Complete")));
+        QVERIFY(server.ui.shown().isEmpty());
+    }
+
+    // Giving an upload its name never replaces a file, by the file system's rename or by the
+    // link that stands in for it where that rename is refused.
+    void namingNeverReplaces_data() {
+        QTest::addColumn<bool>("byLink");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("rename, free name") << false << false;
+        QTest::newRow("rename, name taken") << false << true;
+        QTest::newRow("link, free name") << true << false;
+        QTest::newRow("link, name taken") << true << true;
+    }
+    void namingNeverReplaces() {
+        QFETCH(bool, byLink);
+        QFETCH(bool, taken);
+        TempFolder folder;
+        const QString from =
+            folder.write(QLatin1String(UploadTempFile::Prefix) + QLatin1String("x"), "new");
+        const QString to = folder.file(QStringLiteral("a.bin"));
+        if (taken)
+            folder.write(QStringLiteral("a.bin"), "old");
+        QCOMPARE(byLink ? LinkThenUnlink(from, to) : RenameNoReplace(from, to), !taken);
+        QCOMPARE(readFileBytes(to), QByteArray(taken ? "old" : "new"));
+        QCOMPARE(QFileInfo::exists(from), taken);
+    }
+
     void refusedWhenUploadingIsOff() {
         Server server;
         QVERIFY(!server.engine->uploadingAllowed());
@@ -204,6 +302,7 @@ private slots:
 
     void interruptedUploadIsRemovedAndTheNextOneRuns() {
         UploadServer server;
+        const QStringList before = entries(server.share);
         {
             // The sender goes away before "END".
             RawClient client(server.port,
@@ -216,7 +315,7 @@ private slots:
         }
         QTRY_VERIFY(!server.upload().receiving);
         QVERIFY(!server.upload().transferInProgress);
-        QVERIFY(!QFile::exists(server.share.file(QStringLiteral("cut.zip"))));
+        QCOMPARE(entries(server.share), before); // no partial file under any name
         QCOMPARE(server.engine->uploadCount(), qint64(0));
 
         RawClient next(server.port, sendingPeer("cut.zip", "whole"));
