@@ -1,17 +1,54 @@
 #include "EventSocket.h"
 
 #include "LingeringClose.h"
+#include "SocketListener.h"
 
-#include <QHash>
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QHostInfo>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
-// Connections offered by ConnectionRequest events and not yet accepted, by request identifier.
-QHash<qintptr, QTcpSocket*>& pendingRequests() {
-    static QHash<qintptr, QTcpSocket*> pending;
-    return pending;
+// Bytes read from one connection in one turn of the event loop: a client that floods cannot
+// hold up the others.
+constexpr qsizetype kReadPerTurn = 256 * 1024;
+
+// The connection offered by the ConnectionRequest event that is running. Requests are only
+// valid during their event, so this never outlives it.
+struct PendingRequest {
+    int descriptor = -1;
+    bool taken = false;
+    QHostAddress peer;
+    quint16 peerPort = 0;
+};
+PendingRequest* runningRequest = nullptr;
+
+std::pair<QHostAddress, quint16> peerOf(int descriptor) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return {};
+    const QHostAddress host(reinterpret_cast<sockaddr*>(&address));
+    const quint16 port = address.ss_family == AF_INET6
+                             ? ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port)
+                             : ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+    return {host, port};
+}
+
+// The notifier may be inside its own signal: switched off now, deleted from the event loop.
+void dropNotifier(QSocketNotifier*& notifier) {
+    if (!notifier)
+        return;
+    notifier->setEnabled(false);
+    notifier->disconnect();
+    notifier->deleteLater();
+    notifier = nullptr;
 }
 } // namespace
 
@@ -23,17 +60,6 @@ QString dottedAddress(const QHostAddress& address) {
     return address.toString();
 }
 
-class EventSocket::Listener : public QTcpServer {
-public:
-    explicit Listener(EventSocket* owner) : QTcpServer(owner), owner_(owner) {}
-
-protected:
-    void incomingConnection(qintptr descriptor) override { owner_->onIncoming(descriptor); }
-
-private:
-    EventSocket* owner_;
-};
-
 EventSocket::EventSocket(int index, QObject* parent) : QObject(parent), index_(index) {}
 
 EventSocket::~EventSocket() {
@@ -41,164 +67,302 @@ EventSocket::~EventSocket() {
 }
 
 quint16 EventSocket::localPort() const {
-    if (listener_ && listener_->isListening())
-        return listener_->serverPort();
-    if (socket_)
-        return socket_->localPort();
+    if (listener_)
+        return listener_->port();
+    if (descriptor_ >= 0) {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (::getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            return address.ss_family == AF_INET6
+                       ? ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port)
+                       : ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+    }
     return localPort_;
 }
 
 bool EventSocket::listen() {
     close();
-    listener_ = new Listener(this);
-    if (!listener_->listen(QHostAddress::Any, localPort_)) {
+    listener_ = new SocketListener(this);
+    if (!listener_->listen(localPort_)) {
         errorString_ = listener_->errorString();
         delete listener_;
         listener_ = nullptr;
         state_ = Error;
         return false;
     }
+    connect(listener_, &SocketListener::incoming, this, &EventSocket::onIncoming);
     errorString_.clear();
     state_ = Listening;
     return true;
 }
 
-void EventSocket::onIncoming(qintptr descriptor) {
-    auto* socket = new QTcpSocket;
-    if (!socket->setSocketDescriptor(descriptor)) {
-        delete socket;
-        return;
-    }
-    pendingRequests().insert(descriptor, socket);
-    requestInEvent_ = socket;
+void EventSocket::onIncoming(int descriptor) {
+    PendingRequest request;
+    request.descriptor = descriptor;
+    std::tie(request.peer, request.peerPort) = peerOf(descriptor);
+    PendingRequest* outer = runningRequest;
+    runningRequest = &request;
     emit connectionRequest(index_, descriptor);
-    requestInEvent_ = nullptr;
-    // Not taken by any socket: refused.
-    if (QTcpSocket* left = pendingRequests().take(descriptor)) {
-        left->abort();
-        delete left;
-    }
+    runningRequest = outer;
+    if (!request.taken) // not taken by any socket: refused
+        ::close(descriptor);
 }
 
 bool EventSocket::accept(qintptr requestId) {
-    QTcpSocket* socket = pendingRequests().take(requestId);
-    if (!socket)
+    PendingRequest* request = runningRequest;
+    if (!request || request->taken || request->descriptor != requestId)
         return false;
     close();
-    adopt(socket);
+    request->taken = true;
+    adopt(request->descriptor);
+    peerAddress_ = request->peer;
+    peerPort_ = request->peerPort;
     state_ = Connected;
+    readable_->setEnabled(true);
     return true;
 }
 
-void EventSocket::adopt(QTcpSocket* socket) {
-    socket->setParent(this);
-    socket_ = socket;
+void EventSocket::adopt(int descriptor) {
+    descriptor_ = descriptor;
     bytesReceived_ = 0;
-    connect(socket, &QTcpSocket::readyRead, this, [this] {
-        if (socket_)
-            emit dataArrival(index_, socket_->bytesAvailable());
-    });
-    connect(socket, &QTcpSocket::bytesWritten, this, &EventSocket::onBytesWritten);
-    connect(socket, &QTcpSocket::stateChanged, this, &EventSocket::onSocketStateChanged);
-    connect(socket, &QTcpSocket::errorOccurred, this, &EventSocket::onSocketError);
+    received_.clear();
+    sendFailed_ = false;
+    readable_ = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    readable_->setEnabled(false);
+    connect(readable_, &QSocketNotifier::activated, this, &EventSocket::onReadable);
+    writable_ = new QSocketNotifier(descriptor, QSocketNotifier::Write, this);
+    writable_->setEnabled(false);
+    connect(writable_, &QSocketNotifier::activated, this, &EventSocket::onWritable);
 }
 
 void EventSocket::connectToRemote() {
     close();
-    auto* socket = new QTcpSocket;
-    adopt(socket);
     state_ = ResolvingHost;
-    socket->connectToHost(remoteHost_, remotePort_);
-    onSocketStateChanged();
-}
-
-void EventSocket::onSocketStateChanged() {
-    if (!socket_ || state_ == Error || state_ == Closing)
+    QHostAddress address;
+    if (address.setAddress(remoteHost_)) {
+        state_ = HostResolved;
+        startConnecting(address);
         return;
-    switch (socket_->state()) {
-    case QAbstractSocket::HostLookupState:
-        state_ = ResolvingHost;
-        break;
-    case QAbstractSocket::ConnectingState:
-        state_ = Connecting;
-        break;
-    case QAbstractSocket::ConnectedState:
-        state_ = Connected;
-        break;
-    case QAbstractSocket::UnconnectedState:
-        // Reached without an error only when the peer went away.
-        if (state_ == Connected) {
-            state_ = Closing;
-            emit connectionLost(index_);
-        }
-        break;
-    default:
-        break;
     }
+    const quint64 generation = generation_;
+    lookupId_ = QHostInfo::lookupHost(remoteHost_, this, [this, generation](const QHostInfo& info) {
+        if (generation != generation_ || state_ != ResolvingHost)
+            return;
+        lookupId_ = -1;
+        const QList<QHostAddress> found = info.addresses();
+        if (info.error() != QHostInfo::NoError || found.isEmpty()) {
+            state_ = Error;
+            return;
+        }
+        QHostAddress chosen = found.first();
+        for (const QHostAddress& a : found) { // IPv4 first, as most peers listen there
+            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+                chosen = a;
+                break;
+            }
+        }
+        state_ = HostResolved;
+        startConnecting(chosen);
+    });
 }
 
-void EventSocket::onSocketError() {
-    if (!socket_)
-        return;
-    const int before = state_;
-    if (socket_->error() == QAbstractSocket::RemoteHostClosedError)
-        state_ = Closing;
-    else if (state_ != Closing) // errors after the peer hung up change nothing the caller sees
+void EventSocket::startConnecting(const QHostAddress& address) {
+    const bool v6 = address.protocol() == QAbstractSocket::IPv6Protocol;
+    const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
         state_ = Error;
-    if (before == Connected && state_ != Connected)
-        emit connectionLost(index_);
+        return;
+    }
+    int result;
+    if (v6) {
+        sockaddr_in6 to{};
+        to.sin6_family = AF_INET6;
+        const Q_IPV6ADDR bytes = address.toIPv6Address();
+        memcpy(&to.sin6_addr, &bytes, sizeof bytes);
+        to.sin6_port = htons(remotePort_);
+        result = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    } else {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(address.toIPv4Address());
+        to.sin_port = htons(remotePort_);
+        result = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    adopt(fd);
+    if (result != 0 && errno != EINPROGRESS) {
+        state_ = Error;
+        return;
+    }
+    // Connected once the descriptor becomes writable; see finishConnecting().
+    state_ = Connecting;
+    writable_->setEnabled(true);
 }
 
-void EventSocket::onBytesWritten(qint64 bytes) {
-    if (!socket_)
+void EventSocket::finishConnecting() {
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(descriptor_, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+        dropNotifier(readable_);
+        dropNotifier(writable_);
+        state_ = Error;
         return;
-    const qint64 remaining = socket_->bytesToWrite();
-    const int index = index_;
+    }
+    std::tie(peerAddress_, peerPort_) = peerOf(descriptor_);
+    state_ = Connected;
+    readable_->setEnabled(true);
+    writable_->setEnabled(queued_ > 0);
+}
+
+void EventSocket::onReadable() {
+    const quint64 generation = generation_;
+    qsizetype got = 0;
+    bool ended = false;
+    bool failed = false;
+    char buffer[65536];
+    while (got < kReadPerTurn) {
+        const ssize_t n = ::recv(descriptor_, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            received_.append(buffer, n);
+            got += n;
+            if (size_t(n) < sizeof buffer)
+                break;
+        } else if (n == 0) {
+            ended = true;
+            break;
+        } else if (errno == EINTR) {
+            continue;
+        } else {
+            failed = errno != EAGAIN && errno != EWOULDBLOCK;
+            break;
+        }
+    }
+    bytesReceived_ += got;
     QPointer<EventSocket> self(this);
-    emit sendProgress(index, bytes, remaining);
-    if (self && remaining == 0)
+    if (got > 0)
+        emit dataArrival(index_, received_.size());
+    if (!self || generation != generation_)
+        return; // closed or reused by the handler
+    if (failed)
+        fail();
+    else if (ended)
+        peerFinished();
+}
+
+void EventSocket::onWritable() {
+    if (state_ == Connecting) {
+        finishConnecting();
+        return;
+    }
+    const quint64 generation = generation_;
+    qint64 sent = 0;
+    while (!pieces_.empty()) {
+        const QByteArray& piece = pieces_.front();
+        const ssize_t n = ::send(descriptor_, piece.constData() + frontSent_,
+                                 size_t(piece.size() - frontSent_), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += n;
+            frontSent_ += n;
+            if (frontSent_ == piece.size()) {
+                pieces_.pop_front();
+                frontSent_ = 0;
+            }
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            fail();
+            return;
+        }
+    }
+    queued_ -= sent;
+    if (pieces_.empty())
+        writable_->setEnabled(false);
+    if (sent == 0)
+        return;
+    const int index = index_;
+    const qint64 remaining = queued_;
+    QPointer<EventSocket> self(this);
+    emit sendProgress(index, sent, remaining);
+    if (self && generation == generation_ && remaining == 0)
         emit sendComplete(index);
 }
 
-void EventSocket::sendData(const QByteArray& data) {
-    if (socket_ && state_ == Connected && !data.isEmpty())
-        socket_->write(data);
+void EventSocket::peerFinished() {
+    dropNotifier(readable_);
+    if (state_ != Connected)
+        return;
+    state_ = Closing;
+    emit connectionLost(index_);
 }
 
-qint64 EventSocket::bytesQueued() const {
-    return socket_ ? socket_->bytesToWrite() : 0;
+void EventSocket::fail() {
+    // Nothing more can be sent or received; what was queued is dropped.
+    dropNotifier(readable_);
+    dropNotifier(writable_);
+    pieces_.clear();
+    frontSent_ = 0;
+    queued_ = 0;
+    sendFailed_ = true;
+    const int before = state_;
+    if (before != Closing) // errors after the peer hung up change nothing the caller sees
+        state_ = Error;
+    if (before == Connected)
+        emit connectionLost(index_);
+}
+
+void EventSocket::sendData(const QByteArray& data) {
+    if (descriptor_ < 0 || sendFailed_ || data.isEmpty())
+        return;
+    if (state_ != Connected && state_ != Closing)
+        return;
+    pieces_.push_back(data);
+    queued_ += data.size();
+    writable_->setEnabled(true);
 }
 
 qintptr EventSocket::socketDescriptor() const {
-    return socket_ ? socket_->socketDescriptor() : -1;
+    return descriptor_;
 }
 
 QByteArray EventSocket::getData() {
-    if (!socket_)
-        return {};
-    QByteArray data = socket_->readAll();
-    bytesReceived_ += data.size();
+    QByteArray data;
+    data.swap(received_);
     return data;
 }
 
-void EventSocket::detachSocket() {
-    if (!socket_)
-        return;
-    QTcpSocket* socket = socket_;
-    socket_ = nullptr;
-    socket->disconnect(this);
-    socket->setParent(nullptr);
-    if (socket->state() == QAbstractSocket::ConnectedState) {
-        lingerAndClose(socket);
-    } else {
-        socket->abort();
-        socket->deleteLater();
+void EventSocket::releaseDescriptor() {
+    ++generation_;
+    if (lookupId_ >= 0) {
+        QHostInfo::abortHostLookup(lookupId_);
+        lookupId_ = -1;
     }
+    if (descriptor_ < 0)
+        return;
+    dropNotifier(readable_);
+    dropNotifier(writable_);
+    const bool graceful = !sendFailed_ && (state_ == Connected || state_ == Closing);
+    LingeringCloses* lingering = lingering_ ? lingering_ : LingeringCloses::shared();
+    if (graceful && lingering) {
+        QByteArray unsent;
+        for (const QByteArray& piece : pieces_)
+            unsent += piece;
+        lingering->close(descriptor_, unsent.mid(frontSent_));
+    } else {
+        ::close(descriptor_);
+    }
+    descriptor_ = -1;
+    pieces_.clear();
+    frontSent_ = 0;
+    queued_ = 0;
+    peerAddress_.clear();
+    peerPort_ = 0;
 }
 
 void EventSocket::close() {
-    detachSocket();
+    releaseDescriptor();
     if (listener_) {
+        listener_->disconnect(this);
         listener_->close();
         listener_->deleteLater();
         listener_ = nullptr;
@@ -207,17 +371,17 @@ void EventSocket::close() {
 }
 
 QString EventSocket::remoteHostIP() const {
-    if (requestInEvent_)
-        return dottedAddress(requestInEvent_->peerAddress());
-    if (socket_)
-        return dottedAddress(socket_->peerAddress());
+    if (listener_ && runningRequest)
+        return dottedAddress(runningRequest->peer);
+    if (descriptor_ >= 0)
+        return dottedAddress(peerAddress_);
     return {};
 }
 
 quint16 EventSocket::remotePort() const {
-    if (requestInEvent_)
-        return requestInEvent_->peerPort();
-    if (socket_)
-        return socket_->peerPort();
+    if (listener_ && runningRequest)
+        return runningRequest->peerPort;
+    if (descriptor_ >= 0 && state_ != Connecting)
+        return peerPort_;
     return remotePort_;
 }

@@ -1,17 +1,24 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
-class QTcpServer;
-class QTcpSocket;
+#include <deque>
+
+class LingeringCloses;
+class QSocketNotifier;
+class SocketListener;
 
 // Event-driven TCP socket used by every connection of both programs. One object can listen,
 // carry an accepted connection or make an outgoing one; after close() it can be used again.
 // Events arrive on the thread's event loop and carry the socket's index, so arrays of sockets
 // can share one handler.
+//
+// It works on the connection's own non-blocking descriptor. A peer that has finished sending
+// (a browser that half-closes after its request) is in state Closing, and what is queued still
+// goes out: only a failed send ends the connection on this side.
 class EventSocket : public QObject {
     Q_OBJECT
 public:
@@ -52,10 +59,11 @@ public:
     // Starts an outgoing connection and returns at once; poll state() for 7 or 9.
     void connectToRemote();
 
-    // Queues data; queued data leaves in call order.
+    // Queues data; queued data leaves in call order. Possible while connected and while the
+    // peer has only finished sending (Closing).
     void sendData(const QByteArray& data);
     // Bytes handed to the socket but not yet to the system.
-    qint64 bytesQueued() const;
+    qint64 bytesQueued() const { return queued_; }
     // The system's descriptor of the connection, -1 when there is none (any more). Writing to it
     // directly is only sound while bytesQueued() is 0.
     qintptr socketDescriptor() const;
@@ -65,8 +73,10 @@ public:
     qint64 bytesReceived() const { return bytesReceived_; }
 
     // Closes at once and makes the socket reusable. Queued data is still delivered and the
-    // connection is shut down gracefully (unread request bytes never turn into a reset).
+    // connection is shut down gracefully (unread request bytes never turn into a reset) by the
+    // lingering closes given here, or by the application's shared ones.
     void close();
+    void setLingering(LingeringCloses* lingering) { lingering_ = lingering; }
 
     // Dotted address of the peer; on the listener during connectionRequest, the requester's.
     QString remoteHostIP() const;
@@ -77,18 +87,22 @@ signals:
     void dataArrival(int index, qint64 bytesTotal);
     void sendProgress(int index, qint64 bytesSent, qint64 bytesRemaining);
     void sendComplete(int index);
-    // The connection went to Closing or Error by itself (peer gone, failure). Emitted from
-    // within the socket's own event: do not close or reuse the socket from a direct handler.
+    // The connection went to Closing (the peer finished sending) or Error (the connection
+    // failed) by itself. Emitted from within the socket's own event: do not close or reuse the
+    // socket from a direct handler.
     void connectionLost(int index);
 
 private:
-    class Listener;
-    void adopt(QTcpSocket* socket);
-    void detachSocket();
-    void onIncoming(qintptr descriptor);
-    void onBytesWritten(qint64 bytes);
-    void onSocketStateChanged();
-    void onSocketError();
+    void adopt(int descriptor);
+    void releaseDescriptor();
+    void onIncoming(int descriptor);
+    void onReadable();
+    void onWritable();
+    void finishConnecting();
+    void startConnecting(const QHostAddress& address);
+    void peerFinished();
+    void fail();
+    void rememberPeer();
 
     int index_;
     int state_ = Closed;
@@ -97,9 +111,21 @@ private:
     quint16 remotePort_ = 0;
     qint64 bytesReceived_ = 0;
     QString errorString_;
-    Listener* listener_ = nullptr;
-    QPointer<QTcpSocket> socket_;
-    QTcpSocket* requestInEvent_ = nullptr; // pending request while its event runs
+    SocketListener* listener_ = nullptr;
+    LingeringCloses* lingering_ = nullptr;
+
+    int descriptor_ = -1;
+    quint64 generation_ = 0; // changes whenever the descriptor is given up
+    QSocketNotifier* readable_ = nullptr;
+    QSocketNotifier* writable_ = nullptr;
+    QByteArray received_;
+    std::deque<QByteArray> pieces_; // queued to send, oldest first
+    qsizetype frontSent_ = 0;       // of the first piece
+    qint64 queued_ = 0;
+    bool sendFailed_ = false;
+    int lookupId_ = -1;
+    QHostAddress peerAddress_;
+    quint16 peerPort_ = 0;
 };
 
 // Dotted text of an address; an IPv4 address seen through a dual-stack socket is shown as IPv4.

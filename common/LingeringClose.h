@@ -1,9 +1,44 @@
 #pragma once
 
-class QTcpSocket;
+#include "ConnectionDeadlines.h"
 
-// Ends a connection the way a careful HTTP server does: deliver what is still queued, send FIN,
-// then read and discard whatever the peer still sends until it closes or a short time passes.
-// Closing with unread bytes in the kernel would make it send a reset and the peer could lose
-// the end of the response. Takes ownership of the socket.
-void lingerAndClose(QTcpSocket* socket);
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+
+// Ends connections the way a careful HTTP server does: deliver what is still queued, send FIN,
+// then read and discard whatever the peer still sends until it closes. Closing with unread bytes
+// in the kernel would make it send a reset and the peer could lose the end of the response.
+// Each closing connection lingers at most lingerMs, and at most maxLingering linger at once: the
+// oldest is aborted to make room, so peers that never close cannot pile up descriptors.
+class LingeringCloses : public QObject {
+    Q_OBJECT
+public:
+    explicit LingeringCloses(QObject* parent = nullptr);
+    ~LingeringCloses() override;
+
+    void setLimits(int lingerMs, int maxLingering);
+
+    // Takes over the connected descriptor with the bytes not yet sent on it.
+    void close(int descriptor, QByteArray unsent);
+    int count() const { return int(closing_.size()); }
+
+    // The one for sockets nobody gave another: a child of the application object, so it ends
+    // with it.
+    static LingeringCloses* shared();
+
+private:
+    struct Closing;
+    void check();
+    void finish(Closing* closing);
+
+    std::deque<std::unique_ptr<Closing>> closing_; // oldest first
+    QElapsedTimer clock_;
+    QTimer check_;
+    int lingerMs_ = ConnectionDeadlines{}.lingerMs;
+    int maxLingering_ = ConnectionDeadlines{}.maxLingering;
+};

@@ -43,10 +43,19 @@ void ActivityReport::banned() {
     serverLine(QByteArray("\r\n") + ActivityTexts::Banned);
 }
 
+QByteArray ActivityReport::shownChunk(const QByteArray& text) {
+    if (text.size() <= ShownChunkLimit)
+        return text;
+    return text.left(ShownChunkLimit) + " [" + QByteArray::number(text.size() - ShownChunkLimit) +
+           " more bytes not shown]";
+}
+
 void ActivityReport::request(const QByteArray& text) {
-    engine_.appendActivity(crlf + QString::fromLatin1(text), ActivityColour::Blue);
+    // One chunk can be megabytes; the pane and the log keep its beginning.
+    const QByteArray shown = shownChunk(text);
+    engine_.appendActivity(crlf + QString::fromLatin1(shown), ActivityColour::Blue);
     engine_.appendActivity(QString(), ActivityColour::Black);
-    serverLine("\r\n" + text);
+    serverLine("\r\n" + shown);
 }
 
 void ActivityReport::upload(const char* words, const QString& fileName) {

@@ -20,6 +20,11 @@ public:
     // Download log only.
     void downloaded(const QString& address, const QString& fileName);
 
+    // Most bytes of one received chunk shown in the pane and written to the server log.
+    static constexpr qsizetype ShownChunkLimit = 8192;
+    // The chunk as shown and logged: its first ShownChunkLimit bytes and a note of the rest.
+    static QByteArray shownChunk(const QByteArray& text);
+
     // The texts as they reach the logs (for tests and the log viewers).
     static QByteArray connectedLogLine(const QString& dateTime, const QString& address);
     static QByteArray downloadLogLine(const QString& dateTime, const QString& address,

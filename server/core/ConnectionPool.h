@@ -1,12 +1,15 @@
 #pragma once
 
-#include "EventSocket.h"
-#include "FileSender.h"
+#include "ConnectionAdmission.h"
+#include "ConnectionDeadlines.h"
+#include "ConnectionSession.h"
+#include "LingeringClose.h"
 #include "UploadReceiver.h"
 
-#include <QList>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -14,10 +17,12 @@
 class ServedContent;
 class ServerEngine;
 
-// The connection sockets behind the listener (socket 0 of the engine): slots 1 to
-// MaxConnections, reused; the overflow socket that answers full.htm when every slot is busy;
-// the ban list; the bytes sent per socket. Each chunk a slot receives goes to the upload
-// receiver first and is otherwise a request. A connection is closed once its response has gone.
+// The connection slots behind the listener (socket 0 of the engine): slots 1 to
+// MaxConnections, created once and reused. Admission (slot choice, bans, the overflow answer) is
+// ConnectionAdmission; each slot's connection is a ConnectionSession with a phase and a deadline;
+// closing connections linger in LingeringCloses. Each chunk a slot receives goes to the upload
+// receiver first and is otherwise a request. A connection is closed once its response has gone,
+// and one coarse timer closes every connection whose phase has run past its deadline.
 class ConnectionPool : public QObject, private UploadHost {
     Q_OBJECT
 public:
@@ -26,15 +31,14 @@ public:
 
     // Creates slots 1 to count (once, at start-up).
     void createSlots(int count);
-    int slotCount() const { return int(slots_.size()) - 1; }
+    int slotCount() const { return int(sessions_.size()) - 1; }
     // Slot 1..slotCount(); nullptr outside.
     EventSocket* slot(int index);
-    EventSocket& rejected() { return rejected_; }
+    EventSocket& rejected() { return admission_.rejected(); }
 
-    // banlist.dat of the program folder, created empty when missing.
-    void loadBanList();
-    const QStringList& banList() const { return banList_; }
-    void setBanList(const QStringList& list) { banList_ = list; }
+    void loadBanList() { admission_.loadBanList(); }
+    const QStringList& banList() const { return admission_.banList(); }
+    void setBanList(const QStringList& list) { admission_.setBanList(list); }
 
     // Bytes sent of the current response on socket 0..slotCount(); back to 0 once all of it
     // has been handed over.
@@ -42,38 +46,44 @@ public:
 
     UploadReceiver& uploads() { return uploads_; }
 
-    // Closes a slot (after its response, on a ban, on a failure, or from the Active
-    // Connections window); an upload running on it ends.
+    const ConnectionDeadlines& deadlines() const { return deadlines_; }
+    void setDeadlines(const ConnectionDeadlines& deadlines);
+    // Connections closing on this side that still drain.
+    int lingeringCount() const { return lingering_.count(); }
+
+    // Closes a slot (after its response, on a ban, on a failure, past its deadline, or from
+    // the Active Connections window); an upload running on it ends.
     void closeSlot(int index) override;
+
+    // For admission: slots whose peer has gone and that have nothing left to send are closed.
+    void reclaimLostSlots();
+    // For admission: the slot has just accepted a connection.
+    void slotAccepted(int index);
 
 signals:
     void bytesSentChanged(int index, qint64 total);
 
 private:
-    struct Slot {
-        std::unique_ptr<EventSocket> socket;
-        std::unique_ptr<FileSender> sender; // the download being streamed
-        bool answered = false;              // later chunks are no new requests
-        qint64 bytesSent = 0;
-    };
-
-    void onConnectionRequest(qintptr requestId);
-    void acceptOn(int index, qintptr requestId);
-    void answerOverflow(qintptr requestId);
+    ConnectionSession& session(int index) { return *sessions_[size_t(index)]; }
+    qint64 now() const { return clock_.elapsed(); }
     void onDataArrival(int index);
+    void answer(int index, const QByteArray& request);
     void watchSender(int index);
     // True when the whole response has been handed to the system.
     bool onSendProgress(int index, qint64 bytesSent);
     void onSendComplete(int index);
-    // The running upload's peer went away: take what arrived, then end the upload.
-    void endLostUpload();
+    void onConnectionLost(int index);
+    void checkDeadlines();
     void sendOnSlot(int index, const QByteArray& bytes) override;
     void reloadShareFolder() override;
 
     ServerEngine& engine_;
     ServedContent& content_;
-    std::vector<Slot> slots_; // element 0 stands for the listener
-    EventSocket rejected_;
-    QStringList banList_;
+    ConnectionDeadlines deadlines_;
+    LingeringCloses lingering_;
+    std::vector<std::unique_ptr<ConnectionSession>> sessions_; // element 0 stands for the listener
+    ConnectionAdmission admission_;
     UploadReceiver uploads_;
+    QElapsedTimer clock_;
+    QTimer deadlineCheck_;
 };

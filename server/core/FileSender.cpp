@@ -48,7 +48,10 @@ FileSender::FileSender(EventSocket& socket, const QString& path)
     ignoreBrokenPipes();
     // Once the socket has given up its descriptor, nothing may watch that number any more;
     // the pool ends the download from the event loop.
+    // A peer that only finished sending (a half-close after its request) still takes the file.
     connect(&socket_, &EventSocket::connectionLost, this, [this] {
+        if (socket_.state() != EventSocket::Error)
+            return;
         stopWatching();
         if (left_ > 0)
             QMetaObject::invokeMethod(this, &FileSender::failed, Qt::QueuedConnection);
@@ -87,7 +90,9 @@ void FileSender::turn() {
         return;
     // The connection must still be the one the download started on: once the socket has closed,
     // its descriptor number may already belong to another connection.
-    if (socket_.state() != EventSocket::Connected || socket_.socketDescriptor() != descriptor_) {
+    const int state = socket_.state();
+    if ((state != EventSocket::Connected && state != EventSocket::Closing) ||
+        socket_.socketDescriptor() != descriptor_) {
         stopWatching();
         emit failed();
         return;

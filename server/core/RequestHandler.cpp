@@ -22,9 +22,9 @@ bool HandleRequest(ServerEngine& engine, ServedContent& content, EventSocket& so
     if (!page || !file)
         throw std::runtime_error("request cannot be parsed");
 
+    const QString notFound = QStringLiteral("notfound.htm");
     bool answered = false;
     if (!page->isEmpty()) {
-        const QString notFound = QStringLiteral("notfound.htm");
         if (content.pageExists(*page)) {
             SendPage(socket, content.pageText(*page, request));
             answered = true;
@@ -42,6 +42,12 @@ bool HandleRequest(ServerEngine& engine, ServedContent& content, EventSocket& so
             if (!file->endsWith(QLatin1String("GIF")) && !file->endsWith(QLatin1String("JPG")))
                 report.downloaded(socket.remoteHostIP(), *file);
         }
+    }
+    // A request that names nothing offered still gets an answer: a browser's automatic
+    // request (favicon.ico) must not hold its connection open.
+    if (!answered && content.pageExists(notFound)) {
+        SendPage(socket, content.pageText(notFound, QByteArray()));
+        answered = true;
     }
     return answered;
 }

@@ -13,8 +13,8 @@ class ServerEngine;
 void SendPage(EventSocket& socket, const QByteArray& pageText);
 
 // Answers one request chunk received on a connection: the chunk is shown and logged, then the
-// page it names (or notfound.htm) is sent, and the download it names is started on `sender`.
-// True when anything was sent. Throws when the request cannot be parsed or its answer cannot
-// be read; the caller then drops the connection.
+// page it names is sent, and the download it names is started on `sender`; a request that gets
+// neither gets notfound.htm when the share folder has it. True when anything was sent. Throws when
+// the request cannot be parsed or its answer cannot be read; the caller then drops the connection.
 bool HandleRequest(ServerEngine& engine, ServedContent& content, EventSocket& socket,
                    const QByteArray& request, std::unique_ptr<FileSender>& sender);

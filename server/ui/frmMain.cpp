@@ -74,6 +74,9 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
     activity_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Nobody undoes the pane; a history of every entry would only grow.
     activity_->document()->setUndoRedoEnabled(false);
+    // Each entry is one paragraph: the pane keeps the most recent ones (the server log keeps
+    // them all), so a long run does not grow without end.
+    activity_->setMaximumBlockCount(PaneEntryLimit);
     paneLayout_.setSingleShot(true);
     paneLayout_.setInterval(kPaneLayoutMs);
     connect(&paneLayout_, &QTimer::timeout, this, &frmMain::layOutPane);

@@ -18,6 +18,9 @@ class ServerEngine;
 class frmMain : public QMainWindow, public ActivitySink {
     Q_OBJECT
 public:
+    // Entries the activity pane keeps; older ones are dropped.
+    static constexpr int PaneEntryLimit = 10000;
+
     explicit frmMain(ServerEngine& engine, QWidget* parent = nullptr);
 
     ServerEngine& engine() { return engine_; }

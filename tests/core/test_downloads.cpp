@@ -133,25 +133,6 @@ private slots:
         QCOMPARE(whole.waitForReply(), bytes);
     }
 
-    // A peer that stops sending (half-closes) is taken for gone by the socket: the download
-    // ends from the event loop, leaving nothing that watches a closed descriptor.
-    void peerThatStopsSendingEndsTheDownloadCleanly() {
-        Server server;
-        server.add(QStringLiteral("big.zip"), bytesOfSize(48 * 1024 * 1024));
-        QTcpSocket peer;
-        peer.setReadBufferSize(64 * 1024);
-        peer.connectToHost(QStringLiteral("127.0.0.1"), server.port);
-        QVERIFY(peer.waitForConnected(5000));
-        peer.write("GET /big.zip HTTP/1.1\r\n\r\n");
-        QTRY_VERIFY(server.pool().connectionBytesSent(1) > 0);
-        QCOMPARE(::shutdown(int(peer.socketDescriptor()), SHUT_WR), 0);
-        QTRY_COMPARE(server.pool().slot(1)->state(), int(EventSocket::Closed));
-        QCOMPARE(server.pool().connectionBytesSent(1), qint64(0));
-        QTest::qWait(100); // a notifier left on the closed descriptor would complain by now
-        QCOMPARE(rawExchange(server.port, "GET /index.htm HTTP/1.1\r\n\r\n", 5000),
-                 BuildPageResponse(page("Home")));
-    }
-
     void manyDownloadsAtOnceAreEachWhole() {
         Server server;
         QList<QByteArray> files;

@@ -97,9 +97,9 @@ private slots:
         }
         {
             Server server(true, false);
-            RawClient client(server.port, "GET /missing.htm HTTP/1.1\r\n\r\n", 600);
+            RawClient client(server.port, "GET /missing.htm HTTP/1.1\r\n\r\n", 5000);
             QCOMPARE(client.waitForReply(), QByteArray());
-            QVERIFY(client.timedOut()); // unanswered: the connection stays open
+            QVERIFY(client.closedByServer()); // nothing to answer with: closed, not left open
         }
     }
 
@@ -192,35 +192,38 @@ private slots:
     void unansweredAndFailedRequests_data() {
         QTest::addColumn<QString>("folderEntry");
         QTest::addColumn<QByteArray>("request");
-        QTest::addColumn<bool>("closed");
-        // Neither page nor offered file: no answer, the connection stays open.
+        QTest::addColumn<bool>("notFound");
+        // Neither page nor offered file: notfound.htm.
         QTest::newRow("download not offered")
-            << QString() << QByteArray("GET /nothere.zip HTTP/1.1\r\n\r\n") << false;
+            << QString() << QByteArray("GET /nothere.zip HTTP/1.1\r\n\r\n") << true;
+        QTest::newRow("favicon") << QString() << QByteArray("GET /favicon.ico HTTP/1.1\r\n\r\n")
+                                 << true;
         QTest::newRow("folder part") << QStringLiteral("sub/inner.zip")
-                                     << QByteArray("GET /sub/inner.zip HTTP/1.1\r\n\r\n") << false;
+                                     << QByteArray("GET /sub/inner.zip HTTP/1.1\r\n\r\n") << true;
         QTest::newRow("escaped parent")
-            << QString() << QByteArray("GET /..%2Fsecret.zip HTTP/1.1\r\n\r\n") << false;
+            << QString() << QByteArray("GET /..%2Fsecret.zip HTTP/1.1\r\n\r\n") << true;
         // Failures: dropped silently.
         QTest::newRow("slash without marker")
-            << QString() << QByteArray("User-Agent: x/1\r\n\r\n") << true;
+            << QString() << QByteArray("User-Agent: x/1\r\n\r\n") << false;
         QTest::newRow("slash after marker")
-            << QString() << QByteArray("GET a.zip HTTP/1.1\r\nAccept: */*\r\n") << true;
+            << QString() << QByteArray("GET a.zip HTTP/1.1\r\nAccept: */*\r\n") << false;
         QTest::newRow("offered sub-folder")
             << QStringLiteral("music.zip/track.mp3")
-            << QByteArray("GET /music.zip HTTP/1.1\r\n\r\n") << true;
+            << QByteArray("GET /music.zip HTTP/1.1\r\n\r\n") << false;
     }
     void unansweredAndFailedRequests() {
         QFETCH(QString, folderEntry);
         QFETCH(QByteArray, request);
-        QFETCH(bool, closed);
+        QFETCH(bool, notFound);
         Server server;
         TempFolder outside;
         outside.write(QStringLiteral("secret.zip"), "secret");
         if (!folderEntry.isEmpty())
             server.add(folderEntry, "inner bytes");
-        RawClient client(server.port, request, 700);
-        QCOMPARE(client.waitForReply(), QByteArray());
-        QCOMPARE(client.closedByServer(), closed);
+        RawClient client(server.port, request, 5000);
+        QCOMPARE(client.waitForReply(),
+                 notFound ? BuildPageResponse(page("Not found")) : QByteArray());
+        QVERIFY(client.closedByServer()); // never left open
         QVERIFY(!client.resetByServer());
         QCOMPARE(server.engine->downloadCount(), qint64(0));
         QCOMPARE(server.downloadLog(), QByteArray());
@@ -251,11 +254,11 @@ private slots:
             QVERIFY(!client.resetByServer());
         }
         QCOMPARE(server.engine->downloadCount(), qint64(1));
-        // A chunk that is only the final blank line of a request that got no answer is read as a
-        // request of its own: the root page.
+        // A request line that names nothing offered is answered at once with notfound.htm; the
+        // final blank line arriving later is no request of its own.
         RawClient client(server.port, {RawClient::send("GET /nothere.zip HTTP/1.1\r\n"),
                                        RawClient::pause(150), RawClient::send("\r\n")});
-        QCOMPARE(client.waitForReply(), BuildPageResponse(page("Home")));
+        QCOMPARE(client.waitForReply(), BuildPageResponse(page("Not found")));
     }
 
     void requestWithTheWordFileIsServed() {
@@ -307,7 +310,7 @@ private slots:
         server.engine.reset(); // the held clients see the end at once
     }
 
-    void slotOfAPeerThatHungUpIsReclaimedByTheNextRequest() {
+    void slotOfAPeerThatHungUpIsFreedForTheNextRequest() {
         Server server;
         QList<std::shared_ptr<RawClient>> held;
         for (int i = 0; i < 4; ++i) {
@@ -315,10 +318,8 @@ private slots:
                 server.port, QList<RawClient::Step>{RawClient::hold()}, i == 1 ? 1500 : 20000));
             QTRY_COMPARE(server.connectedSlots(), i + 1);
         }
-        // The peer of slot 2 hangs up: the slot waits in state 8 for the next request's sweep.
-        QTRY_COMPARE(server.pool().slot(2)->state(), int(EventSocket::Closing));
-        QTest::qWait(200);
-        QCOMPARE(server.pool().slot(2)->state(), int(EventSocket::Closing));
+        // The peer of slot 2 hangs up without a request: nobody is left to answer.
+        QTRY_COMPARE(server.pool().slot(2)->state(), int(EventSocket::Closed));
         RawClient next(server.port, {RawClient::hold()}, 20000);
         QTRY_COMPARE(server.pool().slot(2)->state(), int(EventSocket::Connected));
         QCOMPARE(server.pool().slot(5)->state(), int(EventSocket::Closed));

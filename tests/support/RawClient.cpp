@@ -106,6 +106,15 @@ void run(quint16 port, QList<RawClient::Step> steps, int timeoutMs, RawClient::S
             while (open && !st->released && left() > 0)
                 open = readSome(fd, *st, 5);
             break;
+        case RawClient::Step::HalfClose:
+            ::shutdown(fd, SHUT_WR);
+            break;
+        case RawClient::Step::Reset: {
+            const linger abortive{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+            open = false;
+            break;
+        }
         }
     }
     while (open && left() > 0)

@@ -11,7 +11,7 @@
 class RawClient {
 public:
     struct Step {
-        enum Kind { Send, Pause, Expect, Hold } kind;
+        enum Kind { Send, Pause, Expect, Hold, HalfClose, Reset } kind;
         QByteArray bytes; // Send: what to send; Expect: text to wait for in what was received
         int ms = 0;       // Pause: how long
     };
@@ -20,6 +20,10 @@ public:
     static Step expect(const QByteArray& text) { return {Step::Expect, text, 0}; }
     // Waits until release() before going on.
     static Step hold() { return {Step::Hold, {}, 0}; }
+    // Shuts down the sending side (FIN) and goes on reading.
+    static Step halfClose() { return {Step::HalfClose, {}, 0}; }
+    // Aborts the connection with a reset and ends the script.
+    static Step reset() { return {Step::Reset, {}, 0}; }
 
     RawClient(quint16 port, QList<Step> steps, int timeoutMs = 10000);
     // Convenience: send the bytes, then read until the server closes.

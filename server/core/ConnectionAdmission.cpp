@@ -1,0 +1,70 @@
+#include "ConnectionAdmission.h"
+
+#include "ActivityReport.h"
+#include "BanList.h"
+#include "ConnectionPool.h"
+#include "RequestHandler.h"
+#include "ServedContent.h"
+#include "ServerEngine.h"
+
+#include <exception>
+
+namespace {
+const QString fullPage = QStringLiteral("full.htm");
+} // namespace
+
+ConnectionAdmission::ConnectionAdmission(ServerEngine& engine, ServedContent& content,
+                                         ConnectionPool& pool)
+    : engine_(engine), content_(content), pool_(pool), rejected_(-1) {
+    connect(&engine_.listener(), &EventSocket::connectionRequest, this,
+            [this](int, qintptr requestId) { onConnectionRequest(requestId); });
+    // The overflow socket only answers; whatever its peer sends is read and dropped.
+    connect(&rejected_, &EventSocket::dataArrival, this, [this] { rejected_.getData(); });
+}
+
+void ConnectionAdmission::loadBanList() {
+    banList_ = BanList::load(engine_.programFile(QStringLiteral("banlist.dat")));
+}
+
+void ConnectionAdmission::onConnectionRequest(qintptr requestId) {
+    pool_.reclaimLostSlots();
+    for (int i = 1; i <= pool_.slotCount(); ++i) {
+        if (pool_.slot(i)->state() == EventSocket::Closed) {
+            acceptOn(i, requestId);
+            return;
+        }
+    }
+    answerOverflow(requestId);
+}
+
+void ConnectionAdmission::acceptOn(int index, qintptr requestId) {
+    EventSocket& socket = *pool_.slot(index);
+    const QString requester = engine_.listener().remoteHostIP();
+    if (!socket.accept(requestId))
+        return;
+    pool_.slotAccepted(index);
+    try {
+        ActivityReport report(engine_);
+        report.connected(requester);
+        if (BanList::contains(banList_, socket.remoteHostIP())) {
+            pool_.closeSlot(index);
+            report.banned();
+        }
+    } catch (const std::exception&) {
+        pool_.closeSlot(index);
+    }
+}
+
+void ConnectionAdmission::answerOverflow(qintptr requestId) {
+    if (rejected_.state() != EventSocket::Closed)
+        rejected_.close();
+    try {
+        if (!content_.pageExists(fullPage))
+            return;
+        const QByteArray text = content_.pageText(fullPage, QByteArray());
+        if (rejected_.accept(requestId))
+            SendPage(rejected_, text);
+    } catch (const std::exception&) {
+        rejected_.close();
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "EventSocket.h"
+
+#include <QObject>
+#include <QStringList>
+
+class ConnectionPool;
+class ServedContent;
+class ServerEngine;
+
+// Who gets a slot: a connection request first reclaims slots whose peer has gone, then takes
+// the lowest free slot, logs the connection and checks the peer against the ban list. When every
+// slot is busy, the overflow socket answers full.htm.
+class ConnectionAdmission : public QObject {
+    Q_OBJECT
+public:
+    ConnectionAdmission(ServerEngine& engine, ServedContent& content, ConnectionPool& pool);
+
+    // banlist.dat of the program folder, created empty when missing.
+    void loadBanList();
+    const QStringList& banList() const { return banList_; }
+    void setBanList(const QStringList& list) { banList_ = list; }
+
+    EventSocket& rejected() { return rejected_; }
+
+private:
+    void onConnectionRequest(qintptr requestId);
+    void acceptOn(int index, qintptr requestId);
+    void answerOverflow(qintptr requestId);
+
+    ServerEngine& engine_;
+    ServedContent& content_;
+    ConnectionPool& pool_;
+    EventSocket rejected_;
+    QStringList banList_;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "EventSocket.h"
+#include "FileSender.h"
+
+#include <memory>
+
+// One connection slot: its socket, the phase its connection is in with that phase's deadline,
+// the download being streamed and the bytes sent of the current response.
+class ConnectionSession {
+public:
+    enum class Phase {
+        Idle,            // no connection
+        AwaitingRequest, // accepted, no request answered yet
+        Answering,       // a page or download is going out; later chunks are no new requests
+        Uploading,       // carries the running upload
+    };
+
+    explicit ConnectionSession(int index) : socket_(index) {}
+
+    EventSocket& socket() { return socket_; }
+    const EventSocket& socket() const { return socket_; }
+    Phase phase() const { return phase_; }
+
+    // Enters a phase whose deadline is `ms` from `now`.
+    void enter(Phase phase, qint64 now, int ms) {
+        phase_ = phase;
+        deadline_ = now + ms;
+    }
+    // Progress within the phase: its deadline starts again.
+    void extend(qint64 now, int ms) { deadline_ = now + ms; }
+    bool overdue(qint64 now) const { return phase_ != Phase::Idle && now >= deadline_; }
+
+    // Part of the response has not yet been handed to the system.
+    bool inFlight() const { return socket_.bytesQueued() > 0 || (sender && !sender->allQueued()); }
+
+    // Back to no connection; the socket is closed.
+    void end() {
+        sender.reset();
+        bytesSent = 0;
+        phase_ = Phase::Idle;
+        socket_.close();
+    }
+
+    std::unique_ptr<FileSender> sender; // the download being streamed
+    qint64 bytesSent = 0;
+
+private:
+    EventSocket socket_;
+    Phase phase_ = Phase::Idle;
+    qint64 deadline_ = 0;
+};

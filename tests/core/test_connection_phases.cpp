@@ -1,0 +1,256 @@
+#include "RawClient.h"
+#include "ServingFixture.h"
+#include "core/RequestParsing.h"
+
+#include <QDir>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <cerrno>
+
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace serving;
+
+namespace {
+// Deadlines short enough for a test; the phases are the same.
+ConnectionDeadlines quick() {
+    ConnectionDeadlines d;
+    d.requestMs = 400;
+    d.readerIdleMs = 400;
+    d.uploadIdleMs = 400;
+    d.lingerMs = 400;
+    d.checkEveryMs = 50;
+    return d;
+}
+
+// A plain blocking loopback socket that the test drives by hand.
+int connectTo(quint16 port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True when the server has aborted the connection: sending on it fails. A connection that still
+// lingers takes (and discards) what is sent.
+bool wasAborted(int fd) {
+    for (int i = 0; i < 2; ++i) {
+        if (::send(fd, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0)
+            return errno == ECONNRESET || errno == EPIPE;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+int openDescriptors() {
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
+                   .size());
+}
+} // namespace
+
+// Every connection ends: each phase of a connection has a deadline, half-closing clients get
+// their whole answer, closing connections are capped, and running out of descriptors pauses
+// accepting instead of ending it.
+class TestConnectionPhases : public QObject {
+    Q_OBJECT
+
+private slots:
+    void halfClosingClientsGetTheWholeAnswer_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("fileSize"); // 0: the page
+        QTest::newRow("page") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << 0;
+        QTest::newRow("small download") << QByteArray("GET /f.zip HTTP/1.1\r\n\r\n") << 5000;
+        QTest::newRow("large download")
+            << QByteArray("GET /f.zip HTTP/1.1\r\n\r\n") << 24 * 1024 * 1024;
+    }
+    void halfClosingClientsGetTheWholeAnswer() {
+        QFETCH(QByteArray, request);
+        QFETCH(int, fileSize);
+        Server server;
+        const QByteArray file = bytesOfSize(fileSize);
+        if (fileSize > 0)
+            server.add(QStringLiteral("f.zip"), file);
+        RawClient client(server.port,
+                         QList<RawClient::Step>{RawClient::send(request), RawClient::halfClose()},
+                         60000);
+        const QByteArray reply = client.waitForReply();
+        QCOMPARE(reply.size(), fileSize > 0 ? file.size() : BuildPageResponse(page("Home")).size());
+        QVERIFY(reply == (fileSize > 0 ? file : BuildPageResponse(page("Home"))));
+        QVERIFY(client.closedByServer());
+        QTRY_COMPARE(server.connectedSlots(), 0);
+    }
+
+    // A connection that never completes a request is closed once its time is up: saying
+    // nothing, or an upload command whose name never closes.
+    void connectionWithoutARequestIsClosedAtItsDeadline_data() {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("silent") << QByteArray();
+        QTest::newRow("unfinished command") << QByteArray("UPLOAD FILE||never-ends");
+    }
+    void connectionWithoutARequestIsClosedAtItsDeadline() {
+        QFETCH(QByteArray, sent);
+        Server server;
+        server.pool().setDeadlines(quick());
+        QList<RawClient::Step> steps;
+        if (!sent.isEmpty())
+            steps << RawClient::send(sent);
+        steps << RawClient::hold();
+        RawClient client(server.port, steps, 10000);
+        QTRY_COMPARE(server.connectedSlots(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(client.finished(), 5000);
+        QVERIFY(client.closedByServer());
+        QCOMPARE(client.received(), QByteArray());
+        QCOMPARE(server.connectedSlots(), 0);
+    }
+
+    void readerThatTakesNothingIsClosed() {
+        Server server;
+        server.pool().setDeadlines(quick());
+        server.add(QStringLiteral("big.zip"), bytesOfSize(48 * 1024 * 1024));
+        QTcpSocket peer;
+        peer.setReadBufferSize(64 * 1024); // takes a little, then stops reading
+        peer.connectToHost(QStringLiteral("127.0.0.1"), server.port);
+        QVERIFY(peer.waitForConnected(5000));
+        peer.write("GET /big.zip HTTP/1.1\r\n\r\n");
+        QTRY_VERIFY(server.pool().connectionBytesSent(1) > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(server.pool().slot(1)->state(), int(EventSocket::Closed), 5000);
+        QCOMPARE(server.pool().connectionBytesSent(1), qint64(0));
+        // A reader that keeps taking is not cut off: the same download arrives whole.
+        ConnectionDeadlines slower = quick();
+        slower.readerIdleMs = 3000;
+        server.pool().setDeadlines(slower);
+        RawClient whole(server.port, "GET /big.zip HTTP/1.1\r\n\r\n", 60000);
+        QCOMPARE(whole.waitForReply().size(), 48 * 1024 * 1024);
+    }
+
+    void silentUploadEndsAsAnInterruptedUpload() {
+        Server server;
+        server.pool().setDeadlines(quick());
+        server.engine->setUploadingAllowed(true);
+        RawClient quiet(server.port,
+                        QList<RawClient::Step>{RawClient::send("UPLOAD FILE||quiet.zip||"),
+                                               RawClient::expect("BEGINTRANSFER"),
+                                               RawClient::send("some bytes"), RawClient::hold()},
+                        10000);
+        QTRY_VERIFY(server.pool().uploads().state().receiving);
+        QTRY_VERIFY_WITH_TIMEOUT(quiet.finished(), 5000);
+        QVERIFY(quiet.closedByServer());
+        QVERIFY(!server.pool().uploads().state().receiving);
+        const QStringList left =
+            QDir(server.share.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        QVERIFY2(!left.join(QLatin1Char(' ')).contains(QLatin1String("quiet")),
+                 qPrintable(left.join(QLatin1Char(' '))));
+        // The next upload goes through.
+        RawClient next(server.port,
+                       QList<RawClient::Step>{RawClient::send("UPLOAD FILE||next.zip||"),
+                                              RawClient::expect("BEGINTRANSFER"),
+                                              RawClient::send("payloadEND")},
+                       10000);
+        next.waitForReply();
+        QTRY_COMPARE(readFileBytes(server.share.file(QStringLiteral("next.zip"))),
+                     QByteArray("payload"));
+    }
+
+    // Peers that never close keep their closing connections lingering: at most the cap, the
+    // oldest aborted first, each for a bounded time.
+    void lingeringClosesAreCappedOldestFirst() {
+        Server server;
+        ConnectionDeadlines d = quick();
+        d.lingerMs = 1500;
+        d.maxLingering = 5;
+        server.pool().setDeadlines(d);
+        QList<int> peers;
+        for (int i = 0; i < 8; ++i) {
+            const int fd = connectTo(server.port);
+            QVERIFY(fd >= 0);
+            QVERIFY(::send(fd, "GET / HTTP/1.1\r\n\r\n", 18, MSG_NOSIGNAL) == 18);
+            peers << fd;
+            // Answered and closed on this side, where it lingers.
+            QTRY_COMPARE(server.pool().lingeringCount(), std::min(i + 1, 5));
+        }
+        QTest::qWait(100);
+        QCOMPARE(server.pool().lingeringCount(), 5);
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(wasAborted(peers[i]), i < 3);
+        QTRY_COMPARE_WITH_TIMEOUT(server.pool().lingeringCount(), 0, 5000);
+        for (int fd : peers)
+            ::close(fd);
+    }
+
+    // With no descriptor left, accepting pauses and resumes by itself once there are some.
+    void acceptingResumesOnceDescriptorsAreFree() {
+        Server server;
+        const QString script =
+            QStringLiteral(
+                "import socket,sys\n"
+                "sys.stdin.readline()\n"
+                "socks=[socket.create_connection(('127.0.0.1',%1)) for _ in range(6)]\n"
+                "ok=0\n"
+                "for s in socks:\n"
+                "    s.settimeout(20); s.sendall(b'GET / HTTP/1.1\\r\\n\\r\\n'); got=b''\n"
+                "    while True:\n"
+                "        d=s.recv(65536)\n"
+                "        if not d: break\n"
+                "        got+=d\n"
+                "    ok+=got.startswith(b'HTTP/1.1 200')\n"
+                "print(ok)\n")
+                .arg(server.port);
+        QProcess clients;
+        clients.start(QStringLiteral("python3"), {QStringLiteral("-c"), script});
+        QVERIFY(clients.waitForStarted(5000));
+
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        rlimit tight = saved;
+        tight.rlim_cur = rlim_t(openDescriptors()); // not one left
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+        clients.write("go\n");
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        QTest::qWait(1000);
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        QCOMPARE(server.connectedSlots(), 0);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+        const double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) +
+                           (after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1e6 +
+                           (after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
+                           (after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e6;
+        QVERIFY2(cpu < 0.5, qPrintable(QString::number(cpu))); // paused, not spinning
+
+        QTRY_VERIFY_WITH_TIMEOUT(clients.state() == QProcess::NotRunning, 30000);
+        QCOMPARE(clients.readAllStandardOutput().trimmed(), QByteArray("6"));
+    }
+
+    // One huge chunk is shown and logged in part, with a note of what was left out.
+    void oversizedChunkIsCappedInPaneAndLog() {
+        Server server;
+        const QByteArray request =
+            "GET / HTTP/1.1\r\nX-Filler: " + QByteArray(100000, 'f') + "\r\n\r\n";
+        RawClient client(server.port, request, 10000);
+        QCOMPARE(client.waitForReply(), BuildPageResponse(page("Home")));
+        const QByteArray log = server.serverLog();
+        QVERIFY2(log.size() < 10000, QByteArray::number(log.size()).constData());
+        const QByteArray left = QByteArray::number(request.size() - 8192);
+        QVERIFY(log.contains(QByteArray(left + " more bytes not shown")));
+        QString pane;
+        for (const RecordingActivity::Piece& piece : server.activity.pieces)
+            pane += piece.text;
+        QVERIFY(pane.size() < 10000);
+        QVERIFY(pane.contains(QString::fromLatin1(left) + QStringLiteral(" more bytes not shown")));
+    }
+};
+
+TAVLO_TEST_MAIN_CORE(TestConnectionPhases)
+#include "test_connection_phases.moc"
