@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
@@ -62,6 +63,7 @@ private slots:
     void shareFolderDialogFollowsTree();
     void mainWindowShowsEngine();
     void activityPaneKeepsEveryPieceInOrder();
+    void activityPaneKeepsTheMostRecentEntries();
     void mainWindowMenus();
 };
 
@@ -361,6 +363,35 @@ void TestWindows::activityPaneKeepsEveryPieceInOrder() {
     engine.setHitCount(1234567890);
     QCOMPARE(hits->text(), QStringLiteral("1234567890"));
     QTRY_VERIFY(hits->width() >= hits->sizeHint().width());
+    engine.setActivitySink(nullptr);
+}
+
+// A long run does not grow the pane for ever: it keeps the most recent entries.
+void TestWindows::activityPaneKeepsTheMostRecentEntries() {
+    TempFolder programFolder;
+    ScriptedInteraction ui;
+    ServerEngine engine(programFolder.path(), ui);
+    frmMain window(engine);
+    engine.setActivitySink(&window);
+    auto* pane = window.findChild<QPlainTextEdit*>(QStringLiteral("RichTextBox1"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int entries = frmMain::PaneEntryLimit + 50;
+    for (int i = 0; i < entries; ++i) {
+        engine.appendActivity(QStringLiteral("\r\n1/2/2026 3:04:05 PM "), ActivityColour::Black);
+        engine.appendActivity(QStringLiteral("10.0.0.%1").arg(i % 250), ActivityColour::Red);
+        engine.appendActivity(QStringLiteral(" Connected: %1").arg(i, 5, 10, QLatin1Char('0')),
+                              ActivityColour::Black);
+        if (i % 1000 == 0)
+            QTest::qWait(1); // bursts, as connections come
+    }
+    QTest::qWait(150);
+    QCOMPARE(pane->document()->blockCount(), frmMain::PaneEntryLimit);
+    QVERIFY(pane->document()->lastBlock().text().endsWith(
+        QStringLiteral(" Connected: %1").arg(entries - 1, 5, 10, QLatin1Char('0'))));
+    QVERIFY(pane->document()->firstBlock().text().endsWith(
+        QStringLiteral(" Connected: %1")
+            .arg(entries - frmMain::PaneEntryLimit, 5, 10, QLatin1Char('0'))));
     engine.setActivitySink(nullptr);
 }
 
