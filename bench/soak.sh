@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Soak run: builds the optimized server (build-soak), starts it on a free loopback port with a
+# temporary program folder, settings and share folder (pages, downloads of 4 KB to 2 MB,
+# uploads allowed), and runs bench/soak.py against it. Prints PASS/FAIL per figure and exits
+# non-zero on any FAIL.
+# Usage: bench/soak.sh [connections, default 100000] [more soak.py options...]
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="$ROOT/build-soak"
+CONNECTIONS="${1:-100000}"
+[ $# -gt 0 ] && shift
+
+for tool in python3 ss; do
+    command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
+done
+
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVLO_BUILD_TESTS=OFF >/dev/null
+cmake --build "$BUILD" --target Tavlo_WebServer tavlo_data >/dev/null
+
+WORK="$(mktemp -d /tmp/tavlo-soak.XXXXXX)"
+SERVER_PID=""
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null && wait "$SERVER_PID" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])'; }
+wait_port() {
+    for _ in $(seq 1 200); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
+        sleep 0.1
+    done
+    echo "nothing listens on $1"; cat "$WORK/server.out"; exit 1
+}
+
+# Share folder: the templates, a 2 KB index.htm, x.htm and downloads of several sizes.
+SHARE="$WORK/share"
+mkdir -p "$SHARE"
+for f in files_blank.htm notfound.htm full.htm help.htm; do cp "$BUILD/app/$f" "$SHARE/"; done
+python3 - "$SHARE" <<'PY'
+import os, random, sys
+share = sys.argv[1]
+line = b"<p>Tavlo WebServer soak page, a line of text to fill the page.</p>\r\n"
+def page(title, size):
+    body = b"<html>\r\n<head><title>" + title + b"</title></head>\r\n<body>\r\n<div class=Section1>\r\n"
+    while len(body) < size - 40:
+        body += line
+    return body + b"</div>\r\n</body>\r\n</html>\r\n"
+open(os.path.join(share, "index.htm"), "wb").write(page(b"Soak", 2048))
+open(os.path.join(share, "x.htm"), "wb").write(page(b"X", 6000))
+rng = random.Random(7)
+for name, size in (("small.zip", 4096), ("medium.zip", 65536 + 3), ("large.zip", 524288),
+                   ("huge.zip", 2 * 1024 * 1024 + 17)):
+    open(os.path.join(share, name), "wb").write(rng.randbytes(size))
+PY
+
+PORT=$(free_port)
+PROGRAM="$WORK/program"
+cp -r "$BUILD/app" "$PROGRAM"
+rm -f "$PROGRAM"/serverlog.dat "$PROGRAM"/downloadlog.dat
+mkdir -p "$WORK/config/Tavlo_WebServer"
+printf '[Startup]\ndir=%s\nip=127.0.0.1\nPort=%s\nUploading=True\n' "$SHARE" "$PORT" \
+    > "$WORK/config/Tavlo_WebServer/Tavlo_WebServer.conf"
+XDG_CONFIG_HOME="$WORK/config" HOME="$WORK" QT_QPA_PLATFORM=offscreen \
+    "$PROGRAM/Tavlo_WebServer" >"$WORK/server.out" 2>&1 &
+SERVER_PID=$!
+wait_port "$PORT"
+
+echo "== soak: $CONNECTIONS connections, server pid $SERVER_PID on port $PORT"
+rc=0
+python3 "$ROOT/bench/soak.py" --port "$PORT" --pid "$SERVER_PID" --program "$PROGRAM" \
+    --share "$SHARE" --connections "$CONNECTIONS" "$@" || rc=$?
+kill -0 "$SERVER_PID" 2>/dev/null || { echo "FAIL the server is gone"; rc=1; }
+exit "$rc"
