@@ -8,8 +8,6 @@
 #include <QApplication>
 #include <QDir>
 
-#include <cstdlib>
-
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The program ends when the main window closes, not when the splash or a dialog does.
@@ -19,24 +17,18 @@ int main(int argc, char** argv) {
     WidgetInteraction interaction;
     WidgetStartupWindows windows(interaction, QDir::homePath());
     ServerStartup startup(QCoreApplication::applicationDirPath(), interaction, windows);
+    // A termination signal ends the run as closing the main window does, while starting too.
+    QObject::connect(&termination, &TerminationSignals::received, &startup,
+                     &ServerStartup::requestEnd);
 
-    bool running = false;
-    QObject::connect(&termination, &TerminationSignals::received, &app, [&](int) {
-        if (running) {
-            startup.endRun();
-            return;
-        }
-        // Still starting (splash, first-run windows): nothing is listening yet.
-        startup.shutdown();
-        std::exit(0);
-    });
-    QObject::connect(&startup, &ServerStartup::finished, &app, &QCoreApplication::quit);
-
-    if (startup.start() == LoadResult::Declined)
-        return 0;
-    interaction.setParentWidget(startup.mainWindow());
-    running = true;
-    const int code = QApplication::exec();
+    int code = 0;
+    const LoadResult result = startup.start();
+    if (result == LoadResult::Loaded || result == LoadResult::Failed) {
+        interaction.setParentWidget(startup.mainWindow());
+        code = QApplication::exec();
+        interaction.setParentWidget(nullptr);
+    }
+    // Torn down only now that no event loop runs: no box can return into what is released.
     startup.shutdown();
     return code;
 }

@@ -3,6 +3,7 @@
 #include "ConnectionPool.h"
 #include "ServerEngine.h"
 #include "StartupWindows.h"
+#include "UploadTempFile.h"
 #include "UserInteraction.h"
 #include "content/HitCounter.h"
 #include "content/SiteContent.h"
@@ -15,6 +16,31 @@
 namespace {
 QString text(const char* s) {
     return QString::fromLatin1(s);
+}
+
+// Thrown when the program is to end while the sequence waits for the user.
+struct EndOfRun {};
+
+// Asked after every window or box of the sequence.
+class EndCheck {
+public:
+    explicit EndCheck(const std::function<bool()>& endRequested) : endRequested_(endRequested) {}
+    void operator()() const {
+        if (endRequested_ && endRequested_())
+            throw EndOfRun{};
+    }
+
+private:
+    const std::function<bool()>& endRequested_;
+};
+
+// A log that cannot take its lines would silently drop every connection: nothing is served.
+void requireOpenLogs(ServerEngine& engine) {
+    const QString error = engine.logs().openError();
+    if (error.isEmpty())
+        return;
+    engine.appendActivity(QStringLiteral("\r\n") + error);
+    throw std::runtime_error("a log is not open");
 }
 
 void copyReplacing(const QString& from, const QString& to) {
@@ -33,16 +59,21 @@ QString readAgreement(const ServerEngine& engine) {
 
 // First run: licence, help page, share folder dialog until an existing folder, templates.
 // False when the licence was declined.
-bool askShareFolder(ServerEngine& engine, StartupWindows& windows) {
-    if (!windows.showLicence(readAgreement(engine)))
+bool askShareFolder(ServerEngine& engine, StartupWindows& windows, const EndCheck& stopIfEnded) {
+    const bool accepted = windows.showLicence(readAgreement(engine));
+    stopIfEnded();
+    if (!accepted)
         return false;
     engine.interaction().openDocument(engine.programFile(QStringLiteral("help.htm")));
     for (;;) {
-        if (std::optional<QString> chosen = windows.chooseShareFolder())
+        std::optional<QString> chosen = windows.chooseShareFolder();
+        stopIfEnded();
+        if (chosen)
             engine.setShareFolder(*chosen);
         if (!engine.shareFolder().isEmpty() && QFileInfo(engine.shareFolder()).isDir())
             break;
         engine.interaction().message(text(LoadTexts::FolderNotFound));
+        stopIfEnded();
     }
     engine.settings().setValue(QStringLiteral("dir"), engine.shareFolder());
     // Templates copied into the new share folder, in this order.
@@ -53,13 +84,15 @@ bool askShareFolder(ServerEngine& engine, StartupWindows& windows) {
     return true;
 }
 
-void askAddress(ServerEngine& engine) {
+void askAddress(ServerEngine& engine, const EndCheck& stopIfEnded) {
     QString answer;
     for (;;) {
         answer = engine.interaction().inputBox(text(LoadTexts::EnterIP));
+        stopIfEnded();
         if (!answer.isEmpty())
             break;
         engine.interaction().message(text(LoadTexts::InvalidIP));
+        stopIfEnded();
     }
     engine.setLocalIP(answer);
     engine.settings().setValue(QStringLiteral("ip"), answer);
@@ -67,21 +100,25 @@ void askAddress(ServerEngine& engine) {
 }
 } // namespace
 
-LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows) {
+LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
+                           const std::function<bool()>& endRequested) {
+    const EndCheck stopIfEnded(endRequested);
     try {
+        requireOpenLogs(engine);
         engine.setMaxConnections(50);
 
         const QString dir = engine.settings().value(QStringLiteral("dir"));
         if (!dir.isEmpty())
             engine.setShareFolder(dir);
-        else if (!askShareFolder(engine, windows))
+        else if (!askShareFolder(engine, windows, stopIfEnded))
             return LoadResult::Declined;
+        RemoveUploadLeftovers(engine.shareFolder());
 
         const QString ip = engine.settings().value(QStringLiteral("ip"));
         if (!ip.isEmpty())
             engine.setLocalIP(ip);
         else
-            askAddress(engine);
+            askAddress(engine, stopIfEnded);
 
         SiteContent& site = engine.content();
         site.ResetFilesPage();
@@ -103,6 +140,8 @@ LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows) {
         engine.content().hitCounter().restore();
 
         engine.pool()->loadBanList();
+    } catch (const EndOfRun&) {
+        return LoadResult::Ended;
     } catch (const std::exception&) {
         engine.interaction().message(text(LoadTexts::LoadError));
         return LoadResult::Failed;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class ServerEngine;
 class StartupWindows;
 
@@ -8,11 +10,15 @@ enum class LoadResult {
     Loaded,   // every step ran
     Failed,   // a step failed: the error message was shown and the rest skipped
     Declined, // the licence agreement was declined at the first run: end the program
+    Ended,    // the program was asked to end while a window or box of the sequence was open
 };
 
-// The main window's load sequence: share folder and address (asking at the first run),
-// generated pages, content, listening, restored options.
-LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows);
+// The main window's load sequence: the logs checked, share folder and address (asking at the
+// first run), leftovers of unfinished uploads removed, generated pages, content, listening,
+// restored options. After each window or box it asks `endRequested` (when given) and stops
+// there, saving nothing more, once the program is to end.
+LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
+                           const std::function<bool()>& endRequested = {});
 
 // The texts of the sequence.
 namespace LoadTexts {

@@ -1,5 +1,24 @@
 #include "ServerLogs.h"
 
+#include <QDir>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+// The system's own words for why the path cannot be opened for appending (Qt's text for a
+// folder in the way is only "Unknown error").
+QString systemReason(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return qt_error_string(errno);
+    ::close(fd);
+    return QStringLiteral("it could not be opened");
+}
+} // namespace
+
 ServerLogs::ServerLogs(QString programFolder) : programFolder_(std::move(programFolder)) {}
 
 QString ServerLogs::serverLogPath() const {
@@ -11,9 +30,20 @@ QString ServerLogs::downloadLogPath() const {
 }
 
 bool ServerLogs::open() {
-    server_ = OpenDataFile(serverLogPath(), FileOpenMode::AppendLines);
-    download_ = OpenDataFile(downloadLogPath(), FileOpenMode::AppendLines);
+    openError_.clear();
+    server_ = openLog(serverLogPath());
+    download_ = openLog(downloadLogPath());
     return isOpen();
+}
+
+// The first failure is kept, with the file and the reason.
+std::unique_ptr<DataFile> ServerLogs::openLog(const QString& path) {
+    if (std::unique_ptr<DataFile> log = OpenDataFile(path, FileOpenMode::AppendLines))
+        return log;
+    if (openError_.isEmpty())
+        openError_ = QStringLiteral("Could not open the log %1: %2")
+                         .arg(QDir::toNativeSeparators(path), systemReason(path));
+    return nullptr;
 }
 
 void ServerLogs::close() {

@@ -16,6 +16,9 @@ public:
     bool open();
     void close();
     bool isOpen() const { return server_ && download_; }
+    // Why the last open() failed: the log's path and the system's reason. Empty when it
+    // succeeded or was never tried.
+    QString openError() const { return openError_; }
 
     // Each writes its text followed by CR LF and flushes; false when the write failed.
     bool writeServerLine(const QByteArray& text);
@@ -26,8 +29,10 @@ public:
 
 private:
     static bool writeLine(DataFile* file, const QByteArray& text);
+    std::unique_ptr<DataFile> openLog(const QString& path);
 
     QString programFolder_;
     std::unique_ptr<DataFile> server_;
     std::unique_ptr<DataFile> download_;
+    QString openError_;
 };

@@ -5,6 +5,7 @@
 #include "ui/frmSplash.h"
 
 #include <QAction>
+#include <QCoreApplication>
 
 ServerStartup::ServerStartup(QString programFolder, UserInteraction& interaction,
                              StartupWindows& windows, QObject* parent)
@@ -16,24 +17,24 @@ ServerStartup::~ServerStartup() {
 
 LoadResult ServerStartup::start(int splashSeconds) {
     frmSplash::showFor(engine_.programFile(QStringLiteral("splash.jpg")), splashSeconds);
+    if (endRequested_)
+        return LoadResult::Ended;
 
     const bool autoUpdate = engine_.settings().isTrue(QStringLiteral("AU"));
 
-    if (!engine_.logs().open())
-        qWarning("Could not open the logs in %s", qPrintable(engine_.programFolder()));
+    engine_.logs().open(); // a failure fails the load sequence, which says why
 
     window_ = std::make_unique<frmMain>(engine_);
     engine_.setActivitySink(window_.get());
     if (auto* mark = window_->findChild<QAction*>(QStringLiteral("mAutoUpdate")))
         mark->setChecked(autoUpdate);
-    connect(window_.get(), &frmMain::closing, this, [this] {
-        shutdown();
-        emit finished();
-    });
+    connect(window_.get(), &frmMain::closing, this, &ServerStartup::requestEnd);
 
-    const LoadResult result = runLoadSequence(engine_, windows_);
-    if (result == LoadResult::Declined)
+    const LoadResult result = runLoadSequence(engine_, windows_, [this] { return endRequested_; });
+    if (result == LoadResult::Declined || result == LoadResult::Ended)
         return result;
+    if (endRequested_) // during the load error's box
+        return LoadResult::Ended;
     if (result == LoadResult::Loaded) {
         window_->placeAtHalfScreen();
         window_->setTrayTip(ProgramVersion::trayTip());
@@ -42,15 +43,16 @@ LoadResult ServerStartup::start(int splashSeconds) {
     return result;
 }
 
-void ServerStartup::endRun() {
-    if (window_ && window_->isVisible())
-        window_->close();
-    else {
-        shutdown();
-        emit finished();
-    }
+void ServerStartup::requestEnd() {
+    endRequested_ = true;
+    // Every event loop returns, nested ones included; a loop started after this returns at once
+    // until the application's loop runs again, so the start-up's remaining waits pass quickly.
+    QCoreApplication::exit(0);
 }
 
 void ServerStartup::shutdown() {
+    if (shutDown_)
+        return;
+    shutDown_ = true;
     engine_.shutdown();
 }

@@ -12,7 +12,7 @@ class UserInteraction;
 class frmMain;
 
 // Brings the server program up and down: splash, the auto-update mark, the logs, the main
-// window with its load sequence, and the shutdown when the window closes.
+// window with its load sequence, and the shutdown once the program has stopped running.
 class ServerStartup : public QObject {
     Q_OBJECT
 public:
@@ -20,24 +20,30 @@ public:
                   QObject* parent = nullptr);
     ~ServerStartup() override;
 
-    // Runs the start-up; the main window is shown unless the licence was declined.
+    // Runs the start-up; the main window is shown unless the licence was declined or the
+    // program was asked to end meanwhile (Ended).
     LoadResult start(int splashSeconds = 5);
 
     ServerEngine& engine() { return engine_; }
     // The main window once start() has created it.
     frmMain* mainWindow() const { return window_.get(); }
 
-    // Closes the main window, which ends the run.
-    void endRun();
-    // Releases what the run holds and closes the logs with every line written. Safe to repeat.
-    void shutdown();
+    // Asks the program to end (the main window closed, Quit, a termination signal): every
+    // running event loop returns, that of a box open at this moment too, and the start-up stops
+    // at its next step. Nothing is torn down here, so whatever waited on the box goes on with a
+    // live engine.
+    void requestEnd();
+    bool endRequested() const { return endRequested_; }
 
-signals:
-    // The main window has closed and the shutdown has run: the program should end.
-    void finished();
+    // Releases what the run holds and closes the logs with every line written: once, when no
+    // event loop runs any more (after the start-up or the application's loop has returned).
+    // Later calls do nothing.
+    void shutdown();
 
 private:
     ServerEngine engine_;
     StartupWindows& windows_;
     std::unique_ptr<frmMain> window_;
+    bool endRequested_ = false;
+    bool shutDown_ = false;
 };

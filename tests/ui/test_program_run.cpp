@@ -1,5 +1,6 @@
 // The built program started as a user would: splash, then listening on its port with both
-// logs in its program folder, and a clean end when the session asks it to terminate.
+// logs in its program folder, and a clean end when the session asks it to terminate, also while
+// a box or a notice is open.
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -43,7 +45,8 @@ struct InstalledProgram {
     QProcess server;
     QElapsedTimer clock;
 
-    bool start() {
+    // `moreSettings`: further lines of the settings' [Startup] section.
+    bool start(const QByteArray& moreSettings = {}) {
         const QString built = QStringLiteral(TAVLO_PROGRAM);
         const QString executable = program.file(QFileInfo(built).fileName());
         if (!QFile::copy(built, executable) ||
@@ -54,7 +57,7 @@ struct InstalledProgram {
         const QByteArray portText = QByteArray::number(port);
         config.write(QStringLiteral("Tavlo_WebServer/Tavlo_WebServer.conf"),
                      "[Startup]\ndir=" + QFile::encodeName(share.path()) +
-                         "\nip=127.0.0.1:" + portText + "\nPort=" + portText + "\n");
+                         "\nip=127.0.0.1:" + portText + "\nPort=" + portText + "\n" + moreSettings);
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -67,13 +70,16 @@ struct InstalledProgram {
         return server.waitForStarted(10000);
     }
 
-    bool waitUntilListening() {
+    template <typename Condition> bool waitUntil(Condition condition) {
         while (clock.elapsed() < 60000 && server.state() == QProcess::Running) {
-            if (answers(port))
+            if (condition())
                 return true;
             QTest::qWait(200);
         }
         return false;
+    }
+    bool waitUntilListening() {
+        return waitUntil([this] { return answers(port); });
     }
 
     // Sends the signal; true when the program then ended normally with exit code 0.
@@ -95,6 +101,8 @@ private slots:
     void startsListensAndEndsOnSignal_data();
     void startsListensAndEndsOnSignal();
     void endsDuringSplash();
+    void endsOnSignalWithABoxOrNoticeOpen_data();
+    void endsOnSignalWithABoxOrNoticeOpen();
 };
 
 void TestProgramRun::startsListensAndEndsOnSignal_data() {
@@ -127,6 +135,44 @@ void TestProgramRun::endsDuringSplash() {
 
     QVERIFY2(run.endsCleanlyOn(SIGTERM), run.server.readAll().constData());
     QVERIFY(run.clock.elapsed() < 5000); // it did not wait for the splash to end
+}
+
+void TestProgramRun::endsOnSignalWithABoxOrNoticeOpen_data() {
+    QTest::addColumn<bool>("loadFails");
+    QTest::newRow("load error box") << true;
+    QTest::newRow("notice of a received file") << false;
+}
+
+void TestProgramRun::endsOnSignalWithABoxOrNoticeOpen() {
+    QFETCH(bool, loadFails);
+    InstalledProgram run;
+    QTcpServer occupant; // the port taken: listening fails and the load error's box stays open
+    if (loadFails)
+        QVERIFY(occupant.listen(QHostAddress::Any, run.port));
+    QVERIFY(run.start("Uploading=True\n"));
+    const QString filesPage = run.share.file(QStringLiteral("files.htm"));
+    const QByteArray template_ = readFileBytes(filesPage);
+
+    if (loadFails) {
+        // files.htm is rebuilt just before the server would listen.
+        QVERIFY2(run.waitUntil([&] { return readFileBytes(filesPage) != template_; }),
+                 run.server.readAll().constData());
+    } else {
+        QVERIFY2(run.waitUntilListening(), run.server.readAll().constData());
+        // A whole upload in one chunk is answered with the notice "File received.".
+        QTcpSocket sender;
+        sender.connectToHost(QHostAddress::LocalHost, run.port);
+        QVERIFY(sender.waitForConnected(2000));
+        sender.write("UPLOAD FILE||note.txt||helloEND");
+        QVERIFY(sender.waitForDisconnected(10000));
+        QCOMPARE(sender.readAll(), QByteArray("BEGINTRANSFER"));
+    }
+    const QByteArray settingsBefore = run.settingsFile();
+
+    QVERIFY2(run.endsCleanlyOn(SIGTERM), run.server.readAll().constData());
+    QCOMPARE(run.settingsFile(), settingsBefore);
+    if (!loadFails)
+        QCOMPARE(readFileBytes(run.share.file(QStringLiteral("note.txt"))), QByteArray("hello"));
 }
 
 TAVLO_TEST_MAIN_CORE(TestProgramRun)

@@ -1,23 +1,31 @@
 // The server program's start-up as a user meets it, with scripted windows and answers:
-// first run, later runs, load errors, the auto-update mark and the shutdown.
+// first run, later runs, load errors, the auto-update mark, ending and the shutdown.
 #include "ScriptedInteraction.h"
 #include "ScriptedStartupWindows.h"
 #include "TestEnvironment.h"
+#include "core/ConnectionPool.h"
 #include "core/LoadSequence.h"
 #include "core/ProgramVersion.h"
+#include "core/UploadTempFile.h"
 #include "ui/ServerStartup.h"
+#include "ui/TerminationSignals.h"
 #include "ui/frmMain.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
+
+#include <cerrno>
+#include <csignal>
 
 namespace {
 const QStringList kTemplates{
@@ -78,18 +86,31 @@ struct Run {
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); } // as the program
     void init() { clearSettings(); }
+    void cleanup();
 
     void firstRunDeclinedSavesNothing();
     void firstRunWalksThroughTheQuestions();
     void laterRunAsksNothing();
     void loadErrorShowsMessage_data();
     void loadErrorShowsMessage();
+    void logThatCannotBeOpenedFailsTheLoad_data();
+    void logThatCannotBeOpenedFailsTheLoad();
     void autoUpdateMark_data();
     void autoUpdateMark();
-    void closingRunsShutdown_data();
-    void closingRunsShutdown();
+    void endAskedWhileStartingStopsThere_data();
+    void endAskedWhileStartingStopsThere();
+    void runEndsAfterItsLoopWithABoxOpen_data();
+    void runEndsAfterItsLoopWithABoxOpen();
 };
+
+void TestStartup::cleanup() {
+    // An end asked outside the application's loop leaves every later loop returning at once
+    // until that loop has run: it runs once here, so the next test starts afresh.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
+}
 
 void TestStartup::firstRunDeclinedSavesNothing() {
     Run run;
@@ -155,9 +176,19 @@ void TestStartup::laterRunAsksNothing() {
     setSetting("dir", share.path());
     setSetting("ip", QStringLiteral("192.168.7.7:8080"));
     setSetting("Port", QString::number(port));
+    // What uploads cut off by a crash left behind, beside hidden files of the user's own.
+    const QString prefix = QLatin1String(UploadTempFile::Prefix);
+    share.write(prefix + QStringLiteral("k3j9x0a1"), "partial");
+    share.write(prefix + QStringLiteral("00000000"), QByteArray());
+    share.write(QStringLiteral(".profile"), "mine");
+    share.write(QStringLiteral("tavlo-upload-notes.txt"), "mine");
 
     QCOMPARE(run.start(), LoadResult::Loaded);
 
+    const QStringList hidden =
+        QDir(share.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(hidden, QStringList{QStringLiteral(".profile")});
+    QVERIFY(QFileInfo::exists(share.file(QStringLiteral("tavlo-upload-notes.txt"))));
     QVERIFY(run.windows.calls.isEmpty());
     QVERIFY2(run.ui.shown().isEmpty(), qPrintable(run.ui.messages().join(QLatin1Char('|'))));
     frmMain* window = run.startup.mainWindow();
@@ -207,6 +238,36 @@ void TestStartup::loadErrorShowsMessage() {
                  qPrintable(activityText(window)));
 }
 
+void TestStartup::logThatCannotBeOpenedFailsTheLoad_data() {
+    QTest::addColumn<QString>("log");
+    QTest::newRow("server log") << QStringLiteral("serverlog.dat");
+    QTest::newRow("download log") << QStringLiteral("downloadlog.dat");
+}
+
+void TestStartup::logThatCannotBeOpenedFailsTheLoad() {
+    QFETCH(QString, log);
+    Run run;
+    TempFolder share;
+    copyTemplates(run.program, share);
+    const quint16 port = freeTcpPort();
+    setSetting("dir", share.path());
+    setSetting("ip", QStringLiteral("10.0.0.5"));
+    setSetting("Port", QString::number(port));
+    // A folder in the log's place cannot be opened for appending, not even by root.
+    QVERIFY(QDir(run.program.path()).mkdir(log));
+    const QByteArray filesPage = readFileBytes(share.file(QStringLiteral("files.htm")));
+
+    QCOMPARE(run.start(), LoadResult::Failed);
+
+    QCOMPARE(run.ui.messages(), QStringList{text(LoadTexts::LoadError)});
+    frmMain* window = run.startup.mainWindow();
+    QVERIFY(window->isVisible());
+    const QString reason = run.program.file(log) + QStringLiteral(": ") + qt_error_string(EISDIR);
+    QVERIFY2(activityText(window).contains(reason), qPrintable(activityText(window)));
+    QVERIFY(!acceptsConnection(port));
+    QCOMPARE(readFileBytes(share.file(QStringLiteral("files.htm"))), filesPage); // rest skipped
+}
+
 void TestStartup::autoUpdateMark_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<bool>("checked");
@@ -236,14 +297,67 @@ void TestStartup::autoUpdateMark() {
     QCOMPARE(mark->isChecked(), checked);
 }
 
-void TestStartup::closingRunsShutdown_data() {
-    QTest::addColumn<bool>("viaMenu");
-    QTest::newRow("File > Quit") << true;
-    QTest::newRow("close box") << false;
+void TestStartup::endAskedWhileStartingStopsThere_data() {
+    QTest::addColumn<QString>("during");
+    QTest::newRow("share folder dialog") << QStringLiteral("folder");
+    QTest::newRow("invalid address box") << QStringLiteral("address");
+    QTest::newRow("load error box") << QStringLiteral("error");
 }
 
-void TestStartup::closingRunsShutdown() {
-    QFETCH(bool, viaMenu);
+// The program asked to end while the start-up waits for the user: the start-up returns at once,
+// asks and saves nothing more and shows no main window.
+void TestStartup::endAskedWhileStartingStopsThere() {
+    QFETCH(QString, during);
+    Run run;
+    TempFolder share;
+    QTcpServer occupant;
+    const auto endNow = [&](const QString&) { run.startup.requestEnd(); };
+    QStringList asked;
+    if (during == QLatin1String("folder")) {
+        run.windows.folders.enqueue(share.path());
+        run.windows.onFolderDialog = [&] { endNow({}); };
+        asked = QStringList{QStringLiteral("open")};
+    } else {
+        copyTemplates(run.program, share);
+        setSetting("dir", share.path());
+        run.ui.onNextMessage(endNow);
+        if (during == QLatin1String("address")) {
+            run.ui.queueInput(QString());
+            asked = QStringList{QStringLiteral("input"), QStringLiteral("message")};
+        } else {
+            setSetting("ip", QStringLiteral("10.0.0.5"));
+            QVERIFY(occupant.listen(QHostAddress::Any, 0));
+            setSetting("Port", QString::number(occupant.serverPort()));
+            asked = QStringList{QStringLiteral("message")};
+        }
+    }
+    const QVariantMap settingsBefore = allSettings();
+
+    QCOMPARE(run.start(), LoadResult::Ended);
+
+    QVERIFY(run.startup.endRequested());
+    QStringList kinds;
+    for (const ScriptedInteraction::Shown& shown : run.ui.shown())
+        kinds << shown.kind;
+    QCOMPARE(kinds, asked);
+    QCOMPARE(allSettings(), settingsBefore);
+    QVERIFY(!run.startup.mainWindow()->isVisible());
+    if (during == QLatin1String("folder"))
+        QVERIFY(!QFileInfo::exists(share.file(QStringLiteral("index.htm")))); // no templates
+}
+
+void TestStartup::runEndsAfterItsLoopWithABoxOpen_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close box") << QStringLiteral("close");
+    QTest::newRow("File > Quit") << QStringLiteral("quit");
+    QTest::newRow("termination signal") << QStringLiteral("signal");
+}
+
+// However the run is ended, a box open at that moment returns into the engine as it was; the
+// engine is torn down only after the application's loop has returned, with every log line
+// written and no setting touched.
+void TestStartup::runEndsAfterItsLoopWithABoxOpen() {
+    QFETCH(QString, how);
     Run run;
     TempFolder share;
     copyTemplates(run.program, share);
@@ -253,20 +367,40 @@ void TestStartup::closingRunsShutdown() {
     setSetting("Port", QString::number(port));
     QCOMPARE(run.start(), LoadResult::Loaded);
     const QVariantMap settingsBefore = allSettings(); // the load sequence writes some
-    QVERIFY(run.startup.engine().logs().writeServerLine("last line"));
-    QSignalSpy finished(&run.startup, &ServerStartup::finished);
-
+    TerminationSignals termination;                   // wired as the program wires it
+    connect(&termination, &TerminationSignals::received, &run.startup, &ServerStartup::requestEnd);
     frmMain* window = run.startup.mainWindow();
-    if (viaMenu)
-        window->findChild<QAction*>(QStringLiteral("mQuit_File"))->trigger();
-    else
-        window->close();
+    ServerEngine& engine = run.startup.engine();
 
-    QCOMPARE(finished.count(), 1);
-    QVERIFY(!window->isVisible());
-    QVERIFY(!run.startup.engine().logs().isOpen());
-    QVERIFY(
-        readFileBytes(run.program.file(QStringLiteral("serverlog.dat"))).endsWith("last line\r\n"));
+    bool engineIntactAfterBox = false;
+    QTimer::singleShot(0, window, [&] {
+        QEventLoop box; // a box the user left open
+        QTimer::singleShot(0, &box, [&] {
+            if (how == QLatin1String("close"))
+                window->close();
+            else if (how == QLatin1String("quit"))
+                window->findChild<QAction*>(QStringLiteral("mQuit_File"))->trigger();
+            else
+                ::raise(SIGTERM);
+        });
+        box.exec();
+        engineIntactAfterBox = engine.pool() && engine.pool()->slotCount() == 50 &&
+                               engine.listener().state() == EventSocket::Listening &&
+                               engine.logs().writeServerLine("after the box");
+    });
+    QTimer stuck; // ends the loop should the request to end never come
+    stuck.callOnTimeout([] { QCoreApplication::exit(1); });
+    stuck.start(20000);
+    QCOMPARE(QApplication::exec(), 0);
+
+    QVERIFY(run.startup.endRequested());
+    QVERIFY(engineIntactAfterBox);
+    QVERIFY(engine.logs().isOpen()); // nothing torn down yet
+
+    run.startup.shutdown();
+    QVERIFY(!engine.logs().isOpen());
+    QVERIFY(readFileBytes(run.program.file(QStringLiteral("serverlog.dat")))
+                .endsWith("after the box\r\n"));
     QVERIFY(!acceptsConnection(port));
     QCOMPARE(allSettings(), settingsBefore); // nothing written at shutdown
 }
