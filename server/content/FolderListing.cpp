@@ -1,6 +1,7 @@
 #include "FolderListing.h"
 
 #include "FileTypes.h"
+#include "ShareNames.h"
 
 #include <QDir>
 
@@ -8,68 +9,55 @@ namespace {
 bool matchesPattern(const QString& name, const QString& pattern) {
     if (pattern == QLatin1String("*.*"))
         return true;
+    if (pattern.compare(QLatin1String("*.htm"), Qt::CaseInsensitive) == 0)
+        return IsPageName(name);
     if (!pattern.startsWith(QLatin1String("*.")))
         return name.compare(pattern, Qt::CaseInsensitive) == 0;
-    const QString suffix = pattern.mid(1); // ".htm"
-    if (name.endsWith(suffix, Qt::CaseInsensitive))
-        return true;
-    // Pages are named .htm or .html.
-    return suffix.compare(QLatin1String(".htm"), Qt::CaseInsensitive) == 0 &&
-           name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive);
-}
-
-bool counted(const QString& name) {
-    return name.contains(QLatin1Char('.')) && !name.startsWith(QLatin1Char('.'));
-}
-
-// Every entry of the folder, files and folders alike, in name order ignoring case.
-QStringList listFolder(const QString& folder) {
-    QDir dir(folder);
-    return dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
-                         QDir::Name | QDir::IgnoreCase);
+    return name.endsWith(pattern.mid(1), Qt::CaseInsensitive);
 }
 } // namespace
 
-bool OfferableName(const QString& name) {
-    for (const QChar c : name) {
-        if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('"') ||
-            c == QLatin1Char('|') || c.category() == QChar::Other_Control ||
-            c == QChar::ReplacementCharacter)
-            return false;
+ShareListing::ShareListing(const QString& folder) {
+    const QStringList names = QDir(folder).entryList(
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString& diskName : names) {
+        if (!diskName.contains(QLatin1Char('.')) || !IsShareName(diskName))
+            continue;
+        const QString name = MatchName(diskName);
+        entries_.append(ShareEntry{name, diskName});
+        if (!diskNames_.contains(name))
+            diskNames_.insert(name, diskName);
     }
-    return true;
 }
 
-int CountFilesAll(const QString& sSourcePath, const QString& sFileType) {
+bool IsPageName(const QString& name) {
+    return name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive) ||
+           name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive);
+}
+
+int CountFilesAll(const ShareListing& listing, const QString& sFileType) {
     int count = 0;
-    for (const QString& name : listFolder(sSourcePath))
-        if (counted(name) && matchesPattern(name, sFileType))
-            ++count;
+    for (const ShareEntry& entry : listing.entries())
+        count += matchesPattern(entry.diskName, sFileType);
     return count;
 }
 
-QList<ShareEntry> GetFileNames(const QString& sSourcePath, const QString& sFiles,
+QList<ShareEntry> GetFileNames(const ShareListing& listing, const QString& sFiles,
                                FileTypes* types) {
     const bool everything = sFiles == QLatin1String("*.*");
     QList<ShareEntry> entries;
-    for (const QString& diskName : listFolder(sSourcePath)) {
-        if (diskName.startsWith(QLatin1Char('.')) || !matchesPattern(diskName, sFiles))
+    for (const ShareEntry& entry : listing.entries()) {
+        if (!matchesPattern(entry.diskName, sFiles))
             continue;
-        if (diskName.contains(QChar::ReplacementCharacter))
+        if (everything && types && !types->IsVisibleType(entry.name))
             continue;
-        const QString name = MatchName(diskName);
-        if (everything && (!OfferableName(diskName) || (types && !types->IsVisibleType(name))))
-            continue;
-        entries.append(ShareEntry{name, diskName});
+        entries.append(entry);
     }
     return entries;
 }
 
 void GetFileTypes(const QString& shareFolder, FileTypes& folderTypes) {
-    for (const QString& diskName : listFolder(shareFolder)) {
-        if (!counted(diskName) || !OfferableName(diskName))
-            continue;
-        const QString name = MatchName(diskName);
-        folderTypes.addShown(name.mid(name.lastIndexOf(QLatin1Char('.')) + 1));
-    }
+    const ShareListing listing(shareFolder);
+    for (const ShareEntry& entry : listing.entries())
+        folderTypes.addShown(entry.name.mid(entry.name.lastIndexOf(QLatin1Char('.')) + 1));
 }

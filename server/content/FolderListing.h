@@ -4,13 +4,17 @@
 // Names are matched without regard to case, so the listing gives each entry's upper-case name
 // beside its real name on disk; the real name is the one to open.
 //
-//   int n = CountFilesAll(folder + "/", "*.htm");
-//   for (const ShareEntry& e : GetFileNames(folder, "*.*", types)) use(e.name, e.diskName);
+// The folder is listed once per rebuild and the page store and the catalogue take what they
+// need from that one listing:
+//
+//   auto listing = std::make_shared<const ShareListing>(folder);
+//   int n = CountFilesAll(*listing, "*.htm");
+//   for (const ShareEntry& e : GetFileNames(*listing, "*.*", &types)) use(e.name, e.diskName);
+//   QString onDisk = listing->diskName("SONG.MP3");
 //
 // Patterns: "*.*" takes every entry; "*.htm" takes names ending in .htm or .html (any case).
-// Entries are files and sub-folders alike, listed in name order ignoring case. Names beginning
-// with '.' are never taken.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -21,26 +25,40 @@ struct ShareEntry {
     QString diskName; // as the entry is named on disk
 };
 
-// Entries matching the pattern whose names contain a '.' and do not begin with one. The path
-// may end with '/'. 0 when the folder cannot be read.
-int CountFilesAll(const QString& sSourcePath, const QString& sFileType);
+// Upper-case form used for matching; multi-byte letters stay intact (café.mp3 -> CAFÉ.MP3).
+inline QString MatchName(const QString& name) {
+    return name.toUpper();
+}
 
-// The entries matching the pattern, in listing order. With "*.*" only offered names are taken:
-// names the entry-line format can carry (OfferableName) whose type is shown in the table
-// (IsVisibleType, which registers new types).
-QList<ShareEntry> GetFileNames(const QString& sSourcePath, const QString& sFiles,
+// The entries of a folder that count: files and sub-folders alike whose names hold a '.' and
+// can be names of the share folder (IsShareName, so none beginning with '.'), in name order
+// ignoring case. Empty when the folder cannot be read.
+class ShareListing {
+public:
+    ShareListing() = default;
+    explicit ShareListing(const QString& folder);
+
+    const QList<ShareEntry>& entries() const { return entries_; }
+    // The disk name of the first entry with this upper-case name (names equal but for case
+    // are all listed, the first is the one opened); empty when there is none.
+    QString diskName(const QString& upperName) const { return diskNames_.value(upperName); }
+
+private:
+    QList<ShareEntry> entries_;
+    QHash<QString, QString> diskNames_;
+};
+
+// True for names of pages: ending in .htm or .html, any case.
+bool IsPageName(const QString& name);
+
+// Number of listed entries matching the pattern.
+int CountFilesAll(const ShareListing& listing, const QString& sFileType);
+
+// The listed entries matching the pattern, in listing order. With "*.*" and a type table only
+// names whose type is shown are taken (IsVisibleType, which registers new types).
+QList<ShareEntry> GetFileNames(const ShareListing& listing, const QString& sFiles,
                                FileTypes* types = nullptr);
 
 // The types present in the folder, each registered shown in folderTypes (which the caller
 // empties first). Types beyond the table's 100 rows are left out.
 void GetFileTypes(const QString& shareFolder, FileTypes& folderTypes);
-
-// False for names that would break an entry line or inject markup into files.htm: any of
-// < > " | or a control character. Also false for names that are not valid text (they could not
-// be opened again by name).
-bool OfferableName(const QString& name);
-
-// Upper-case form used for matching; multi-byte letters stay intact (café.mp3 -> CAFÉ.MP3).
-inline QString MatchName(const QString& name) {
-    return name.toUpper();
-}

@@ -27,11 +27,6 @@ void writeWhole(const QString& path, const QByteArray& bytes) {
 }
 } // namespace
 
-QByteArray FilesEntryLine(const QString& localIP, const QString& fileName) {
-    const QByteArray url = QByteArray("http://") + localIP.toUtf8() + '/' + fileName.toUtf8();
-    return QByteArray("<p class=MsoNormal><a href=") + url + '>' + url + "</a></p>";
-}
-
 void ResetFilesPage(const QString& shareFolder) {
     const QString blank = pagePath(shareFolder, "files_blank.htm");
     std::unique_ptr<DataFile> file = OpenDataFile(blank, FileOpenMode::ReadLines);

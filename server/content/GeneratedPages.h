@@ -7,17 +7,15 @@
 //
 //   ResetFilesPage(share);                // files.htm = files_blank.htm
 //   FilesPage page(share, localIP);       // start of the file list page
-//   page.UpdateFilesPage("A.ZIP");        // once per offered file
+//   page.UpdateFilesPage("A.ZIP");        // once per offered file (FilesEntryLine)
 //   page.write();                         // files.htm written once, complete
 //   UpdateIndexIP(share, localIP);
 
+#include "EntryLines.h"
 #include "LLQueue.h"
 
 #include <QByteArray>
 #include <QString>
-
-// "<p class=MsoNormal><a href=http://IP/NAME>http://IP/NAME</a></p>"
-QByteArray FilesEntryLine(const QString& localIP, const QString& fileName);
 
 // Copies files_blank.htm over files.htm in the folder.
 void ResetFilesPage(const QString& shareFolder);

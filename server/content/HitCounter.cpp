@@ -101,7 +101,8 @@ const char* HitCounter::settingKey(Group group) {
     return "";
 }
 
-HitCounter::HitCounter(ServerEngine& engine, QObject* parent) : QObject(parent), engine_(engine) {}
+HitCounter::HitCounter(ServerEngine& engine, QObject* parent)
+    : QObject(parent), engine_(engine), countStore_(engine.settings()) {}
 
 bool HitCounter::hasItem(Group group, int value) {
     for (const Choice& c : kChoices)
@@ -119,6 +120,7 @@ void HitCounter::toggleEnabled() {
         return;
     }
     settings.setFlag(key("HitCounter"), true);
+    countStore_.flush(); // the stored count is read next
     if (settings.isTrue(key("HCAccumulate"))) {
         accumulate_ = true;
         settings.setFlag(key("HCAccumulate"), true);

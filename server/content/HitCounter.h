@@ -9,6 +9,9 @@
 //   hc.toggleEnabled();                  // the menu items call these
 //   hc.choose(HitCounter::Group::Color, 8);
 //   QByteArray p = hc.BuildHitCounterHtml();
+//   hc.countStore().save(count);         // a counted hit while enabled; written within a second
+
+#include "HitCountStore.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -62,6 +65,9 @@ public:
     // The counter snippet for the current count, from the settings as they stand now.
     QByteArray BuildHitCounterHtml() const;
 
+    // Where counted hits are stored ("HCCount") while the counter is enabled.
+    HitCountStore& countStore() { return countStore_; }
+
 signals:
     // A check mark changed.
     void changed();
@@ -75,6 +81,7 @@ private:
     bool accumulate_ = false;
     bool resetOnStartup_ = false;
     std::optional<int> checked_[3];
+    HitCountStore countStore_;
 };
 
 // The snippet for the given count from the stored "HCColor", "HCFont", "HCPosition" and

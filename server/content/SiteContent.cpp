@@ -1,5 +1,6 @@
 #include "SiteContent.h"
 
+#include "FolderListing.h"
 #include "GeneratedPages.h"
 #include "clsWebFiles.h"
 #include "clsWebPages.h"
@@ -21,8 +22,10 @@ void SiteContent::ReloadShareFolder() {
     webPages_ = std::make_unique<clsWebPages>(engine_, hitCounter_);
     webFiles_ = std::make_unique<clsWebFiles>(fileTypes_, engine_.localIP());
     emit sharedFilesChanged({});
-    webPages_->Load(folder);
-    webFiles_->Load(folder);
+    // One listing of the folder for both, so they agree on every name.
+    const auto listing = std::make_shared<const ShareListing>(folder);
+    webPages_->Load(folder, listing);
+    webFiles_->Load(folder, listing);
     emit sharedFilesChanged(webFiles_->Files());
 }
 
@@ -35,6 +38,7 @@ void SiteContent::UpdateIndexIP() {
 }
 
 void SiteContent::release() {
+    hitCounter_.countStore().flush();
     webPages_ = std::make_unique<clsWebPages>(engine_, hitCounter_);
     webFiles_ = std::make_unique<clsWebFiles>(fileTypes_, QString());
 }

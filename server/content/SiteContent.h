@@ -43,7 +43,8 @@ public:
     void ResetFilesPage();
     // index.htm of the share folder carries the current address.
     void UpdateIndexIP();
-    // Releases the page store and the catalogue (shutdown).
+    // Writes the hit count still waiting to be stored and releases the page store and the
+    // catalogue (shutdown).
     void release();
 
 signals:

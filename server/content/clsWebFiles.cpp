@@ -6,16 +6,18 @@
 clsWebFiles::clsWebFiles(FileTypes& fileTypes, QString localIP)
     : fileTypes_(fileTypes), localIP_(std::move(localIP)) {}
 
-void clsWebFiles::Load(const QString& sDirectory) {
-    if (CountFilesAll(sDirectory + QLatin1Char('/'), QStringLiteral("*.*")) == 0) {
+void clsWebFiles::Load(const QString& sDirectory, std::shared_ptr<const ShareListing> listing) {
+    if (!listing)
+        listing = std::make_shared<const ShareListing>(sDirectory);
+    listing_ = listing;
+    if (CountFilesAll(*listing, QStringLiteral("*.*")) == 0) {
         ResetFilesPage(sDirectory);
         return;
     }
     FilesPage page(sDirectory, localIP_);
-    for (const ShareEntry& entry : GetFileNames(sDirectory, QStringLiteral("*.*"), &fileTypes_)) {
+    for (const ShareEntry& entry : GetFileNames(*listing, QStringLiteral("*.*"), &fileTypes_)) {
         files_.append(entry.name);
-        if (!diskNames_.contains(entry.name)) // the first of names equal but for case
-            diskNames_.insert(entry.name, entry.diskName);
+        offered_.insert(entry.name);
         page.UpdateFilesPage(entry.name);
     }
     if (page.entryCount() == 0)
@@ -25,9 +27,10 @@ void clsWebFiles::Load(const QString& sDirectory) {
 }
 
 bool clsWebFiles::FileExists(const QString& theFile) const {
-    return diskNames_.contains(MatchName(theFile));
+    return offered_.contains(MatchName(theFile));
 }
 
 QString clsWebFiles::DiskName(const QString& theFile) const {
-    return diskNames_.value(MatchName(theFile));
+    const QString name = MatchName(theFile);
+    return offered_.contains(name) ? listing_->diskName(name) : QString();
 }

@@ -14,22 +14,25 @@
 // An offered sub-folder (a folder whose name holds a dot) is catalogued like a file; opening
 // it as a file fails.
 
-#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class FileTypes;
+class ShareListing;
 
 class clsWebFiles {
 public:
     // New types met while loading are registered into the table.
     clsWebFiles(FileTypes& fileTypes, QString localIP);
 
-    // Takes the offered files of the folder, once, and writes the folder's files.htm: the
-    // template with one entry line per offered file, or the bare template when none is offered.
-    // Throws std::runtime_error when files_blank.htm cannot be read or has no anchor line, or
-    // files.htm cannot be written.
-    void Load(const QString& sDirectory);
+    // Takes the offered files of the folder, once, from the folder's listing (read here when
+    // none is given), and writes the folder's files.htm: the template with one entry line per
+    // offered file, or the bare template when none is offered. Throws std::runtime_error when
+    // files_blank.htm cannot be read or has no anchor line, or files.htm cannot be written.
+    void Load(const QString& sDirectory, std::shared_ptr<const ShareListing> listing = nullptr);
     bool FileExists(const QString& theFile) const;
     // Offered names in upper case, in listing order.
     const QStringList& Files() const { return files_; }
@@ -40,5 +43,6 @@ private:
     FileTypes& fileTypes_;
     QString localIP_;
     QStringList files_;
-    QHash<QString, QString> diskNames_; // upper-case name -> first entry of that name
+    QSet<QString> offered_;
+    std::shared_ptr<const ShareListing> listing_; // upper-case name -> disk name
 };

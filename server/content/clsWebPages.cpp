@@ -38,25 +38,28 @@ bool settled(const PageFileStamp& stamp) {
 clsWebPages::clsWebPages(ServerEngine& engine, HitCounter& hitCounter)
     : engine_(engine), hitCounter_(hitCounter) {}
 
-void clsWebPages::Load(const QString& sDirectory) {
+void clsWebPages::Load(const QString& sDirectory, std::shared_ptr<const ShareListing> listing) {
     directory_ = sDirectory;
-    if (CountFilesAll(sDirectory + QLatin1Char('/'), QStringLiteral("*.htm")) == 0) {
+    if (!listing)
+        listing = std::make_shared<const ShareListing>(sDirectory);
+    if (CountFilesAll(*listing, QStringLiteral("*.htm")) == 0) {
         engine_.interaction().notice(QString::fromLatin1(PageStoreTexts::NoPages));
         return;
     }
-    for (const ShareEntry& entry : GetFileNames(sDirectory, QStringLiteral("*.htm"))) {
+    for (const ShareEntry& entry : GetFileNames(*listing, QStringLiteral("*.htm")))
         pages_.append(entry.name);
-        if (!diskNames_.contains(entry.name)) // the first of names equal but for case
-            diskNames_.insert(entry.name, entry.diskName);
-    }
+    listing_ = std::move(listing);
 }
 
 bool clsWebPages::PageExists(const QString& thePage) const {
-    return diskNames_.contains(MatchName(thePage));
+    return !DiskName(thePage).isEmpty();
 }
 
 QString clsWebPages::DiskName(const QString& thePage) const {
-    return diskNames_.value(MatchName(thePage));
+    const QString name = MatchName(thePage);
+    if (!listing_ || !IsPageName(name))
+        return {};
+    return listing_->diskName(name);
 }
 
 QByteArray clsWebPages::text(const QString& sFile, const QByteArray& sText) {
@@ -94,7 +97,7 @@ QByteArray clsWebPages::countRootHit(QByteArray page) {
     engine_.setHitCount(count);
     if (!hitCounter_.enabled())
         return page;
-    engine_.settings().setValue(QStringLiteral("HCCount"), QString::number(count));
+    hitCounter_.countStore().save(count);
     const QByteArray snippet = hitCounter_.BuildHitCounterHtml();
     const qsizetype at = page.toLower().indexOf("</div>");
     if (at < 0)

@@ -20,9 +20,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class HitCounter;
+class ShareListing;
 
 // One version of a page file as the file system tells it.
 struct PageFileStamp {
@@ -38,9 +40,10 @@ class clsWebPages {
 public:
     clsWebPages(ServerEngine& engine, HitCounter& hitCounter);
 
-    // Takes the pages of the folder, once. A folder without pages shows "There are no web
-    // pages in that directory.  Try Again." and leaves the store empty.
-    void Load(const QString& sDirectory);
+    // Takes the pages of the folder, once, from the folder's listing (read here when none is
+    // given). A folder without pages shows "There are no web pages in that directory.  Try
+    // Again." and leaves the store empty.
+    void Load(const QString& sDirectory, std::shared_ptr<const ShareListing> listing = nullptr);
     bool PageExists(const QString& thePage) const;
     QByteArray text(const QString& sFile, const QByteArray& sText);
     // Page names in upper case, in listing order.
@@ -61,8 +64,8 @@ private:
     HitCounter& hitCounter_;
     QString directory_;
     QStringList pages_;
-    QHash<QString, QString> diskNames_; // upper-case name -> first entry of that name
-    QHash<QString, CachedPage> texts_;  // disk name -> last text read
+    std::shared_ptr<const ShareListing> listing_; // upper-case name -> disk name
+    QHash<QString, CachedPage> texts_;            // disk name -> last text read
 };
 
 namespace PageStoreTexts {

@@ -1,5 +1,7 @@
 #include "RequestParsing.h"
 
+#include "ShareNames.h"
+
 #include <QStringDecoder>
 
 namespace {
@@ -49,14 +51,9 @@ QString decodedName(const QByteArray& path) {
     if (query >= 0)
         bytes.truncate(query);
     bytes = QByteArray::fromPercentEncoding(bytes);
-    for (const char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F || c == '/' || c == '\\')
-            return {};
-    }
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString name = utf8(bytes);
-    if (utf8.hasError())
+    if (utf8.hasError() || !IsShareName(name))
         return {};
     return name;
 }

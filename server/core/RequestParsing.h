@@ -11,8 +11,9 @@
 // (std::nullopt) and the connection is dropped.
 //
 // The name is the path with a "?query" part dropped and its percent-escapes decoded (UTF-8),
-// so that names with blanks or non-ASCII letters can be fetched. A name with a folder part or a
-// control character matches nothing (empty result).
+// so that names with blanks or non-ASCII letters can be fetched. A name that cannot be a file of
+// the share folder (IsShareName: a folder part, a control or format character...) matches
+// nothing (empty result).
 
 // The page asked for: "index.htm" for the root, the name when it contains ".htm" (exact case),
 // otherwise empty.

@@ -2,6 +2,7 @@
 
 #include "ActivityReport.h"
 #include "ServerEngine.h"
+#include "ShareNames.h"
 #include "UploadTempFile.h"
 #include "UserInteraction.h"
 
@@ -22,13 +23,7 @@ QString nameText(const QByteArray& bytes) {
 } // namespace
 
 bool IsAcceptableUploadName(const QString& name) {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1String("..")))
-        return false;
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("/\\<>:\"|?*").contains(c))
-            return false;
-    }
-    return true;
+    return IsUploadableName(name);
 }
 
 UploadReceiver::UploadReceiver(ServerEngine& engine, UploadHost& host)

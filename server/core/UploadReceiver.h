@@ -28,8 +28,8 @@ struct UploadState {
     QString fileName;
 };
 
-// True when a peer may create a file of this name in the share folder: no folder part, no
-// "..", no leading ".", no control character and none of < > : " | ? *.
+// True when a peer may create a file of this name in the share folder: the share folder's name
+// rule for uploads (IsUploadableName).
 bool IsAcceptableUploadName(const QString& name);
 
 // The receiving side of the peer upload. A sender connects, sends "UPLOAD FILE||name||",

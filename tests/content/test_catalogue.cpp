@@ -41,7 +41,8 @@ private slots:
     void init() { types_.clear(); }
 
     // Entries stand after the anchor in the reverse of listing order, with names as offered
-    // (upper case, blanks unchanged), and the page ends with an empty line.
+    // (upper case; in the link a blank is percent-encoded), and the page ends with an empty
+    // line.
     void filesPageEntriesAndOrder() {
         TempFolder share;
         populate(share,
@@ -52,8 +53,10 @@ private slots:
                  (QStringList{QStringLiteral("A.ZIP"), QStringLiteral("B.MP3"),
                               QStringLiteral("FILES_BLANK.HTM"), QStringLiteral("MY SONG.MP3")}));
         QCOMPARE(readFileBytes(share.file(QStringLiteral("files.htm"))),
-                 filesPage({entry("10.0.0.5", "MY SONG.MP3"), entry("10.0.0.5", "FILES_BLANK.HTM"),
-                            entry("10.0.0.5", "B.MP3"), entry("10.0.0.5", "A.ZIP")}));
+                 filesPage({"<p class=MsoNormal><a href=http://10.0.0.5/MY%20SONG.MP3>"
+                            "http://10.0.0.5/MY SONG.MP3</a></p>",
+                            entry("10.0.0.5", "FILES_BLANK.HTM"), entry("10.0.0.5", "B.MP3"),
+                            entry("10.0.0.5", "A.ZIP")}));
     }
 
     void offeredNames_data() {
@@ -71,6 +74,12 @@ private slots:
             << QStringList{QStringLiteral("a<b.txt"),    QStringLiteral("a>b.txt"),
                            QStringLiteral("q\"x.txt"),   QStringLiteral("p|x.txt"),
                            QStringLiteral("tab\tx.txt"), QStringLiteral("ok.txt")}
+            << QStringList{QStringLiteral("FILES_BLANK.HTM"), QStringLiteral("OK.TXT")};
+        QTest::newRow("control and format characters")
+            << QStringList{QString::fromUtf8("next\u0085line.txt"),
+                           QString::fromUtf8("evil\u202Etxt.exe"),
+                           QString::fromUtf8("zero\u200Bwidth.txt"),
+                           QStringLiteral("back\\slash.txt"), QStringLiteral("ok.txt")}
             << QStringList{QStringLiteral("FILES_BLANK.HTM"), QStringLiteral("OK.TXT")};
         QTest::newRow("multi-byte names")
             << QStringList{QStringLiteral("café.mp3")}
@@ -242,8 +251,9 @@ private slots:
                   QStringLiteral("sub.d/"), QStringLiteral("plain/")},
                  "x");
         // files_blank.htm, index.htm and Page.HTML are pages; with x.htmx and sub.d, five names
-        QCOMPARE(CountFilesAll(share.path() + QLatin1Char('/'), pattern), count);
-        QCOMPARE(GetFileNames(share.path(), pattern, &types_).size(), count);
+        const ShareListing listing(share.path());
+        QCOMPARE(CountFilesAll(listing, pattern), count);
+        QCOMPARE(GetFileNames(listing, pattern, &types_).size(), count);
     }
 
     void folderTypes() {

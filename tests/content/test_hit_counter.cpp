@@ -7,6 +7,7 @@
 #include "content/SiteContent.h"
 #include "core/ServerEngine.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <stdexcept>
@@ -236,7 +237,50 @@ private slots:
         QCOMPARE(engine_->hitCount(), value);
         QCOMPARE(engine_->settings().value(s("HCCount")), s("0")); // not stored here
         pages.text(s("index.htm"), "GET / HTTP/1.1\r\n");
+        counter().countStore().flush();
         QCOMPARE(engine_->settings().value(s("HCCount")), QString::number(value + 1));
+    }
+
+    // Counted hits reach the settings file once per burst, within a second, and at shutdown:
+    // the hits below run without the event loop in between, as a burst of requests does.
+    void storedCountCatchesUpOncePerBurst() {
+        TempFolder share;
+        share.write(s("index.htm"), "<div>x</div>");
+        clsWebPages pages(*engine_, counter());
+        pages.Load(share.path());
+        counter().toggleEnabled();
+        QSignalSpy writes(&counter().countStore(), &HitCountStore::written);
+        const auto burst = [&](int hits) {
+            for (int i = 0; i < hits; ++i)
+                pages.text(s("index.htm"), "GET / HTTP/1.1\r\n");
+        };
+
+        burst(25);
+        QCOMPARE(writes.size(), 0);
+        QTRY_COMPARE(engine_->settings().value(s("HCCount")), s("25"));
+        QCOMPARE(writes.size(), 1);
+
+        burst(3);
+        engine_->shutdown();
+        QCOMPARE(engine_->settings().value(s("HCCount")), s("28"));
+        QCOMPARE(writes.size(), 2);
+        QVERIFY(!counter().countStore().waiting());
+    }
+
+    // A count still waiting is stored before enabling the counter adds the stored count.
+    void enablingAddsTheLatestStoredCount() {
+        TempFolder share;
+        share.write(s("index.htm"), "<div>x</div>");
+        engine_->settings().setFlag(s("HCAccumulate"), true);
+        clsWebPages pages(*engine_, counter());
+        pages.Load(share.path());
+        counter().toggleEnabled();
+        for (int i = 0; i < 4; ++i)
+            pages.text(s("index.htm"), "GET / HTTP/1.1\r\n");
+        counter().toggleEnabled(); // off: hits are no longer stored
+        engine_->setHitCount(10);
+        counter().toggleEnabled(); // on again, Accumulate: 10 + the stored 4
+        QCOMPARE(engine_->hitCount(), qint64(14));
     }
 
     void restore_data() {

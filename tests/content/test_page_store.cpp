@@ -40,13 +40,14 @@ private slots:
         QTest::newRow("dot name") << QStringLiteral(".secret.htm") << QString();
         QTest::newRow("not a page type") << QStringLiteral("notes.txt") << QString();
         QTest::newRow(".htmx") << QStringLiteral("odd.htmx") << QString();
+        QTest::newRow("format character") << QStringLiteral("mirror\u202Emth.htm") << QString();
     }
     void lookups() {
         QFETCH(QString, asked);
         QFETCH(QString, diskName);
         TempFolder share;
-        for (const char* name :
-             {"Index.htm", "About.HTML", "été.htm", ".secret.htm", "notes.txt", "odd.htmx"})
+        for (const char* name : {"Index.htm", "About.HTML", "été.htm", ".secret.htm", "notes.txt",
+                                 "odd.htmx", "mirror\u202Emth.htm"})
             share.write(QString::fromUtf8(name), "page");
         clsWebPages pages(*engine_, engine_->content().hitCounter());
         pages.Load(share.path());
@@ -208,6 +209,7 @@ private slots:
 
         QCOMPARE(pages.text(page, request), expected);
         QCOMPARE(engine_->hitCount(), hitsAfter);
+        engine_->content().hitCounter().countStore().flush();
         QCOMPARE(engine_->settings().value(QStringLiteral("HCCount")), storedAfter);
     }
 

@@ -75,6 +75,21 @@ private slots:
         QVERIFY(readFileBytes(share_->file(s("files.htm"))).contains(entry("10.0.0.5", "B.MP3")));
     }
 
+    // Names equal but for case are all offered; the page store and the catalogue open the same
+    // one of them.
+    void namesEqualButForCaseMapToOneDiskName() {
+        share_->write(s("Page.htm"), "mixed");
+        share_->write(s("PAGE.HTM"), "upper");
+        SiteContent& site = engine_->content();
+        site.ReloadShareFolder();
+        QCOMPARE(site.mcWebFiles()->Files().count(s("PAGE.HTM")), 2);
+        const QString opened = site.mcWebPages()->DiskName(s("page.htm"));
+        QVERIFY(opened == s("Page.htm") || opened == s("PAGE.HTM"));
+        QCOMPARE(site.mcWebFiles()->DiskName(s("page.htm")), opened);
+        QCOMPARE(site.mcWebPages()->text(s("PaGe.HtM"), {}),
+                 opened == s("Page.htm") ? QByteArray("mixed\r\n") : QByteArray("upper\r\n"));
+    }
+
     void setIPAddressRebuildsThePages() {
         engine_->content().ReloadShareFolder();
         QSignalSpy address(engine_.get(), &ServerEngine::localIPChanged);
@@ -142,6 +157,7 @@ private slots:
         QCOMPARE(engine_->hitCount(), qint64(990));
         QVERIFY(site.hitCounter().enabled());
         site.mcWebPages()->text(s("index.htm"), "GET / HTTP/1.1\r\n");
+        site.hitCounter().countStore().flush();
         QCOMPARE(settings.value(s("HCCount")), s("991"));
         QCOMPARE(readFileBytes(share_->file(s("index.htm"))), kIndex); // known address: untouched
     }
@@ -190,8 +206,10 @@ private slots:
         QVERIFY(files.contains(
             QByteArray("<div class=Section1>\r\n" + entry("10.0.0.5", "SONG.MP3") + "\r\n")));
         QCOMPARE(files.count("<p class=MsoNormal><a href="), 4); // two songs, template, index
-        // A browser must read multi-byte names as they are written, or their links break.
-        QVERIFY(files.contains(entry("10.0.0.5", "CAF\xC3\x89.MP3")));
+        // The link carries the name percent-encoded; the text shows it as written, so a browser
+        // must read the page as UTF-8.
+        QVERIFY(files.contains("<p class=MsoNormal><a href=http://10.0.0.5/CAF%C3%89.MP3>"
+                               "http://10.0.0.5/CAF\xC3\x89.MP3</a></p>"));
         QVERIFY(files.contains("<meta charset=\"utf-8\">"));
         QVERIFY(index.contains("<meta charset=\"utf-8\">")); // the counter label is UTF-8 too
     }

@@ -70,6 +70,14 @@ private slots:
             << QByteArray("GET /a%00.htm HTTP/1.1\r\n") << name("") << name("");
         QTest::newRow("broken UTF-8 never matches")
             << QByteArray("GET /a%FF.zip HTTP/1.1\r\n") << name("") << name("");
+        QTest::newRow("next-line control never matches")
+            << QByteArray("GET /a%C2%85.htm HTTP/1.1\r\n") << name("") << name("");
+        QTest::newRow("right-to-left override never matches")
+            << QByteArray("GET /evil%E2%80%AEpiz.exe HTTP/1.1\r\n") << name("") << name("");
+        QTest::newRow("markup characters never match")
+            << QByteArray("GET /a%3Cb%3E.zip HTTP/1.1\r\n") << name("") << name("");
+        QTest::newRow("escaped hash and percent are names")
+            << QByteArray("GET /%231%25.zip HTTP/1.1\r\n") << name("") << name("#1%.zip");
     }
     void requestedPageAndFile() {
         QFETCH(QByteArray, request);
@@ -99,6 +107,9 @@ private slots:
         QTest::newRow("parent") << QStringLiteral("a..zip") << false;
         QTest::newRow("hidden") << QStringLiteral(".bashrc") << false;
         QTest::newRow("control") << QStringLiteral("a\tb.zip") << false;
+        QTest::newRow("next-line control") << QStringLiteral("a\u0085b.zip") << false;
+        QTest::newRow("right-to-left override") << QStringLiteral("evil\u202Epiz.exe") << false;
+        QTest::newRow("undecodable bytes") << QStringLiteral("a\uFFFDb.zip") << false;
         for (const char* c : {"<", ">", ":", "\"", "|", "?", "*"})
             QTest::addRow("character %s", c) << (QStringLiteral("a") + QLatin1String(c)) << false;
     }

@@ -268,6 +268,8 @@ private slots:
         QTest::newRow("backslash") << QByteArray("..\\x.txt");
         QTest::newRow("hidden") << QByteArray(".profile");
         QTest::newRow("pipe in name") << QByteArray("a|b.txt");
+        QTest::newRow("next-line control") << QByteArray("a\xC2\x85.txt");
+        QTest::newRow("right-to-left override") << QByteArray("evil\xE2\x80\xAEtxt.exe");
         QTest::newRow("empty") << QByteArray("");
         QTest::newRow("existing file, other case") << QByteArray("INDEX.HTM");
         QTest::newRow("existing file") << QByteArray("notfound.htm");

@@ -1,0 +1,50 @@
+#include "ShareNames.h"
+
+#include <QList>
+
+namespace {
+bool refusedCharacter(char32_t c) {
+    switch (c) {
+    case U'/':
+    case U'\\':
+    case U'<':
+    case U'>':
+    case U'"':
+    case U'|':
+    case U'\uFFFD':
+        return true;
+    default:
+        break;
+    }
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+bool IsShareName(const QString& name) {
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        return false;
+    // Whole code points, so format characters beyond U+FFFF are seen too; an unpaired surrogate
+    // comes out as U+FFFD.
+    for (const uint c : name.toUcs4()) {
+        if (refusedCharacter(c))
+            return false;
+    }
+    return true;
+}
+
+bool IsUploadableName(const QString& name) {
+    if (!IsShareName(name) || name.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char(':') || c == QLatin1Char('?') || c == QLatin1Char('*'))
+            return false;
+    }
+    return true;
+}
