@@ -114,10 +114,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
     QByteArray text(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
-    // High bit of the first byte: pad so the input starts up to 127 bytes before the buffer's
-    // edge.
-    if (data[0] & 0x80)
-        text.prepend(QByteArray(ReaderBuffer - (data[0] & 0x7F), 'x'));
+    // High bit of the first byte: lines of 1 KiB in front (64 of them, few enough for the file
+    // types), so the input starts up to 127 bytes before the reader's buffer edge.
+    if (data[0] & 0x80) {
+        const qsizetype pad = ReaderBuffer - (data[0] & 0x7F);
+        const QByteArray line = QByteArray(1022, 'x') + "\r\n";
+        text.prepend(line.repeated(pad / line.size()) + QByteArray(pad % line.size(), 'y'));
+    }
 
     const QString path = fuzzScratch() + QStringLiteral("/data.dat");
     writeFileBytes(path, text);

@@ -1,5 +1,6 @@
 // Request parsing: any bytes a browser could send, as one received chunk.
 #include "FuzzSupport.h"
+#include "ShareNames.h"
 #include "core/RequestParsing.h"
 
 #include <QStringDecoder>
@@ -22,18 +23,13 @@ bool hasAsciiDownloadExtension(const QByteArray& utf8Name) {
     return false;
 }
 
-// C0 controls and DEL, the characters the parser promises never to hand back.
-bool isControl(QChar c) {
-    return c.unicode() < 0x20 || c.unicode() == 0x7F;
-}
-
-// A name found in a request could be opened from the share folder: no folder part, no control
-// character.
+// A name found in a request is one the share folder's name rule accepts (so no folder part and
+// no control or format character): only such names can be offered.
 void checkFoundName(const QString& name) {
+    FUZZ_CHECK(IsShareName(name));
     FUZZ_CHECK(!name.contains(QLatin1Char('/')));
-    FUZZ_CHECK(!name.contains(QLatin1Char('\\')));
     for (const QChar c : name)
-        FUZZ_CHECK(!isControl(c));
+        FUZZ_CHECK(c.category() != QChar::Other_Control);
 }
 
 void checkParsing(const QByteArray& request) {
@@ -52,28 +48,25 @@ void checkParsing(const QByteArray& request) {
     }
 }
 
-// A name a browser asks for, percent-encoded as it does, comes back unchanged.
+// A name a browser asks for, percent-encoded as it does, comes back unchanged when the name
+// rule accepts it, and is refused otherwise.
 void checkNameRoundTrip(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString name = utf8(bytes);
-    if (utf8.hasError() || name.isEmpty() || name.contains(QLatin1Char('/')) ||
-        name.contains(QLatin1Char('\\')))
+    if (utf8.hasError() || name.isEmpty())
         return;
-    for (const QChar c : name) {
-        if (isControl(c))
-            return;
-    }
     const QByteArray request =
         "GET /" + QUrl::toPercentEncoding(name) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const bool offered = IsShareName(name);
     const std::optional<QString> page = GetRequestedPage(request);
     FUZZ_CHECK(page.has_value());
-    if (name.contains(QLatin1String(".htm")))
+    if (offered && name.contains(QLatin1String(".htm")))
         FUZZ_CHECK(*page == name);
     else
         FUZZ_CHECK(page->isEmpty());
     const std::optional<QString> file = GetRequestedFile(request);
     FUZZ_CHECK(file.has_value());
-    if (hasAsciiDownloadExtension(name.toUtf8()))
+    if (offered && hasAsciiDownloadExtension(name.toUtf8()))
         FUZZ_CHECK(*file == name);
     else
         FUZZ_CHECK(file->isEmpty());
