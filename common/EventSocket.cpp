@@ -118,7 +118,7 @@ bool EventSocket::accept(qintptr requestId) {
     peerAddress_ = request->peer;
     peerPort_ = request->peerPort;
     state_ = Connected;
-    readable_->setEnabled(true);
+    watchReadable();
     return true;
 }
 
@@ -127,12 +127,24 @@ void EventSocket::adopt(int descriptor) {
     bytesReceived_ = 0;
     received_.clear();
     sendFailed_ = false;
-    readable_ = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
-    readable_->setEnabled(false);
+}
+
+// The notifiers are made when first needed: each one registered costs a system call, and most
+// connections never wait to write.
+void EventSocket::watchReadable() {
+    if (readable_)
+        return;
+    readable_ = new QSocketNotifier(descriptor_, QSocketNotifier::Read, this);
     connect(readable_, &QSocketNotifier::activated, this, &EventSocket::onReadable);
-    writable_ = new QSocketNotifier(descriptor, QSocketNotifier::Write, this);
-    writable_->setEnabled(false);
-    connect(writable_, &QSocketNotifier::activated, this, &EventSocket::onWritable);
+}
+
+void EventSocket::watchWritable(bool on) {
+    if (writable_) {
+        writable_->setEnabled(on);
+    } else if (on) {
+        writable_ = new QSocketNotifier(descriptor_, QSocketNotifier::Write, this);
+        connect(writable_, &QSocketNotifier::activated, this, &EventSocket::onWritable);
+    }
 }
 
 void EventSocket::connectToRemote() {
@@ -195,7 +207,7 @@ void EventSocket::startConnecting(const QHostAddress& address) {
     }
     // Connected once the descriptor becomes writable; see finishConnecting().
     state_ = Connecting;
-    writable_->setEnabled(true);
+    watchWritable(true);
 }
 
 void EventSocket::finishConnecting() {
@@ -209,8 +221,8 @@ void EventSocket::finishConnecting() {
     }
     std::tie(peerAddress_, peerPort_) = peerOf(descriptor_);
     state_ = Connected;
-    readable_->setEnabled(true);
-    writable_->setEnabled(queued_ > 0);
+    watchReadable();
+    watchWritable(queued_ > 0);
 }
 
 void EventSocket::onReadable() {
@@ -277,7 +289,7 @@ void EventSocket::onWritable() {
     }
     queued_ -= sent;
     if (pieces_.empty())
-        writable_->setEnabled(false);
+        watchWritable(false);
     if (sent == 0)
         return;
     const int index = index_;
@@ -318,7 +330,8 @@ void EventSocket::sendData(const QByteArray& data) {
         return;
     pieces_.push_back(data);
     queued_ += data.size();
-    writable_->setEnabled(true);
+    if (state_ != Connecting)
+        watchWritable(true);
 }
 
 qintptr EventSocket::socketDescriptor() const {

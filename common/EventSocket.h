@@ -94,6 +94,8 @@ signals:
 
 private:
     void adopt(int descriptor);
+    void watchReadable();
+    void watchWritable(bool on);
     void releaseDescriptor();
     void onIncoming(int descriptor);
     void onReadable();

@@ -52,10 +52,11 @@ bool wasAborted(int fd) {
     return false;
 }
 
-int openDescriptors() {
-    return int(QDir(QStringLiteral("/proc/self/fd"))
-                   .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
-                   .size());
+// The lowest descriptor number not in use: a limit of it leaves no descriptor to open.
+int lowestFreeDescriptor() {
+    const int fd = ::dup(0);
+    ::close(fd);
+    return fd;
 }
 } // namespace
 
@@ -194,7 +195,8 @@ private slots:
         const QString script =
             QStringLiteral(
                 "import socket,sys\n"
-                "sys.stdin.readline()\n"
+                "import time\n"
+            "sys.stdin.readline(); time.sleep(0.3)\n"
                 "socks=[socket.create_connection(('127.0.0.1',%1)) for _ in range(6)]\n"
                 "ok=0\n"
                 "for s in socks:\n"
@@ -213,9 +215,10 @@ private slots:
         rlimit saved{};
         QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
         rlimit tight = saved;
-        tight.rlim_cur = rlim_t(openDescriptors()); // not one left
+        tight.rlim_cur = rlim_t(lowestFreeDescriptor()); // not one left
+        clients.write("go\n"); // they connect a moment later
+        QVERIFY(clients.waitForBytesWritten(5000));
         QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
-        clients.write("go\n");
         rusage before{};
         ::getrusage(RUSAGE_SELF, &before);
         QTest::qWait(1000);
