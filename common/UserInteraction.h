@@ -30,4 +30,17 @@ public:
     virtual bool openDocument(const QString& pathOrUrl) = 0;
     // Starts a program as a new process with a normal, focused window.
     virtual bool startProcess(const QString& program, const QStringList& arguments = {}) = 0;
+
+    // The program is ending: from then on every box returns at once, unanswered, so code that
+    // asks again until it gets an answer stops asking and leaves everything as it was. Set once,
+    // never cleared.
+    bool ending() const { return ending_; }
+    void setEnding() { ending_ = true; }
+
+protected:
+    // For a double that is reused from one test case to the next.
+    void clearEnding() { ending_ = false; }
+
+private:
+    bool ending_ = false;
 };

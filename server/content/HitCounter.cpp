@@ -169,6 +169,8 @@ void HitCounter::enterString() {
     }
     const QString answer =
         ui.inputBox(text(HitCounterTexts::StringPrompt), text(HitCounterTexts::Title));
+    if (ui.ending()) // the box was closed by the end of the program, not answered
+        return;
     engine_.settings().setValue(key("HCText"), answer);
 }
 
@@ -178,9 +180,13 @@ void HitCounter::enterValue() {
         ui.message(text(HitCounterTexts::EnableFirst));
         return;
     }
-    for (;;) {
-        const std::optional<int> value = countAnswer(
-            ui.inputBox(text(HitCounterTexts::ValuePrompt), text(HitCounterTexts::Title)));
+    // Once the program is ending every box returns unanswered: stop asking, change nothing.
+    while (!ui.ending()) {
+        const QString answer =
+            ui.inputBox(text(HitCounterTexts::ValuePrompt), text(HitCounterTexts::Title));
+        if (ui.ending())
+            return;
+        const std::optional<int> value = countAnswer(answer);
         if (value) {
             engine_.setHitCount(*value); // stored, one more, by the next counted hit
             return;

@@ -55,7 +55,8 @@ public:
     void choose(Group group, int value);
     // "String": asks for the label shown before the count.
     void enterString();
-    // "Enter Value": asks until a whole number from 0 to 32767 is given.
+    // "Enter Value": asks until a whole number from 0 to 32767 is given, or the program is
+    // ending (the count then stays).
     void enterValue();
 
     // Start-up: check marks and the count from the settings, writing the flags back settled.

@@ -4,18 +4,32 @@
 #include "UserInteraction.h"
 #include "core/ServerEngine.h"
 
+#include <optional>
+
+namespace {
+// The address typed; nothing when the user keeps the current one or the program is ending (every
+// box then returns unanswered at once, so asking again would never stop).
+std::optional<QString> askForAddress(UserInteraction& ui) {
+    while (!ui.ending()) {
+        const QString answer = ui.inputBox(QString::fromLatin1(SetIPTexts::Prompt));
+        if (ui.ending())
+            break;
+        if (!answer.isEmpty())
+            return answer;
+        if (ui.askYesNo(QString::fromLatin1(SetIPTexts::KeepCurrent)))
+            break;
+    }
+    return std::nullopt;
+}
+} // namespace
+
 bool SetIPAddress(ServerEngine& engine) {
     UserInteraction& ui = engine.interaction();
-    QString answer;
-    for (;;) {
-        answer = ui.inputBox(QString::fromLatin1(SetIPTexts::Prompt));
-        if (!answer.isEmpty())
-            break;
-        if (ui.askYesNo(QString::fromLatin1(SetIPTexts::KeepCurrent)))
-            return false;
-    }
-    engine.setLocalIP(answer);
-    engine.settings().setValue(QStringLiteral("ip"), answer);
+    const std::optional<QString> answer = askForAddress(ui);
+    if (!answer)
+        return false;
+    engine.setLocalIP(*answer);
+    engine.settings().setValue(QStringLiteral("ip"), *answer);
     SiteContent& site = engine.content();
     site.ResetFilesPage();
     site.UpdateIndexIP();

@@ -6,7 +6,8 @@
 
 class ServerEngine;
 
-// True when the address was changed; false when the user kept the current one.
+// True when the address was changed; false when the user kept the current one or the program
+// began ending before an address was given.
 bool SetIPAddress(ServerEngine& engine);
 
 namespace SetIPTexts {

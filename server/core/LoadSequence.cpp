@@ -21,18 +21,12 @@ QString text(const char* s) {
 // Thrown when the program is to end while the sequence waits for the user.
 struct EndOfRun {};
 
-// Asked after every window or box of the sequence.
-class EndCheck {
-public:
-    explicit EndCheck(const std::function<bool()>& endRequested) : endRequested_(endRequested) {}
-    void operator()() const {
-        if (endRequested_ && endRequested_())
-            throw EndOfRun{};
-    }
-
-private:
-    const std::function<bool()>& endRequested_;
-};
+// Called after every window or box of the sequence: once the program is ending, each later box
+// would return unanswered at once.
+void stopIfEnded(ServerEngine& engine) {
+    if (engine.interaction().ending())
+        throw EndOfRun{};
+}
 
 // A log that cannot take its lines would silently drop every connection: nothing is served.
 void requireOpenLogs(ServerEngine& engine) {
@@ -59,21 +53,21 @@ QString readAgreement(const ServerEngine& engine) {
 
 // First run: licence, help page, share folder dialog until an existing folder, templates.
 // False when the licence was declined.
-bool askShareFolder(ServerEngine& engine, StartupWindows& windows, const EndCheck& stopIfEnded) {
+bool askShareFolder(ServerEngine& engine, StartupWindows& windows) {
     const bool accepted = windows.showLicence(readAgreement(engine));
-    stopIfEnded();
+    stopIfEnded(engine);
     if (!accepted)
         return false;
     engine.interaction().openDocument(engine.programFile(QStringLiteral("help.htm")));
     for (;;) {
         std::optional<QString> chosen = windows.chooseShareFolder();
-        stopIfEnded();
+        stopIfEnded(engine);
         if (chosen)
             engine.setShareFolder(*chosen);
         if (!engine.shareFolder().isEmpty() && QFileInfo(engine.shareFolder()).isDir())
             break;
         engine.interaction().message(text(LoadTexts::FolderNotFound));
-        stopIfEnded();
+        stopIfEnded(engine);
     }
     engine.settings().setValue(QStringLiteral("dir"), engine.shareFolder());
     // Templates copied into the new share folder, in this order.
@@ -84,15 +78,15 @@ bool askShareFolder(ServerEngine& engine, StartupWindows& windows, const EndChec
     return true;
 }
 
-void askAddress(ServerEngine& engine, const EndCheck& stopIfEnded) {
+void askAddress(ServerEngine& engine) {
     QString answer;
     for (;;) {
         answer = engine.interaction().inputBox(text(LoadTexts::EnterIP));
-        stopIfEnded();
+        stopIfEnded(engine);
         if (!answer.isEmpty())
             break;
         engine.interaction().message(text(LoadTexts::InvalidIP));
-        stopIfEnded();
+        stopIfEnded(engine);
     }
     engine.setLocalIP(answer);
     engine.settings().setValue(QStringLiteral("ip"), answer);
@@ -100,9 +94,7 @@ void askAddress(ServerEngine& engine, const EndCheck& stopIfEnded) {
 }
 } // namespace
 
-LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
-                           const std::function<bool()>& endRequested) {
-    const EndCheck stopIfEnded(endRequested);
+LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows) {
     try {
         requireOpenLogs(engine);
         engine.setMaxConnections(50);
@@ -110,7 +102,7 @@ LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
         const QString dir = engine.settings().value(QStringLiteral("dir"));
         if (!dir.isEmpty())
             engine.setShareFolder(dir);
-        else if (!askShareFolder(engine, windows, stopIfEnded))
+        else if (!askShareFolder(engine, windows))
             return LoadResult::Declined;
         RemoveUploadLeftovers(engine.shareFolder());
 
@@ -118,7 +110,7 @@ LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
         if (!ip.isEmpty())
             engine.setLocalIP(ip);
         else
-            askAddress(engine, stopIfEnded);
+            askAddress(engine);
 
         SiteContent& site = engine.content();
         site.ResetFilesPage();

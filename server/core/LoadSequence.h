@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 class ServerEngine;
 class StartupWindows;
 
@@ -15,10 +13,9 @@ enum class LoadResult {
 
 // The main window's load sequence: the logs checked, share folder and address (asking at the
 // first run), leftovers of unfinished uploads removed, generated pages, content, listening,
-// restored options. After each window or box it asks `endRequested` (when given) and stops
-// there, saving nothing more, once the program is to end.
-LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
-                           const std::function<bool()>& endRequested = {});
+// restored options. After each window or box it stops, saving nothing more, once the
+// interaction says the program is ending.
+LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows);
 
 // The texts of the sequence.
 namespace LoadTexts {

@@ -1,5 +1,6 @@
 #include "ServerStartup.h"
 
+#include "UserInteraction.h"
 #include "core/ProgramVersion.h"
 #include "ui/frmMain.h"
 #include "ui/frmSplash.h"
@@ -9,7 +10,8 @@
 
 ServerStartup::ServerStartup(QString programFolder, UserInteraction& interaction,
                              StartupWindows& windows, QObject* parent)
-    : QObject(parent), engine_(std::move(programFolder), interaction), windows_(windows) {}
+    : QObject(parent), interaction_(interaction), engine_(std::move(programFolder), interaction),
+      windows_(windows) {}
 
 ServerStartup::~ServerStartup() {
     engine_.setActivitySink(nullptr);
@@ -17,7 +19,7 @@ ServerStartup::~ServerStartup() {
 
 LoadResult ServerStartup::start(int splashSeconds) {
     frmSplash::showFor(engine_.programFile(QStringLiteral("splash.jpg")), splashSeconds);
-    if (endRequested_)
+    if (endRequested())
         return LoadResult::Ended;
 
     const bool autoUpdate = engine_.settings().isTrue(QStringLiteral("AU"));
@@ -30,10 +32,10 @@ LoadResult ServerStartup::start(int splashSeconds) {
         mark->setChecked(autoUpdate);
     connect(window_.get(), &frmMain::closing, this, &ServerStartup::requestEnd);
 
-    const LoadResult result = runLoadSequence(engine_, windows_, [this] { return endRequested_; });
+    const LoadResult result = runLoadSequence(engine_, windows_);
     if (result == LoadResult::Declined || result == LoadResult::Ended)
         return result;
-    if (endRequested_) // during the load error's box
+    if (endRequested()) // during the load error's box
         return LoadResult::Ended;
     if (result == LoadResult::Loaded) {
         window_->placeAtHalfScreen();
@@ -44,10 +46,14 @@ LoadResult ServerStartup::start(int splashSeconds) {
 }
 
 void ServerStartup::requestEnd() {
-    endRequested_ = true;
+    interaction_.setEnding();
     // Every event loop returns, nested ones included; a loop started after this returns at once
     // until the application's loop runs again, so the start-up's remaining waits pass quickly.
     QCoreApplication::exit(0);
+}
+
+bool ServerStartup::endRequested() const {
+    return interaction_.ending();
 }
 
 void ServerStartup::shutdown() {

@@ -29,11 +29,11 @@ public:
     frmMain* mainWindow() const { return window_.get(); }
 
     // Asks the program to end (the main window closed, Quit, a termination signal): every
-    // running event loop returns, that of a box open at this moment too, and the start-up stops
-    // at its next step. Nothing is torn down here, so whatever waited on the box goes on with a
-    // live engine.
+    // running event loop returns, that of a box open at this moment too, and the interaction is
+    // marked as ending, so the start-up stops at its next step and nothing asks again. Nothing is
+    // torn down here, so whatever waited on the box goes on with a live engine.
     void requestEnd();
-    bool endRequested() const { return endRequested_; }
+    bool endRequested() const;
 
     // Releases what the run holds and closes the logs with every line written: once, when no
     // event loop runs any more (after the start-up or the application's loop has returned).
@@ -41,9 +41,9 @@ public:
     void shutdown();
 
 private:
+    UserInteraction& interaction_;
     ServerEngine engine_;
     StartupWindows& windows_;
     std::unique_ptr<frmMain> window_;
-    bool endRequested_ = false;
     bool shutDown_ = false;
 };

@@ -241,6 +241,50 @@ private slots:
         QCOMPARE(engine_->settings().value(s("HCCount")), QString::number(value + 1));
     }
 
+    void enterValueStopsOnceTheProgramEnds_data() {
+        QTest::addColumn<QString>("endDuring");
+        QTest::addColumn<QStringList>("answers");
+        QTest::newRow("already ending") << s("before") << QStringList{};
+        QTest::newRow("value box, answered as it closed") << s("input") << QStringList{s("42")};
+        QTest::newRow("invalid-number message") << s("message") << QStringList{s("abc"), s("42")};
+    }
+    // Every box returns at once, unanswered, once the program is ending: asking again would never
+    // stop. The count stays as it was.
+    void enterValueStopsOnceTheProgramEnds() {
+        QFETCH(QString, endDuring);
+        QFETCH(QStringList, answers);
+        counter().toggleEnabled();
+        engine_->setHitCount(7);
+        const QString stored = engine_->settings().value(s("HCCount"));
+        const auto endNow = [this](const QString&) { ui_.setEnding(); };
+        if (endDuring == s("before"))
+            ui_.setEnding();
+        else if (endDuring == s("input"))
+            ui_.onNextInput(endNow);
+        else
+            ui_.onNextMessage(endNow);
+        for (const QString& a : answers)
+            ui_.queueInput(a);
+
+        counter().enterValue();
+
+        QVERIFY(ui_.texts(s("input")).size() <= 1);
+        QVERIFY(ui_.messages().size() <= 1);
+        QCOMPARE(engine_->hitCount(), qint64(7));
+        counter().countStore().flush();
+        QCOMPARE(engine_->settings().value(s("HCCount")), stored);
+    }
+
+    // The String box closed by the end of the program is no answer: the label stays.
+    void stringKeptWhenTheProgramEndsDuringItsBox() {
+        counter().toggleEnabled();
+        engine_->settings().setValue(s("HCText"), s("Visitors - "));
+        ui_.onNextInput([this](const QString&) { ui_.setEnding(); });
+        ui_.queueInput(QString());
+        counter().enterString();
+        QCOMPARE(engine_->settings().value(s("HCText")), s("Visitors - "));
+    }
+
     // Counted hits reach the settings file once per burst, within a second, and at shutdown:
     // the hits below run without the event loop in between, as a burst of requests does.
     void storedCountCatchesUpOncePerBurst() {

@@ -135,6 +135,43 @@ private slots:
         QCOMPARE(readFileBytes(share_->file(s("files.htm"))), files);
     }
 
+    void setIPAddressStopsOnceTheProgramEnds_data() {
+        QTest::addColumn<QString>("endDuring");
+        QTest::newRow("already ending") << s("before");
+        QTest::newRow("address box, answered as it closed") << s("input");
+        QTest::newRow("keep-current question, answered No") << s("question");
+    }
+    // Every box returns at once, unanswered, once the program is ending: asking again would never
+    // stop. The address stays as it was and no page is rewritten.
+    void setIPAddressStopsOnceTheProgramEnds() {
+        QFETCH(QString, endDuring);
+        engine_->content().ReloadShareFolder();
+        const QByteArray files = readFileBytes(share_->file(s("files.htm")));
+        QSignalSpy address(engine_.get(), &ServerEngine::localIPChanged);
+        const auto endNow = [this](const QString&) { ui_.setEnding(); };
+        if (endDuring == s("before")) {
+            ui_.setEnding();
+        } else if (endDuring == s("input")) {
+            ui_.onNextInput(endNow);
+            ui_.queueInput(s("192.168.1.9"));
+        } else {
+            ui_.queueInput(QString());
+            ui_.onNextQuestion(endNow);
+            ui_.queueYesNo(false);
+        }
+
+        QVERIFY(!SetIPAddress(*engine_));
+
+        QVERIFY(ui_.texts(s("input")).size() <= 1);
+        QVERIFY(ui_.texts(s("question")).size() <= 1);
+        QVERIFY(ui_.messages().isEmpty());
+        QCOMPARE(engine_->localIP(), s("10.0.0.5"));
+        QCOMPARE(address.size(), 0);
+        QCOMPARE(engine_->settings().value(s("ip")), s("10.0.0.5"));
+        QCOMPARE(readFileBytes(share_->file(s("index.htm"))), kIndex);
+        QCOMPARE(readFileBytes(share_->file(s("files.htm"))), files);
+    }
+
     // A later run: files.htm reset and rebuilt with the known types, counter restored.
     void loadSequenceBuildsTheContent() {
         prepareRun();

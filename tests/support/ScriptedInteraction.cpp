@@ -4,7 +4,12 @@
 
 namespace {
 constexpr int kMaxUnexpected = 50;
+
+void runNext(QQueue<ScriptedInteraction::Hook>& hooks, const QString& text) {
+    if (!hooks.isEmpty())
+        hooks.dequeue()(text);
 }
+} // namespace
 
 QStringList ScriptedInteraction::messages() const {
     return texts(QStringLiteral("message"));
@@ -23,7 +28,10 @@ void ScriptedInteraction::clear() {
     yesNo_.clear();
     inputs_.clear();
     messageHooks_.clear();
+    questionHooks_.clear();
+    inputHooks_.clear();
     unexpected_ = 0;
+    clearEnding();
 }
 
 void ScriptedInteraction::unexpected() {
@@ -33,8 +41,7 @@ void ScriptedInteraction::unexpected() {
 
 void ScriptedInteraction::message(const QString& text, Icon icon, const QString&) {
     shown_.append({QStringLiteral("message"), text, icon});
-    if (!messageHooks_.isEmpty())
-        messageHooks_.dequeue()(text);
+    runNext(messageHooks_, text);
 }
 
 void ScriptedInteraction::notice(const QString& text, Icon icon) {
@@ -43,6 +50,7 @@ void ScriptedInteraction::notice(const QString& text, Icon icon) {
 
 bool ScriptedInteraction::askYesNo(const QString& text, const QString&) {
     shown_.append({QStringLiteral("question"), text, Icon::None});
+    runNext(questionHooks_, text);
     if (yesNo_.isEmpty()) {
         unexpected();
         return false;
@@ -52,6 +60,7 @@ bool ScriptedInteraction::askYesNo(const QString& text, const QString&) {
 
 QString ScriptedInteraction::inputBox(const QString& prompt, const QString&, const QString&) {
     shown_.append({QStringLiteral("input"), prompt, Icon::None});
+    runNext(inputHooks_, prompt);
     if (inputs_.isEmpty()) {
         unexpected();
         return {};

@@ -22,8 +22,12 @@ public:
 
     void queueYesNo(bool yes) { yesNo_.enqueue(yes); }
     void queueInput(const QString& answer) { inputs_.enqueue(answer); }
-    // Runs when the next message box is shown (e.g. to look at the state while it is open).
-    void onNextMessage(std::function<void(const QString&)> hook) { messageHooks_.enqueue(hook); }
+    // Run while the next box of their kind is open, before it answers (e.g. to look at the
+    // state then, or to end the program meanwhile).
+    using Hook = std::function<void(const QString&)>;
+    void onNextMessage(Hook hook) { messageHooks_.enqueue(std::move(hook)); }
+    void onNextQuestion(Hook hook) { questionHooks_.enqueue(std::move(hook)); }
+    void onNextInput(Hook hook) { inputHooks_.enqueue(std::move(hook)); }
 
     const QList<Shown>& shown() const { return shown_; }
     // The texts of every message box, in order.
@@ -31,6 +35,7 @@ public:
     QStringList texts(const QString& kind) const;
     int unexpectedCalls() const { return unexpected_; }
     bool answersLeft() const { return !yesNo_.isEmpty() || !inputs_.isEmpty(); }
+    // Forgets everything shown, queued and hooked, and that the program was ending.
     void clear();
 
     bool openResult = true;
@@ -49,7 +54,9 @@ private:
 
     QQueue<bool> yesNo_;
     QQueue<QString> inputs_;
-    QQueue<std::function<void(const QString&)>> messageHooks_;
+    QQueue<Hook> messageHooks_;
+    QQueue<Hook> questionHooks_;
+    QQueue<Hook> inputHooks_;
     QList<Shown> shown_;
     int unexpected_ = 0;
 };

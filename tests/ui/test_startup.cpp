@@ -3,6 +3,8 @@
 #include "ScriptedInteraction.h"
 #include "ScriptedStartupWindows.h"
 #include "TestEnvironment.h"
+#include "content/HitCounter.h"
+#include "content/SiteContent.h"
 #include "core/ConnectionPool.h"
 #include "core/LoadSequence.h"
 #include "core/ProgramVersion.h"
@@ -103,6 +105,8 @@ private slots:
     void endAskedWhileStartingStopsThere();
     void runEndsAfterItsLoopWithABoxOpen_data();
     void runEndsAfterItsLoopWithABoxOpen();
+    void menuItemStopsAskingOnceTheRunEnds_data();
+    void menuItemStopsAskingOnceTheRunEnds();
 };
 
 void TestStartup::cleanup() {
@@ -300,6 +304,7 @@ void TestStartup::autoUpdateMark() {
 void TestStartup::endAskedWhileStartingStopsThere_data() {
     QTest::addColumn<QString>("during");
     QTest::newRow("share folder dialog") << QStringLiteral("folder");
+    QTest::newRow("address box, answered as it closed") << QStringLiteral("address box");
     QTest::newRow("invalid address box") << QStringLiteral("address");
     QTest::newRow("load error box") << QStringLiteral("error");
 }
@@ -321,7 +326,11 @@ void TestStartup::endAskedWhileStartingStopsThere() {
         copyTemplates(run.program, share);
         setSetting("dir", share.path());
         run.ui.onNextMessage(endNow);
-        if (during == QLatin1String("address")) {
+        if (during == QLatin1String("address box")) {
+            run.ui.onNextInput(endNow);
+            run.ui.queueInput(QStringLiteral("10.0.0.5"));
+            asked = QStringList{QStringLiteral("input")};
+        } else if (during == QLatin1String("address")) {
             run.ui.queueInput(QString());
             asked = QStringList{QStringLiteral("input"), QStringLiteral("message")};
         } else {
@@ -336,6 +345,7 @@ void TestStartup::endAskedWhileStartingStopsThere() {
     QCOMPARE(run.start(), LoadResult::Ended);
 
     QVERIFY(run.startup.endRequested());
+    QVERIFY(run.ui.ending());
     QStringList kinds;
     for (const ScriptedInteraction::Shown& shown : run.ui.shown())
         kinds << shown.kind;
@@ -403,6 +413,47 @@ void TestStartup::runEndsAfterItsLoopWithABoxOpen() {
                 .endsWith("after the box\r\n"));
     QVERIFY(!acceptsConnection(port));
     QCOMPARE(allSettings(), settingsBefore); // nothing written at shutdown
+}
+
+void TestStartup::menuItemStopsAskingOnceTheRunEnds_data() {
+    QTest::addColumn<QString>("item");
+    QTest::newRow("Set IP Address") << QStringLiteral("mIPAddress");
+    QTest::newRow("Enter Value") << QStringLiteral("mHCEnterValue");
+}
+
+// The run ended while a menu item's input box is open: every box returns at once from then on,
+// unanswered, so an item that asks again until it gets an answer stops after that box and
+// changes nothing.
+void TestStartup::menuItemStopsAskingOnceTheRunEnds() {
+    QFETCH(QString, item);
+    Run run;
+    TempFolder share;
+    copyTemplates(run.program, share);
+    setSetting("dir", share.path());
+    setSetting("ip", QStringLiteral("10.0.0.5"));
+    setSetting("Port", QString::number(freeTcpPort()));
+    QCOMPARE(run.start(), LoadResult::Loaded);
+    ServerEngine& engine = run.startup.engine();
+    engine.content().hitCounter().toggleEnabled();
+    engine.setHitCount(7);
+    const QVariantMap settingsBefore = allSettings();
+    const QByteArray index = readFileBytes(share.file(QStringLiteral("index.htm")));
+    const QByteArray files = readFileBytes(share.file(QStringLiteral("files.htm")));
+    frmMain* window = run.startup.mainWindow();
+    run.ui.onNextInput([&](const QString&) { window->close(); });
+
+    window->findChild<QAction*>(item)->trigger();
+
+    QVERIFY(run.startup.endRequested());
+    QCOMPARE(run.ui.texts(QStringLiteral("input")).size(), 1);
+    QVERIFY(run.ui.texts(QStringLiteral("question")).isEmpty());
+    QVERIFY2(run.ui.messages().isEmpty(), qPrintable(run.ui.messages().join(QLatin1Char('|'))));
+    QCOMPARE(engine.localIP(), QStringLiteral("10.0.0.5"));
+    QCOMPARE(engine.hitCount(), qint64(7));
+    engine.content().hitCounter().countStore().flush();
+    QCOMPARE(allSettings(), settingsBefore);
+    QCOMPARE(readFileBytes(share.file(QStringLiteral("index.htm"))), index);
+    QCOMPARE(readFileBytes(share.file(QStringLiteral("files.htm"))), files);
 }
 
 TAVLO_TEST_MAIN(TestStartup)
