@@ -7,6 +7,7 @@
 #include "core/ServerEngine.h"
 
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -102,5 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const std::runtime_error&) {
     }
     checkSnippet(settings, sandbox->engine.hitCount());
+    // What the code under test left for the event loop runs, as it would in the program.
+    QCoreApplication::processEvents();
     return 0;
 }

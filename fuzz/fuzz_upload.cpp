@@ -5,6 +5,7 @@
 #include "core/ServerEngine.h"
 #include "core/UploadReceiver.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -151,5 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkNothingOutside();
     receiver.reset();
     emptyFolder(sandbox->share);
+    // What the code under test left for the event loop runs, as it would in the program.
+    QCoreApplication::processEvents();
     return 0;
 }
