@@ -6,8 +6,8 @@
 #include "core/AppSettings.h"
 #include "core/ServerEngine.h"
 
-#include <QDateTime>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
