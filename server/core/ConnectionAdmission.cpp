@@ -18,8 +18,10 @@ ConnectionAdmission::ConnectionAdmission(ServerEngine& engine, ServedContent& co
     : engine_(engine), content_(content), pool_(pool), rejected_(-1) {
     connect(&engine_.listener(), &EventSocket::connectionRequest, this,
             [this](int, qintptr requestId) { onConnectionRequest(requestId); });
-    // The overflow socket only answers; whatever its peer sends is read and dropped.
+    // The overflow socket only answers; whatever its peer sends is read and dropped, and the
+    // connection ends once its page has gone, so no client can hold it.
     connect(&rejected_, &EventSocket::dataArrival, this, [this] { rejected_.getData(); });
+    connect(&rejected_, &EventSocket::sendComplete, this, [this] { rejected_.close(); });
 }
 
 void ConnectionAdmission::loadBanList() {

@@ -296,13 +296,14 @@ private slots:
                 server.port, QList<RawClient::Step>{RawClient::hold()}, 20000));
         QTRY_COMPARE_WITH_TIMEOUT(server.connectedSlots(), 50, 10000);
         const QByteArray full = BuildPageResponse(page("Busy"));
-        // The overflow socket is not closed after its page; it is closed by the next overflow.
-        RawClient first(server.port, {RawClient::expect(full), RawClient::hold()}, 10000);
-        QTRY_COMPARE(first.received(), full);
-        RawClient second(server.port, {RawClient::expect(full), RawClient::hold()}, 10000);
-        QTRY_COMPARE(second.received(), full);
-        QTRY_VERIFY(first.finished());
-        QVERIFY(first.closedByServer() || first.resetByServer());
+        // Each overflow connection ends once its page has gone, even while its client holds on;
+        // the next overflow finds the socket free.
+        for (int i = 0; i < 2; ++i) {
+            RawClient overflow(server.port, {RawClient::expect(full), RawClient::hold()}, 10000);
+            QTRY_VERIFY(overflow.finished());
+            QCOMPARE(overflow.received(), full);
+            QVERIFY(overflow.closedByServer());
+        }
         QVERIFY(!server.activity.allText().contains(QStringLiteral("Busy")));
         const int lines = server.serverLog().count("Connected:");
         QCOMPARE(lines, 50); // none for the overflow connections
