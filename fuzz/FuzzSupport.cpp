@@ -6,11 +6,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 namespace {
-// In memory when the machine has /dev/shm: the settings store syncs every write to disk.
+// TAVLO_FUZZ_SCRATCH when set (scripts/fuzz.sh removes it afterwards, also after a crash);
+// otherwise in memory when the machine has /dev/shm: the settings store syncs every write.
 QString scratchParent() {
+    const QString chosen = qEnvironmentVariable("TAVLO_FUZZ_SCRATCH");
+    if (!chosen.isEmpty() && QFileInfo(chosen).isDir())
+        return chosen;
     const QFileInfo shm(QStringLiteral("/dev/shm"));
     return shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
 }
@@ -21,12 +26,17 @@ QTemporaryDir& scratch() {
 }
 } // namespace
 
-void startFuzzProcess(int* argc, char*** argv) {
+void startFuzzProcess(int* argc, char*** argv, FuzzApplication kind) {
     const QString settings = scratch().filePath(QStringLiteral("config"));
     QDir().mkpath(settings);
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings));
     qputenv("HOME", QFile::encodeName(scratch().path()));
-    static QCoreApplication app(*argc, *argv);
+    if (kind == FuzzApplication::Gui) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static QGuiApplication app(*argc, *argv);
+    } else {
+        static QCoreApplication app(*argc, *argv);
+    }
 }
 
 QString fuzzScratch() {

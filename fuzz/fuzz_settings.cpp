@@ -80,7 +80,7 @@ void checkSnippet(const AppSettings& settings, qint64 hitCount) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    startFuzzProcess(argc, argv);
+    startFuzzProcess(argc, argv, FuzzApplication::Gui);
     sandbox = new Sandbox; // lives for the whole process
     return 0;
 }

@@ -25,8 +25,12 @@ else
 fi
 
 mkdir -p "$OUT"
-WORK="$(mktemp -d /tmp/tavlo-fuzz-run.XXXXXX)"
+# Corpus copies and the targets' scratch folders, in memory where possible; removed at the end
+# whatever happened.
+WORK="$(mktemp -d /dev/shm/tavlo-fuzz-run.XXXXXX 2>/dev/null || mktemp -d /tmp/tavlo-fuzz-run.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
+export TAVLO_FUZZ_SCRATCH="$WORK/scratch"
+mkdir -p "$TAVLO_FUZZ_SCRATCH"
 
 failed=0
 summary=()
