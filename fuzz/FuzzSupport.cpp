@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 namespace {
@@ -26,17 +25,12 @@ QTemporaryDir& scratch() {
 }
 } // namespace
 
-void startFuzzProcess(int* argc, char*** argv, FuzzApplication kind) {
+void startFuzzProcess(int* argc, char*** argv) {
     const QString settings = scratch().filePath(QStringLiteral("config"));
     QDir().mkpath(settings);
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings));
     qputenv("HOME", QFile::encodeName(scratch().path()));
-    if (kind == FuzzApplication::Gui) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QGuiApplication app(*argc, *argv);
-    } else {
-        static QCoreApplication app(*argc, *argv);
-    }
+    static QCoreApplication app(*argc, *argv);
 }
 
 QString fuzzScratch() {

@@ -24,11 +24,8 @@
     } while (false)
 
 // Call from LLVMFuzzerInitialize: points XDG_CONFIG_HOME and HOME at a temporary folder (never
-// the real user's settings) and creates the one application object: a QCoreApplication, or with
-// gui a QGuiApplication on the offscreen platform, as the program has one (values of the
-// settings store can be pictures, which only a GUI application can load).
-enum class FuzzApplication { Core, Gui };
-void startFuzzProcess(int* argc, char*** argv, FuzzApplication kind = FuzzApplication::Core);
+// the real user's settings) and creates the one QCoreApplication.
+void startFuzzProcess(int* argc, char*** argv);
 
 // A temporary folder for the whole process, removed when it ends normally.
 QString fuzzScratch();

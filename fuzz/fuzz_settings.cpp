@@ -80,13 +80,19 @@ void checkSnippet(const AppSettings& settings, qint64 hitCount) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    startFuzzProcess(argc, argv, FuzzApplication::Gui);
+    startFuzzProcess(argc, argv);
     sandbox = new Sandbox; // lives for the whole process
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    writeSettings(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    // No '@' and no '\\' (which could escape one): values the store would keep in Qt's own
+    // binary form ("@Variant(", "@DateTime(") are loaded as whatever type, with whatever length,
+    // they claim (a string of 29 GB, a picture that needs a GUI). The program never writes them,
+    // and how Qt reads them is not this code's matter.
+    QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
+    text.replace('@', '_').replace('\\', '_');
+    writeSettings(text);
     AppSettings& settings = sandbox->engine.settings();
     for (const char* name : {"Port", "CurrentSkin", "HCColor", "HCFont", "HCPosition", "HCCount"}) {
         try {
