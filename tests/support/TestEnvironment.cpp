@@ -49,7 +49,9 @@ QByteArray readFileBytes(const QString& path) {
 }
 
 quint16 freeTcpPort() {
+    // Probed the way the server listens (every address, both families), so the port is free
+    // for it too and not only on the loopback address.
     QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
+    probe.listen(QHostAddress::Any, 0);
     return probe.serverPort();
 }
