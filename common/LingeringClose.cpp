@@ -83,7 +83,7 @@ void LingeringCloses::close(int descriptor, QByteArray unsent) {
     c->started = clock_.elapsed();
     closing_.push_back(std::move(closing));
 
-    auto flush = [this, c] {
+    auto flush = [c] {
         while (c->sentUpTo < c->unsent.size()) {
             const ssize_t n =
                 ::send(c->descriptor, c->unsent.constData() + c->sentUpTo,
