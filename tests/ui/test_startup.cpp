@@ -66,6 +66,18 @@ void copyTemplates(const TempProgramFolder& program, const TempFolder& share) {
         QFile::copy(program.file(name), share.file(name));
 }
 
+// A share folder as a first run leaves it, and the settings of a later run that asks nothing:
+// the folder, an address and a free port. Answers the port.
+quint16 storeLaterRun(const TempProgramFolder& program, const TempFolder& share,
+                      const QString& address = QStringLiteral("10.0.0.5")) {
+    copyTemplates(program, share);
+    const quint16 port = freeTcpPort();
+    setSetting("dir", share.path());
+    setSetting("ip", address);
+    setSetting("Port", QString::number(port));
+    return port;
+}
+
 QString labelText(frmMain* window, const char* name) {
     auto* label = window->findChild<QLabel*>(text(name));
     return label ? label->text() : QStringLiteral("<no %1>").arg(text(name));
@@ -175,11 +187,7 @@ void TestStartup::firstRunWalksThroughTheQuestions() {
 void TestStartup::laterRunAsksNothing() {
     Run run;
     TempFolder share;
-    copyTemplates(run.program, share);
-    const quint16 port = freeTcpPort();
-    setSetting("dir", share.path());
-    setSetting("ip", QStringLiteral("192.168.7.7:8080"));
-    setSetting("Port", QString::number(port));
+    const quint16 port = storeLaterRun(run.program, share, QStringLiteral("192.168.7.7:8080"));
     // What uploads cut off by a crash left behind, beside hidden files of the user's own.
     const QString prefix = QLatin1String(UploadTempFile::Prefix);
     share.write(prefix + QStringLiteral("k3j9x0a1"), "partial");
@@ -252,11 +260,7 @@ void TestStartup::logThatCannotBeOpenedFailsTheLoad() {
     QFETCH(QString, log);
     Run run;
     TempFolder share;
-    copyTemplates(run.program, share);
-    const quint16 port = freeTcpPort();
-    setSetting("dir", share.path());
-    setSetting("ip", QStringLiteral("10.0.0.5"));
-    setSetting("Port", QString::number(port));
+    const quint16 port = storeLaterRun(run.program, share);
     // A folder in the log's place cannot be opened for appending, not even by root.
     QVERIFY(QDir(run.program.path()).mkdir(log));
     const QByteArray filesPage = readFileBytes(share.file(QStringLiteral("files.htm")));
@@ -286,10 +290,7 @@ void TestStartup::autoUpdateMark() {
     QFETCH(bool, checked);
     Run run;
     TempFolder share;
-    copyTemplates(run.program, share);
-    setSetting("dir", share.path());
-    setSetting("ip", QStringLiteral("10.0.0.5"));
-    setSetting("Port", QString::number(freeTcpPort()));
+    storeLaterRun(run.program, share);
     if (!stored.isNull())
         setSetting("AU", stored);
 
@@ -370,11 +371,7 @@ void TestStartup::runEndsAfterItsLoopWithABoxOpen() {
     QFETCH(QString, how);
     Run run;
     TempFolder share;
-    copyTemplates(run.program, share);
-    const quint16 port = freeTcpPort();
-    setSetting("dir", share.path());
-    setSetting("ip", QStringLiteral("10.0.0.5"));
-    setSetting("Port", QString::number(port));
+    const quint16 port = storeLaterRun(run.program, share);
     QCOMPARE(run.start(), LoadResult::Loaded);
     const QVariantMap settingsBefore = allSettings(); // the load sequence writes some
     TerminationSignals termination;                   // wired as the program wires it
@@ -428,10 +425,7 @@ void TestStartup::menuItemStopsAskingOnceTheRunEnds() {
     QFETCH(QString, item);
     Run run;
     TempFolder share;
-    copyTemplates(run.program, share);
-    setSetting("dir", share.path());
-    setSetting("ip", QStringLiteral("10.0.0.5"));
-    setSetting("Port", QString::number(freeTcpPort()));
+    storeLaterRun(run.program, share);
     QCOMPARE(run.start(), LoadResult::Loaded);
     ServerEngine& engine = run.startup.engine();
     engine.content().hitCounter().toggleEnabled();
