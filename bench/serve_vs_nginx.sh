@@ -29,14 +29,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() { python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])'; }
-wait_port() {
-    for _ in $(seq 1 200); do
-        (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
-        sleep 0.1
-    done
-    echo "nothing listens on $1"; exit 1
-}
+. "$ROOT/bench/ports.sh"
 
 # Share folder: the templates, a 2 KB index.htm and the big file.
 SHARE="$WORK/share"

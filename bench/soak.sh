@@ -26,14 +26,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() { python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])'; }
-wait_port() {
-    for _ in $(seq 1 200); do
-        (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
-        sleep 0.1
-    done
-    echo "nothing listens on $1"; cat "$WORK/server.out"; exit 1
-}
+. "$ROOT/bench/ports.sh"
 
 # Share folder: the templates, a 2 KB index.htm, x.htm and downloads of several sizes.
 SHARE="$WORK/share"
@@ -66,7 +59,7 @@ printf '[Startup]\ndir=%s\nip=127.0.0.1\nPort=%s\nUploading=True\n' "$SHARE" "$P
 XDG_CONFIG_HOME="$WORK/config" HOME="$WORK" QT_QPA_PLATFORM=offscreen \
     "$PROGRAM/Tavlo_WebServer" >"$WORK/server.out" 2>&1 &
 SERVER_PID=$!
-wait_port "$PORT"
+wait_port "$PORT" "$WORK/server.out"
 
 echo "== soak: $CONNECTIONS connections, server pid $SERVER_PID on port $PORT"
 rc=0
