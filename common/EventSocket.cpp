@@ -29,16 +29,18 @@ struct PendingRequest {
 };
 PendingRequest* runningRequest = nullptr;
 
+quint16 portOf(const sockaddr_storage& address) {
+    return address.ss_family == AF_INET6
+               ? ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port)
+               : ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
+}
+
 std::pair<QHostAddress, quint16> peerOf(int descriptor) {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         return {};
-    const QHostAddress host(reinterpret_cast<sockaddr*>(&address));
-    const quint16 port = address.ss_family == AF_INET6
-                             ? ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port)
-                             : ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-    return {host, port};
+    return {QHostAddress(reinterpret_cast<sockaddr*>(&address)), portOf(address)};
 }
 
 // The notifier may be inside its own signal: switched off now, deleted from the event loop.
@@ -73,9 +75,7 @@ quint16 EventSocket::localPort() const {
         sockaddr_storage address{};
         socklen_t length = sizeof address;
         if (::getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            return address.ss_family == AF_INET6
-                       ? ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port)
-                       : ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+            return portOf(address);
     }
     return localPort_;
 }

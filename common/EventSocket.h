@@ -104,7 +104,6 @@ private:
     void startConnecting(const QHostAddress& address);
     void peerFinished();
     void fail();
-    void rememberPeer();
 
     int index_;
     int state_ = Closed;
