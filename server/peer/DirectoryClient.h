@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+class EventSocket;
+class ServerEngine;
+class TransferControls;
+
+// The client of the server directory: the server list (list.htm, cached as ips.dat), the file
+// lists of other servers (files.htm, cached as address + ".dat"), and asking the directory to
+// list or drop this server. Everything runs on the interface thread; the fetches and the
+// connection test keep socket events running while they wait.
+class DirectoryClient {
+public:
+    // At most this many addresses are taken from one server list.
+    static constexpr int MaxServers = 199;
+    // A fetched list page larger than this is a failed fetch.
+    static constexpr qint64 MaxListBytes = 32 * 1024 * 1024;
+
+    DirectoryClient(ServerEngine& engine, EventSocket& sckConnect);
+
+    // Fetches list.htm into ips.dat and appends its addresses to the server choice.
+    void LoadServerList(TransferControls& controls);
+    // Tests the chosen server, fetches its files.htm into address + ".dat" and refills the
+    // remote file list from that file.
+    void LoadRemoteFileList(TransferControls& controls);
+
+    // The page of the directory that lists or drops this server, opened in the browser.
+    QString addMeUrl() const;
+    QString deleteMeUrl() const;
+    void AddMeToServerList();
+    void DeleteMeFromServerList();
+    // Reloads the own share folder and says so.
+    void RefreshServerDirectory();
+
+private:
+    bool probeServer(const QString& address);
+    QString pageUrl(const char* page) const;
+
+    ServerEngine& engine_;
+    EventSocket& sckConnect_;
+};

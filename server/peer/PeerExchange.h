@@ -1,0 +1,32 @@
+#pragma once
+
+#include "DirectoryClient.h"
+#include "EventSocket.h"
+#include "UploadSender.h"
+
+#include <QObject>
+
+class ServerEngine;
+
+// The server's side of the exchange with other servers: the one outgoing socket (sckConnect)
+// that the server test and the uploads share, the directory client and the upload sender. The
+// main window holds one; the Upload/Download window works through it.
+//
+//   PeerExchange peers(engine);
+//   peers.directory().LoadServerList(controls);
+//   peers.directory().LoadRemoteFileList(controls);
+//   peers.uploads().UploadBatch(controls);
+class PeerExchange : public QObject {
+    Q_OBJECT
+public:
+    explicit PeerExchange(ServerEngine& engine, QObject* parent = nullptr);
+
+    EventSocket& sckConnect() { return sckConnect_; }
+    DirectoryClient& directory() { return directory_; }
+    UploadSender& uploads() { return uploads_; }
+
+private:
+    EventSocket sckConnect_{0};
+    DirectoryClient directory_;
+    UploadSender uploads_;
+};
