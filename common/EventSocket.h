@@ -64,6 +64,9 @@ public:
     void sendData(const QByteArray& data);
     // Bytes handed to the socket but not yet to the system.
     qint64 bytesQueued() const { return queued_; }
+    // A send failed on this connection (what was queued is dropped); also after the peer has
+    // closed, when the state alone does not tell.
+    bool sendFailed() const { return sendFailed_; }
     // The system's descriptor of the connection, -1 when there is none (any more). Writing to it
     // directly is only sound while bytesQueued() is 0.
     qintptr socketDescriptor() const;

@@ -13,6 +13,12 @@ void WaitMilliseconds(int milliseconds) {
     loop.exec();
 }
 
+void LetEventsRun() {
+    // Short enough that a poll sees a new state at once, long enough not to spin.
+    constexpr int kPollMs = 10;
+    WaitMilliseconds(kPollMs);
+}
+
 void WaitSeconds(int seconds) {
     WaitMilliseconds(seconds * 1000);
 }

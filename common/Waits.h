@@ -9,6 +9,8 @@ class EventSocket;
 void WaitSeconds(int seconds);
 // The same for milliseconds, for short pauses between status texts.
 void WaitMilliseconds(int milliseconds);
+// One turn of a poll loop: lets pending events run, waiting a few milliseconds for more.
+void LetEventsRun();
 
 // One deadline shared by every caller that polls an outgoing connection. The first poll arms
 // it; a poll after it has passed closes the socket, disarms it and answers true.

@@ -19,6 +19,10 @@ public:
 
     DirectoryClient(ServerEngine& engine, EventSocket& sckConnect);
 
+    // The directory asked; the one the programs were built with unless changed (tests).
+    QString directoryServerAddress() const { return directoryAddress_; }
+    void setDirectoryServerAddress(const QString& address) { directoryAddress_ = address; }
+
     // Fetches list.htm into ips.dat and appends its addresses to the server choice.
     void LoadServerList(TransferControls& controls);
     // Tests the chosen server, fetches its files.htm into address + ".dat" and refills the
@@ -36,7 +40,9 @@ public:
 private:
     bool probeServer(const QString& address);
     QString pageUrl(const char* page) const;
+    QString withOwnPort(const QString& url) const;
 
     ServerEngine& engine_;
     EventSocket& sckConnect_;
+    QString directoryAddress_;
 };

@@ -177,6 +177,13 @@ private slots:
         QCOMPARE(readFileBytes(target), body);
         QVERIFY(!DownloadUrlToFile(http.url(QStringLiteral("/list.htm")),
                                    dir.file(QStringLiteral("no/such/folder/x"))));
+
+        // Over the bound is a failed fetch, whether announced or not; at the bound is whole.
+        QVERIFY(!DownloadUrlToFile(http.url(QStringLiteral("/list.htm")), target, 30000,
+                                   body.size() - 1));
+        QCOMPARE(readFileBytes(target), body);
+        QVERIFY(
+            DownloadUrlToFile(http.url(QStringLiteral("/list.htm")), target, 30000, body.size()));
     }
 
     void downloadUrlToFileGivesUpAfterItsTimeout() {

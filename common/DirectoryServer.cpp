@@ -1,0 +1,5 @@
+#include "DirectoryServer.h"
+
+QString DirectoryServerAddress() {
+    return QStringLiteral(TAVLO_DIRECTORY_SERVER);
+}

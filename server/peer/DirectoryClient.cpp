@@ -1,0 +1,160 @@
+#include "DirectoryClient.h"
+
+#include "DataFile.h"
+#include "DirectoryServer.h"
+#include "EntryLines.h"
+#include "EventSocket.h"
+#include "PeerAddress.h"
+#include "TransferControls.h"
+#include "UrlDownload.h"
+#include "UserInteraction.h"
+#include "Waits.h"
+#include "content/SiteContent.h"
+#include "core/ServerEngine.h"
+
+namespace {
+// A fetch of a list page gives up after this long.
+constexpr int kFetchTimeoutMs = 30000;
+
+QString text(const char* latin1) {
+    return QString::fromLatin1(latin1);
+}
+} // namespace
+
+DirectoryClient::DirectoryClient(ServerEngine& engine, EventSocket& sckConnect)
+    : engine_(engine), sckConnect_(sckConnect), directoryAddress_(DirectoryServerAddress()) {}
+
+QString DirectoryClient::pageUrl(const char* page) const {
+    return QStringLiteral("http://") + directoryAddress_ + QLatin1Char('/') + text(page);
+}
+
+void DirectoryClient::LoadServerList(TransferControls& controls) {
+    controls.appendTransferLine(text("Getting server list from main server..."));
+    const QString cache = engine_.programFile(QStringLiteral("ips.dat"));
+    if (!DownloadUrlToFile(pageUrl("list.htm"), cache, kFetchTimeoutMs, MaxListBytes)) {
+        controls.appendTransferLine(
+            text("Server list retrieval unsuccessful...please try again later."));
+        return;
+    }
+    controls.appendTransferLine(text("Server list successfully downloaded..."));
+    const std::unique_ptr<DataFile> list = OpenDataFile(cache, FileOpenMode::ReadLines);
+    controls.appendTransferLine(text("Reading IP addresses from main server list..."));
+    if (!list) {
+        engine_.interaction().message(text("There was an error populating servers."));
+        return;
+    }
+    int count = 0;
+    QByteArray line;
+    while (count < MaxServers && list->readLine(line)) {
+        if (!IsListEntryLine(line))
+            continue;
+        const std::optional<QString> address = ExtractServerAddress(line);
+        if (!address) {
+            list->close();
+            engine_.interaction().message(text("There was an error populating servers."));
+            return;
+        }
+        // An address that could name a path or a strange host is never offered.
+        if (!IsPeerAddress(*address))
+            continue;
+        controls.appendServer(*address);
+        ++count;
+    }
+    list->close();
+    controls.appendTransferLine(text("Finished populating IP addresses..."));
+}
+
+bool DirectoryClient::probeServer(const QString& address) {
+    const std::optional<PeerAddress> peer = ParsePeerAddress(address);
+    sckConnect_.close();
+    ConnectDeadline& deadline = serverConnectDeadline();
+    if (peer) {
+        sckConnect_.setRemoteHost(peer->host);
+        sckConnect_.setRemotePort(peer->port);
+        sckConnect_.connectToRemote();
+        deadline.disarm();
+        // Only a made connection ends the wait early: a refusal still waits out the deadline.
+        while (sckConnect_.state() != EventSocket::Connected && !deadline(sckConnect_) &&
+               !engine_.interaction().ending())
+            LetEventsRun();
+        deadline.disarm();
+    }
+    const bool connected = sckConnect_.state() == EventSocket::Connected;
+    sckConnect_.close();
+    return connected;
+}
+
+void DirectoryClient::LoadRemoteFileList(TransferControls& controls) {
+    controls.clearRemoteFiles();
+    const QString address = controls.chosenServer();
+    if (!address.isEmpty()) {
+        if (!probeServer(address)) {
+            controls.appendTransferLine(QStringLiteral("Could not connect to ") + address +
+                                        QStringLiteral(" bypassing..."));
+            return;
+        }
+        controls.appendTransferLine(QStringLiteral("Downloading file list from ") + address +
+                                    QStringLiteral("..."));
+        const bool fetched = DownloadUrlToFile(
+            QStringLiteral("http://") + address + QStringLiteral("/files.htm"),
+            engine_.programFile(address + QStringLiteral(".dat")), kFetchTimeoutMs, MaxListBytes);
+        controls.appendTransferLine(address + (fetched ? QStringLiteral("...successful.")
+                                                       : QStringLiteral("...unsuccessful.")));
+    }
+    controls.appendTransferLine(QStringLiteral("Populating files for ") + address +
+                                QStringLiteral(" ..."));
+    if (address.isEmpty())
+        return;
+    const std::unique_ptr<DataFile> list = OpenDataFile(
+        engine_.programFile(address + QStringLiteral(".dat")), FileOpenMode::ReadLines);
+    if (!list) {
+        engine_.interaction().message(text("There was an error populating the files."));
+        return;
+    }
+    QByteArray line;
+    while (list->readLine(line)) {
+        if (!IsFilesEntryLine(line))
+            continue;
+        const std::optional<QString> name = ExtractFileName(line);
+        if (!name) {
+            list->close();
+            engine_.interaction().message(text("There was an error populating the files."));
+            return;
+        }
+        controls.appendRemoteFile(*name);
+    }
+    list->close();
+}
+
+QString DirectoryClient::addMeUrl() const {
+    return withOwnPort(pageUrl("add.htm"));
+}
+
+QString DirectoryClient::deleteMeUrl() const {
+    return withOwnPort(pageUrl("delete.htm"));
+}
+
+QString DirectoryClient::withOwnPort(const QString& url) const {
+    // The directory lists the address the request comes from; a server on another port than
+    // 80 says which, so that others can reach it.
+    const quint16 listening = engine_.listener().localPort();
+    const QString port = listening ? QString::number(listening)
+                                   : engine_.settings().value(QStringLiteral("Port")).trimmed();
+    if (port.isEmpty() || port == QStringLiteral("80"))
+        return url;
+    return url + QStringLiteral("?port=") + port;
+}
+
+void DirectoryClient::AddMeToServerList() {
+    engine_.interaction().openDocument(addMeUrl());
+}
+
+void DirectoryClient::DeleteMeFromServerList() {
+    engine_.interaction().openDocument(deleteMeUrl());
+}
+
+void DirectoryClient::RefreshServerDirectory() {
+    engine_.content().ReloadShareFolder();
+    engine_.interaction().message(text("Server directory refreshed."),
+                                  UserInteraction::Icon::Information);
+}

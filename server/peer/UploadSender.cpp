@@ -1,0 +1,259 @@
+#include "UploadSender.h"
+
+#include "EventSocket.h"
+#include "PeerAddress.h"
+#include "TransferControls.h"
+#include "UserInteraction.h"
+#include "Waits.h"
+#include "core/ServerEngine.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+// Bytes of a file waiting in the socket at most: reading goes on as the socket drains.
+constexpr qint64 kMaxQueued = 256 * 1024;
+// The longest a connection attempt is given before it counts as failed.
+constexpr int kConnectWaitMs = 2000;
+// A send that makes no progress for this long has failed.
+constexpr int kStalledSendMs = 60000;
+
+bool isConnecting(int state) {
+    return state == EventSocket::ResolvingHost || state == EventSocket::HostResolved ||
+           state == EventSocket::Connecting;
+}
+
+QString localPath(const QString& folder, const QString& name) {
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+QString kilobytesText(qint64 bytes) {
+    // The number is a byte count; the unit is what the window has always shown.
+    return QString::number(bytes) + QStringLiteral(" KB");
+}
+
+struct SendFailed : std::runtime_error {
+    SendFailed() : std::runtime_error("send failed") {}
+};
+} // namespace
+
+UploadSender::UploadSender(ServerEngine& engine, EventSocket& sckConnect, QObject* parent)
+    : QObject(parent), engine_(engine), sckConnect_(sckConnect) {
+    connect(&sckConnect_, &EventSocket::dataArrival, this, &UploadSender::onDataArrival);
+}
+
+bool UploadSender::ending() const {
+    return engine_.interaction().ending();
+}
+
+void UploadSender::onDataArrival() {
+    // The go-ahead counts only as the whole of one received piece.
+    if (sckConnect_.getData() == "BEGINTRANSFER")
+        transferReady_ = true;
+}
+
+void UploadSender::UploadBatch(TransferControls& controls) {
+    UserInteraction& ui = engine_.interaction();
+    if (controls.chosenServer().isEmpty()) {
+        ui.message(QStringLiteral("Please select a server to upload to."));
+        return;
+    }
+    try {
+        const QStringList names = controls.selectedLocalFiles();
+        for (const QString& name : names) {
+            if (ending())
+                return;
+            const QString upper = name.toUpper();
+            bool exists = false;
+            for (const QString& offered : controls.remoteFiles())
+                exists = exists || offered.toUpper() == upper;
+            if (exists) {
+                controls.appendTransferLine(QStringLiteral("Can not upload ") + name +
+                                            QStringLiteral(", file already exists."));
+                continue;
+            }
+            const QString address = controls.chosenServer();
+            const QString failed = QStringLiteral("Could not make connection to ") + address;
+            if (ConnectToServer(address, 80))
+                controls.appendTransferLine(failed);
+            disarmAwaitReply();
+            while (isConnecting(sckConnect_.state()) && !AwaitReply(sckConnect_) && !ending())
+                LetEventsRun();
+            disarmAwaitReply();
+            if (sckConnect_.state() != EventSocket::Connected)
+                controls.appendTransferLine(failed);
+            else
+                UploadFile(controls, sckConnect_, "UPLOAD FILE", controls.localFolder(), name);
+        }
+    } catch (const std::exception&) {
+        sckConnect_.close();
+        ui.message(QStringLiteral("There was an error sending file(s)."));
+    }
+}
+
+bool UploadSender::ConnectToServer(const QString& address, quint16 port) {
+    if (sckConnect_.state() != EventSocket::Closed)
+        return true;
+    const std::optional<PeerAddress> peer = ParsePeerAddress(address, port);
+    if (!peer)
+        return true; // never a host made of whatever a page or the user gave
+    sckConnect_.setRemoteHost(peer->host);
+    sckConnect_.setRemotePort(peer->port);
+    sckConnect_.connectToRemote();
+    // Up to two seconds to connect; a connection made (or failed) sooner ends the wait.
+    QElapsedTimer waited;
+    waited.start();
+    while (isConnecting(sckConnect_.state()) && waited.elapsed() < kConnectWaitMs && !ending())
+        LetEventsRun();
+    const int state = sckConnect_.state();
+    if (isConnecting(state) || state == EventSocket::Error) {
+        sckConnect_.close();
+        return true;
+    }
+    LetEventsRun();
+    return false;
+}
+
+bool UploadSender::AwaitReply(EventSocket& socket) {
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (!awaitArmed_) {
+        awaitDeadline_ = now + reminderSeconds_;
+        awaitArmed_ = true;
+        return false;
+    }
+    if (now <= awaitDeadline_)
+        return false;
+    const bool wait = engine_.interaction().askYesNo(
+        QStringLiteral("The remote machine has not responded to your upload transfer request.  "
+                       "Would you like to continue to wait for a response?"));
+    awaitArmed_ = false;
+    if (wait && !ending())
+        return false;
+    socket.close();
+    return true;
+}
+
+bool UploadSender::waitForReply(TransferControls& controls, EventSocket& socket,
+                                const QString& name) {
+    controls.appendTransferLine(QStringLiteral("Waiting for response from remote machine..."));
+    disarmAwaitReply();
+    for (;;) {
+        const bool declined = AwaitReply(socket);
+        if (transferReady_)
+            return true;
+        if (declined) {
+            engine_.interaction().message(QStringLiteral("You have cancelled the file transfer."));
+            return false;
+        }
+        // A receiver that refuses (uploads off, a name it won't take, a file it already has)
+        // closes the connection instead of answering: no reply can come any more.
+        if (socket.state() != EventSocket::Connected || ending()) {
+            socket.close();
+            if (!ending())
+                controls.appendTransferLine(
+                    QStringLiteral("The remote machine refused the upload of ") + name +
+                    QLatin1Char('.'));
+            return false;
+        }
+        LetEventsRun();
+    }
+}
+
+void UploadSender::UploadFile(TransferControls& controls, EventSocket& socket,
+                              const QByteArray& firstPiece, const QString& folder,
+                              const QString& name) {
+    try {
+        transferReady_ = false;
+        socket.sendData(firstPiece);
+        socket.sendData("||" + name.toUtf8() + "||");
+        transferReady_ = false;
+        if (!waitForReply(controls, socket, name))
+            return;
+        transferReady_ = false;
+        controls.appendTransferLine(QStringLiteral("Transferring ") + name +
+                                    QStringLiteral(" to ") + controls.chosenServer());
+        uploadBody(controls, socket, folder, name);
+        if (ending())
+            return;
+        controls.appendTransferLine(QStringLiteral("File transfer complete... ") + name);
+        controls.appendRemoteFile(name);
+    } catch (const std::exception&) {
+        socket.close();
+        engine_.interaction().message(QStringLiteral("Error in sendfile"));
+    }
+}
+
+void UploadSender::uploadBody(TransferControls& controls, EventSocket& socket,
+                              const QString& folder, const QString& name) {
+    // Read only: a file that has gone is an error, never created empty.
+    QFile file(localPath(folder, name));
+    if (!file.open(QIODevice::ReadOnly))
+        throw SendFailed();
+    const qint64 length = file.size();
+    controls.setCurrentFileText(kilobytesText(length));
+    qint64 sent = 0;
+    QByteArray piece;
+    while (sent < length) {
+        piece = file.read(std::min<qint64>(UploadChunkSize, length - sent));
+        if (piece.isEmpty())
+            throw SendFailed(); // shorter than it was, or unreadable
+        if (socket.sendFailed() ||
+            (socket.state() != EventSocket::Connected && socket.state() != EventSocket::Closing))
+            throw SendFailed();
+        socket.sendData(piece);
+        sent += piece.size();
+        if (socket.bytesQueued() > kMaxQueued) {
+            // The read-out is only seen while events run, so it changes just before they do.
+            controls.setProgressText(kilobytesText(sent));
+            waitForDrain(socket, kMaxQueued / 2);
+            if (ending())
+                return;
+        }
+    }
+    controls.setProgressText(kilobytesText(sent));
+    socket.sendData("END");
+    file.close();
+    LetEventsRun();
+    LetEventsRun();
+    waitForDrain(socket, 1);
+    if (socket.sendFailed())
+        throw SendFailed();
+    waitForClose(socket);
+}
+
+void UploadSender::waitForDrain(EventSocket& socket, qint64 below) {
+    QEventLoop loop;
+    QTimer stalled;
+    stalled.setSingleShot(true);
+    connect(&socket, &EventSocket::sendProgress, &loop, [&] {
+        if (socket.bytesQueued() < below)
+            loop.quit();
+        stalled.start(kStalledSendMs);
+    });
+    connect(&socket, &EventSocket::connectionLost, &loop, &QEventLoop::quit);
+    connect(&stalled, &QTimer::timeout, &loop, &QEventLoop::quit);
+    stalled.start(kStalledSendMs);
+    while (socket.bytesQueued() >= below && !socket.sendFailed() && !ending() && stalled.isActive())
+        loop.exec();
+    if (socket.bytesQueued() >= below && !ending())
+        throw SendFailed();
+}
+
+void UploadSender::waitForClose(EventSocket& socket) {
+    // The receiver closes its end once it has the whole file. Its close (or five seconds)
+    // ends the wait; the socket is closed here either way.
+    ConnectDeadline& deadline = serverConnectDeadline();
+    deadline.disarm();
+    while (socket.state() == EventSocket::Connected && !deadline(socket) && !ending())
+        LetEventsRun();
+    deadline.disarm();
+    socket.close();
+}
