@@ -83,7 +83,7 @@ quint16 EventSocket::localPort() const {
 bool EventSocket::listen() {
     close();
     listener_ = new SocketListener(this);
-    if (!listener_->listen(localPort_)) {
+    if (!listener_->listen(localAddress_, localPort_)) {
         errorString_ = listener_->errorString();
         delete listener_;
         listener_ = nullptr;

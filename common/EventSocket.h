@@ -42,13 +42,16 @@ public:
     int state() const { return state_; }
 
     void setLocalPort(quint16 port) { localPort_ = port; }
+    // The address listen() binds; by default every local address of both families.
+    void setLocalAddress(const QHostAddress& address) { localAddress_ = address; }
     // The port actually bound once listening (useful when 0 asked the system for a free one).
     quint16 localPort() const;
     void setRemoteHost(const QString& host) { remoteHost_ = host; }
     QString remoteHost() const { return remoteHost_; }
     void setRemotePort(quint16 port) { remotePort_ = port; }
 
-    // Listens on every local address. False when the port cannot be bound; see errorString().
+    // Listens on the local address and port. False when the port cannot be bound; see
+    // errorString().
     bool listen();
     QString errorString() const { return errorString_; }
 
@@ -111,6 +114,7 @@ private:
     int index_;
     int state_ = Closed;
     quint16 localPort_ = 0;
+    QHostAddress localAddress_{QHostAddress::Any};
     QString remoteHost_;
     quint16 remotePort_ = 0;
     qint64 bytesReceived_ = 0;

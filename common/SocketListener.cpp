@@ -46,32 +46,41 @@ void SocketListener::close() {
     descriptor_ = -1;
 }
 
-bool SocketListener::listen(quint16 port) {
-    int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    const bool v6 = fd >= 0;
-    if (!v6)
+bool SocketListener::listen(const QHostAddress& address, quint16 port) {
+    const bool everyAddress = address == QHostAddress::Any;
+    // Every address is one IPv6 socket that takes IPv4 too, or IPv4 alone without IPv6.
+    bool v6 = address.protocol() == QAbstractSocket::IPv6Protocol || everyAddress;
+    int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0 && everyAddress) {
+        v6 = false;
         fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    }
     if (fd < 0) {
         errorString_ = systemError(errno);
         return false;
     }
     const int on = 1;
-    const int off = 0;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     int bound;
     if (v6) {
-        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
-        sockaddr_in6 address{};
-        address.sin6_family = AF_INET6;
-        address.sin6_addr = in6addr_any;
-        address.sin6_port = htons(port);
-        bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        const int v6Only = everyAddress ? 0 : 1;
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &v6Only, sizeof v6Only);
+        sockaddr_in6 local{};
+        local.sin6_family = AF_INET6;
+        if (everyAddress) {
+            local.sin6_addr = in6addr_any;
+        } else {
+            const Q_IPV6ADDR bytes = address.toIPv6Address();
+            std::memcpy(&local.sin6_addr, &bytes, sizeof bytes);
+        }
+        local.sin6_port = htons(port);
+        bound = ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
     } else {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
-        address.sin_port = htons(port);
-        bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = everyAddress ? htonl(INADDR_ANY) : htonl(address.toIPv4Address());
+        local.sin_port = htons(port);
+        bound = ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
     }
     if (bound != 0 || ::listen(fd, SOMAXCONN) != 0) {
         errorString_ = systemError(errno);

@@ -1,15 +1,16 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 class QSocketNotifier;
 
-// A listening TCP socket on every local address (IPv6 and IPv4 alike where the system allows).
-// Each accepted connection is handed over as a non-blocking descriptor. When the system has no
-// descriptor left for a new connection, accepting pauses for a moment instead of spinning on
-// the failing call, and resumes by itself.
+// A listening TCP socket, by default on every local address (IPv6 and IPv4 alike where the
+// system allows). Each accepted connection is handed over as a non-blocking descriptor. When the
+// system has no descriptor left for a new connection, accepting pauses for a moment instead of
+// spinning on the failing call, and resumes by itself.
 class SocketListener : public QObject {
     Q_OBJECT
 public:
@@ -17,7 +18,10 @@ public:
     ~SocketListener() override;
 
     // False when the port cannot be bound; see errorString().
-    bool listen(quint16 port);
+    bool listen(quint16 port) { return listen(QHostAddress::Any, port); }
+    // On one address only. QHostAddress::Any is every address of both families, AnyIPv4 every
+    // IPv4 address, AnyIPv6 every IPv6 address.
+    bool listen(const QHostAddress& address, quint16 port);
     // Stops listening at once (the port is free again); the object may still be inside its own
     // event, so its owner deletes it from the event loop.
     void close();

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 
 // The socket component over real loopback connections.
@@ -237,6 +238,33 @@ private slots:
         second.setLocalPort(first.localPort());
         QVERIFY(!second.listen());
         QVERIFY(!second.errorString().isEmpty());
+    }
+
+    void listensOnTheAddressItIsGiven_data() {
+        QTest::addColumn<QHostAddress>("address");
+        QTest::addColumn<bool>("takesIPv4");
+        QTest::addColumn<bool>("takesIPv6");
+        QTest::newRow("every address") << QHostAddress(QHostAddress::Any) << true << true;
+        QTest::newRow("IPv4 loopback") << QHostAddress(QHostAddress::LocalHost) << true << false;
+        QTest::newRow("IPv6 loopback")
+            << QHostAddress(QHostAddress::LocalHostIPv6) << false << true;
+    }
+    void listensOnTheAddressItIsGiven() {
+        QFETCH(QHostAddress, address);
+        QFETCH(bool, takesIPv4);
+        QFETCH(bool, takesIPv6);
+        EventSocket listener(0);
+        listener.setLocalAddress(address);
+        listener.setLocalPort(0);
+        QVERIFY2(listener.listen(), qPrintable(listener.errorString()));
+        // The system completes the handshake from the backlog: no event loop is needed here.
+        const auto connects = [&](const QHostAddress& to) {
+            QTcpSocket client;
+            client.connectToHost(to, listener.localPort());
+            return client.waitForConnected(2000);
+        };
+        QCOMPARE(connects(QHostAddress(QHostAddress::LocalHost)), takesIPv4);
+        QCOMPARE(connects(QHostAddress(QHostAddress::LocalHostIPv6)), takesIPv6);
     }
 };
 
