@@ -218,7 +218,8 @@ void UploadSender::uploadBody(TransferControls& controls, EventSocket& socket,
                 return;
         }
     }
-    controls.setProgressText(kilobytesText(sent));
+    if (sent > 0)
+        controls.setProgressText(kilobytesText(sent));
     socket.sendData("END");
     file.close();
     LetEventsRun();

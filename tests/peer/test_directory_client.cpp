@@ -1,0 +1,218 @@
+// The directory client against real HTTP servers on loopback: the server list of the directory,
+// the file lists of other servers and their caches, and the pages that list or drop this server.
+
+#include "EntryLines.h"
+#include "HttpFixtureServer.h"
+#include "PlainTransferControls.h"
+#include "ServingFixture.h"
+#include "content/clsWebFiles.h"
+#include "peer/PeerExchange.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+namespace {
+QByteArray listPage(const QList<QByteArray>& lines) {
+    QByteArray page = "<html>\r\n<body>\r\n<div class=Section1>\r\n";
+    for (const QByteArray& line : lines)
+        page += line + "\r\n";
+    return page + "</div>\r\n</body>\r\n</html>\r\n";
+}
+
+QStringList pane(std::initializer_list<QString> lines) {
+    return QStringList(lines);
+}
+
+struct Client {
+    serving::Server server;
+    PeerExchange peers{*server.engine};
+    PlainTransferControls controls;
+
+    DirectoryClient& directory() { return peers.directory(); }
+    QString cache(const QString& name) const { return server.program.file(name); }
+};
+} // namespace
+
+class TestDirectoryClient : public QObject {
+    Q_OBJECT
+private slots:
+    void serverListTakesTheFirst199SafeAddresses() {
+        QList<QByteArray> lines;
+        lines << "<p>not an entry</p>";
+        lines << "<P CLASS=MSONORMAL><A HREF=http://10.9.9.9>http://10.9.9.9</A></P>";
+        lines << ListEntryLine(QStringLiteral("10.0.0.1"));
+        lines << ListEntryLine(QStringLiteral("10.0.0.1")); // listed twice, offered twice
+        lines << ListEntryLine(QStringLiteral("../../outside"));
+        lines << ListEntryLine(QStringLiteral("[::1]:8081"));
+        lines << "<p class=MsoNormal><a href=http://evil/x.dat>x</a></p>";
+        for (int i = 0; i < 250; ++i)
+            lines << ListEntryLine(QStringLiteral("host%1.lan:8%2").arg(i).arg(i % 10));
+        HttpFixtureServer directory;
+        directory.setBody(QStringLiteral("/list.htm"), listPage(lines));
+
+        Client client;
+        client.directory().setDirectoryServerAddress(directory.address());
+        client.controls.servers = {QStringLiteral("typed.lan")};
+        client.directory().LoadServerList(client.controls);
+
+        QCOMPARE(client.controls.pane,
+                 pane({QStringLiteral("Getting server list from main server..."),
+                       QStringLiteral("Server list successfully downloaded..."),
+                       QStringLiteral("Reading IP addresses from main server list..."),
+                       QStringLiteral("Finished populating IP addresses...")}));
+        const QStringList& servers = client.controls.servers;
+        QCOMPARE(servers.size(), 1 + 199);
+        QCOMPARE(servers.mid(0, 5),
+                 QStringList({QStringLiteral("typed.lan"), QStringLiteral("10.9.9.9"),
+                              QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.1"),
+                              QStringLiteral("[::1]:8081")}));
+        QCOMPARE(servers.last(), QStringLiteral("host194.lan:84"));
+        QCOMPARE(readFileBytes(client.cache(QStringLiteral("ips.dat"))), listPage(lines));
+        QVERIFY(client.server.ui.messages().isEmpty());
+    }
+
+    void serverListFailures() {
+        HttpFixtureServer directory;
+        Client client;
+        client.directory().setDirectoryServerAddress(directory.address());
+        client.controls.servers = {QStringLiteral("kept")};
+
+        // No list page: the choice stays as it was.
+        client.directory().LoadServerList(client.controls);
+        QCOMPARE(client.controls.pane,
+                 pane({QStringLiteral("Getting server list from main server..."),
+                       QStringLiteral("Server list retrieval unsuccessful...please try again "
+                                      "later.")}));
+        QCOMPARE(client.controls.servers, QStringList{QStringLiteral("kept")});
+
+        // An entry without its ">": the addresses before it stay, and the user is told.
+        directory.setBody(QStringLiteral("/list.htm"),
+                          listPage({ListEntryLine(QStringLiteral("10.0.0.7")),
+                                    "<p class=MsoNormal><a href=http://10.0.0.8",
+                                    ListEntryLine(QStringLiteral("10.0.0.9"))}));
+        client.controls.pane.clear();
+        client.directory().LoadServerList(client.controls);
+        QCOMPARE(client.controls.servers,
+                 QStringList({QStringLiteral("kept"), QStringLiteral("10.0.0.7")}));
+        QCOMPARE(client.server.ui.messages(),
+                 QStringList{QStringLiteral("There was an error populating servers.")});
+        QVERIFY(
+            !client.controls.pane.contains(QStringLiteral("Finished populating IP addresses...")));
+    }
+
+    void remoteFileListFromAReachableServer() {
+        serving::Server peer;
+        peer.add(QStringLiteral("A.ZIP"), "a");
+        peer.add(QStringLiteral("My Song #1.mp3"), "song");
+        Client client;
+        const QString address = QStringLiteral("127.0.0.1:") + QString::number(peer.port);
+        client.controls.choose(address);
+        client.controls.files = {QStringLiteral("stale")};
+        client.directory().LoadRemoteFileList(client.controls);
+
+        QCOMPARE(
+            client.controls.pane,
+            pane({QStringLiteral("Downloading file list from ") + address + QStringLiteral("..."),
+                  address + QStringLiteral("...successful."),
+                  QStringLiteral("Populating files for ") + address + QStringLiteral(" ...")}));
+        // Every offered file, newest entry of the page first, names decoded.
+        QStringList offered = peer.engine->content().mcWebFiles()->Files();
+        std::reverse(offered.begin(), offered.end());
+        QCOMPARE(client.controls.files, offered);
+        QVERIFY(offered.contains(QStringLiteral("MY SONG #1.MP3")));
+        QCOMPARE(readFileBytes(client.cache(address + QStringLiteral(".dat"))),
+                 readFileBytes(peer.share.file(QStringLiteral("files.htm"))));
+        QVERIFY(client.server.ui.messages().isEmpty());
+    }
+
+    void remoteFileListFallsBackToTheEarlierCopy() {
+        // Reachable, but files.htm cannot be fetched: the names come from the earlier copy.
+        HttpFixtureServer peer;
+        Client client;
+        const QString address = peer.address();
+        const QByteArray earlier =
+            listPage({FilesEntryLine(address, QStringLiteral("OLD.TXT")),
+                      "<P CLASS=MSONORMAL><A HREF=http://x/SHOUT.TXT>x</A></P>"});
+        TempFolder scratch;
+        QFile::copy(scratch.write(QStringLiteral("c"), earlier),
+                    client.cache(address + QStringLiteral(".dat")));
+        client.controls.choose(address);
+        client.directory().LoadRemoteFileList(client.controls);
+        QCOMPARE(client.controls.pane.mid(1), pane({address + QStringLiteral("...unsuccessful."),
+                                                    QStringLiteral("Populating files for ") +
+                                                        address + QStringLiteral(" ...")}));
+        QCOMPARE(client.controls.files, QStringList{QStringLiteral("OLD.TXT")});
+
+        // A file list holding only its template: nothing offered, nothing wrong.
+        peer.setBody(QStringLiteral("/files.htm"), listPage({}));
+        client.directory().LoadRemoteFileList(client.controls);
+        QVERIFY(client.controls.files.isEmpty());
+        QVERIFY(client.server.ui.messages().isEmpty());
+
+        // Neither a fetch nor an earlier copy.
+        HttpFixtureServer fresh;
+        client.controls.choose(fresh.address());
+        client.directory().LoadRemoteFileList(client.controls);
+        QCOMPARE(client.server.ui.messages(),
+                 QStringList{QStringLiteral("There was an error populating the files.")});
+    }
+
+    void unreachableServerWaitsOutTheFullDeadline() {
+        Client client;
+        const QString address = QStringLiteral("127.0.0.1:") + QString::number(freeTcpPort());
+        client.controls.choose(address);
+        QElapsedTimer clock;
+        clock.start();
+        client.directory().LoadRemoteFileList(client.controls);
+        // Only a made connection ends the test early; the refusal came at once.
+        QVERIFY(clock.elapsed() >= 4900);
+        QCOMPARE(client.controls.pane, pane({QStringLiteral("Could not connect to ") + address +
+                                             QStringLiteral(" bypassing...")}));
+        QVERIFY(client.controls.files.isEmpty());
+        QVERIFY(!QFile::exists(client.cache(address + QStringLiteral(".dat"))));
+    }
+
+    void hostileAddressNeverBecomesAPath() {
+        Client client;
+        TempFolder outside;
+        const QString address =
+            QStringLiteral("../") + QFileInfo(outside.path()).fileName() + QStringLiteral("/x");
+        client.controls.choose(address);
+        client.directory().LoadRemoteFileList(client.controls);
+        QCOMPARE(client.controls.pane, pane({QStringLiteral("Could not connect to ") + address +
+                                             QStringLiteral(" bypassing...")}));
+        QVERIFY(QDir(outside.path()).isEmpty());
+    }
+
+    void addAndDeletePagesCarryTheOwnPort() {
+        Client client;
+        client.directory().setDirectoryServerAddress(QStringLiteral("dir.lan:8000"));
+        const QString port = QString::number(client.server.port);
+        client.directory().AddMeToServerList();
+        client.directory().DeleteMeFromServerList();
+        QCOMPARE(client.server.ui.texts(QStringLiteral("open")),
+                 QStringList({QStringLiteral("http://dir.lan:8000/add.htm?port=") + port,
+                              QStringLiteral("http://dir.lan:8000/delete.htm?port=") + port}));
+
+        // On port 80 the plain pages.
+        client.server.engine->listener().close();
+        client.server.engine->settings().setValue(QStringLiteral("Port"), QStringLiteral("80"));
+        QCOMPARE(client.directory().addMeUrl(), QStringLiteral("http://dir.lan:8000/add.htm"));
+        QCOMPARE(client.directory().deleteMeUrl(),
+                 QStringLiteral("http://dir.lan:8000/delete.htm"));
+    }
+
+    void refreshReloadsTheShareFolder() {
+        Client client;
+        client.server.share.write(QStringLiteral("NEW.TXT"), "new");
+        client.directory().RefreshServerDirectory();
+        QVERIFY(readFileBytes(client.server.share.file(QStringLiteral("files.htm")))
+                    .contains("/NEW.TXT>"));
+        QCOMPARE(client.server.ui.shown().last().text,
+                 QStringLiteral("Server directory refreshed."));
+        QCOMPARE(client.server.ui.shown().last().icon, UserInteraction::Icon::Information);
+    }
+};
+
+TAVLO_TEST_MAIN_CORE(TestDirectoryClient)
+#include "test_directory_client.moc"
