@@ -3,6 +3,7 @@
 #include "AllowUploadingItem.h"
 #include "content/windows/SiteContentWindows.h"
 #include "core/ServerEngine.h"
+#include "peer/windows/PeerWindows.h"
 #include "ui/Twips.h"
 
 #include <QCloseEvent>
@@ -103,6 +104,7 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
 
     buildMenus();
     InstallSiteContentWindows(this, engine_);
+    InstallPeerWindows(this, engine_);
 
     setSizedText(shareFolder_, engine_.shareFolder());
     setSizedText(localIP_, engine_.localIP());

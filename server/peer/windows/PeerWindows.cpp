@@ -1,0 +1,81 @@
+#include "PeerWindows.h"
+
+#include "content/windows/MenuGuard.h"
+#include "core/ServerEngine.h"
+#include "frmUpload.h"
+#include "peer/PeerExchange.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+// Items installed later (the search tool's) stand after ours, whatever the order of installing.
+QAction* firstPresent(QMenu* menu, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        for (QAction* action : menu->actions())
+            if (action->objectName() == QLatin1String(name))
+                return action;
+    return nullptr;
+}
+
+QAction* addItem(QMenu* tools, QAction* before, const char* name, const QString& text) {
+    auto* action = new QAction(text, tools);
+    action->setObjectName(QLatin1String(name));
+    tools->insertAction(before, action);
+    return action;
+}
+
+// Opens the Upload/Download window, or brings the open one forward. A closed window that is
+// still finishing an operation no longer counts as open.
+using OpenWindow = std::shared_ptr<QPointer<frmUpload>>;
+
+void openUploadWindow(QWidget* mainWindow, PeerExchange& peers, ServerEngine& engine,
+                      const OpenWindow& open) {
+    if (!*open) {
+        auto* window = new frmUpload(peers, engine.interaction(), QDir::homePath(), mainWindow);
+        *open = window;
+        QObject::connect(window, &frmUpload::closed, mainWindow, [open, window] {
+            if (open->data() == window)
+                *open = nullptr;
+        });
+    }
+    frmUpload* window = open->data();
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+} // namespace
+
+void InstallPeerWindows(QWidget* mainWindow, ServerEngine& engine) {
+    auto* tools = mainWindow->findChild<QMenu*>(QStringLiteral("mTools"));
+    if (!tools)
+        return;
+    auto* peers = new PeerExchange(engine, mainWindow);
+    peers->setObjectName(QStringLiteral("peerExchange"));
+    UserInteraction& ui = engine.interaction();
+    QAction* before = firstPresent(tools, {"mSearch"});
+
+    const auto addCall = [&](const char* name, const QString& text, void (DirectoryClient::*op)()) {
+        QAction* item = addItem(tools, before, name, text);
+        QObject::connect(item, &QAction::triggered, tools, [&ui, peers, name, op] {
+            RunMenuItem(ui, name, [&] { (peers->directory().*op)(); });
+        });
+    };
+    addCall("mAddMeToServerList", QStringLiteral("Add Me To Server List"),
+            &DirectoryClient::AddMeToServerList);
+    addCall("mDeleteMeFromServerList", QStringLiteral("Delete Me From Server List"),
+            &DirectoryClient::DeleteMeFromServerList);
+    addCall("mRefresh", QStringLiteral("Refresh Server Directory"),
+            &DirectoryClient::RefreshServerDirectory);
+
+    QAction* upload = addItem(tools, before, "mUpload", QStringLiteral("Upload/Download"));
+    auto open = std::make_shared<QPointer<frmUpload>>();
+    QObject::connect(upload, &QAction::triggered, tools, [mainWindow, peers, &engine, open] {
+        RunMenuItem(engine.interaction(), "mUpload",
+                    [&] { openUploadWindow(mainWindow, *peers, engine, open); });
+    });
+}

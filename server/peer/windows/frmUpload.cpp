@@ -1,0 +1,410 @@
+#include "frmUpload.h"
+
+#include "peer/PeerExchange.h"
+#include "ui/Twips.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStorageInfo>
+#include <QTextCursor>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace {
+// The status pane keeps this many lines; older ones are dropped.
+constexpr int kPaneLineLimit = 10000;
+
+// The local file list reports every key after handling it itself (selection, moving).
+class KeyReportingList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    std::function<void(int)> keyPressed;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        QListWidget::keyPressEvent(event);
+        if (keyPressed)
+            keyPressed(key);
+    }
+};
+
+// The roots offered as drives: the file system's root, then every mounted volume the user can
+// write to (read-only images such as packaged applications are left out).
+QStringList driveRoots() {
+    QStringList roots{QDir::rootPath()};
+    QStringList volumes;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+        if (volume.isValid() && volume.isReady() && !volume.isReadOnly() &&
+            volume.rootPath() != QDir::rootPath())
+            volumes << volume.rootPath();
+    volumes.sort();
+    volumes.removeDuplicates();
+    return roots + volumes;
+}
+
+// The drive a folder lies on: the longest root that contains it.
+QString driveOf(const QStringList& roots, const QString& folder) {
+    QString best = QDir::rootPath();
+    for (const QString& root : roots) {
+        const bool inside =
+            folder == root ||
+            folder.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+        if (inside && root.size() > best.size())
+            best = root;
+    }
+    return best;
+}
+
+QStringList itemTexts(const QListWidget* list, bool selectedOnly) {
+    QStringList texts;
+    for (int row = 0; row < list->count(); ++row)
+        if (!selectedOnly || list->item(row)->isSelected())
+            texts << list->item(row)->text();
+    return texts;
+}
+
+QMenu* addMenu(QMenuBar* bar, const char* name, const QString& title) {
+    auto* menu = new QMenu(title, bar);
+    menu->setObjectName(QLatin1String(name));
+    bar->addMenu(menu);
+    return menu;
+}
+
+QAction* addMenuItem(QMenu* menu, const char* name, const QString& text) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+} // namespace
+
+frmUpload::frmUpload(PeerExchange& peers, UserInteraction& ui, const QString& startFolder,
+                     QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      peers_(peers), actions_(*this, ui) {
+    setObjectName(QStringLiteral("frmUpload"));
+    setWindowTitle(QStringLiteral("Upload/Download file(s)"));
+
+    // Transparent, so that a painted background shows behind the controls.
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    client_->setFixedSize(twipsSize(7755, 6105));
+    setCentralWidget(client_);
+
+    buildMenus();
+    buildLocalSide();
+
+    addLabel("Label5", QStringLiteral("Total:"), twipsRect(3240, 840, 855, 255));
+    selectedSize_ = addLabel("Label6", QStringLiteral("0"), twipsRect(3240, 1080, 975, 255));
+    addLabel("Label7", QStringLiteral("Current File:"), twipsRect(3240, 1440, 975, 255));
+    currentFile_ = addLabel("Label8", QStringLiteral("0"), QRect(twips(3240), twips(1680), 0, 0));
+    currentFile_->adjustSize();
+    addLabel("Label4", QStringLiteral("Progress:"), twipsRect(3240, 2040, 975, 255));
+    progress_ = addLabel("Label3", QStringLiteral("0"), QRect(twips(3240), twips(2280), 0, 0));
+    progress_->adjustSize();
+
+    auto* upload = new QPushButton(QStringLiteral("Upload >"), client_);
+    upload->setObjectName(QStringLiteral("Command1"));
+    upload->setGeometry(twipsRect(3240, 3360, 975, 375));
+    connect(upload, &QPushButton::clicked, this,
+            [this] { run([this] { peers_.uploads().UploadBatch(*this); }); });
+    auto* download = new QPushButton(QStringLiteral("< Download"), client_);
+    download->setObjectName(QStringLiteral("Command3"));
+    download->setGeometry(twipsRect(3240, 3840, 975, 375));
+    connect(download, &QPushButton::clicked, this,
+            [this] { run([this] { actions_.DownloadBatch(); }); });
+
+    buildRemoteSide();
+
+    pane_ = new QPlainTextEdit(client_);
+    pane_->setObjectName(QStringLiteral("TransferPane"));
+    pane_->setGeometry(twipsRect(240, 5160, 7335, 855));
+    pane_->setReadOnly(true);
+    // The user may place the insertion point; messages go in there.
+    pane_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    pane_->document()->setUndoRedoEnabled(false);
+    pane_->setMaximumBlockCount(kPaneLineLimit);
+
+    showLocalFolder(startFolder);
+    adjustSize();
+    setFixedSize(sizeHint());
+}
+
+void frmUpload::buildMenus() {
+    QMenuBar* bar = menuBar();
+    QMenu* file = addMenu(bar, "mUploadFile", QStringLiteral("File"));
+    connect(addMenuItem(file, "mExit", QStringLiteral("Exit")), &QAction::triggered, this,
+            &QWidget::close);
+    QMenu* options = addMenu(bar, "mUploadOptions", QStringLiteral("Options"));
+    connect(addMenuItem(options, "mAddServerManually", QStringLiteral("Add Server Manually")),
+            &QAction::triggered, this, [this] { run([this] { actions_.AddServerManually(); }); });
+    connect(addMenuItem(options, "mDeleteServerManually", QStringLiteral("Delete Server Manually")),
+            &QAction::triggered, this,
+            [this] { run([this] { actions_.DeleteServerManually(); }); });
+}
+
+void frmUpload::buildLocalSide() {
+    addLabel("Label1", QStringLiteral("Local Machine:"), twipsRect(240, 240, 2055, 255), true);
+
+    drives_ = new QComboBox(client_);
+    drives_->setObjectName(QStringLiteral("drvList"));
+    drives_->setGeometry(twipsRect(240, 480, 2895, 315));
+    drives_->addItems(driveRoots());
+    connect(drives_, &QComboBox::activated, this,
+            [this](int index) { showDrive(drives_->itemText(index)); });
+
+    folderModel_ = new QFileSystemModel(this);
+    folderModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    folderModel_->setRootPath(QDir::rootPath());
+    folders_ = new QTreeView(client_);
+    folders_->setObjectName(QStringLiteral("dirList"));
+    folders_->setGeometry(twipsRect(240, 960, 2895, 1665));
+    folders_->setModel(folderModel_);
+    for (int column = 1; column < folderModel_->columnCount(); ++column)
+        folders_->hideColumn(column);
+    folders_->setHeaderHidden(true);
+    connect(folders_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    showLocalFolder(folderModel_->filePath(current));
+            });
+    // The model reads folders in the background: the shown folder is selected once its
+    // parents have been read.
+    connect(folderModel_, &QFileSystemModel::directoryLoaded, this, &frmUpload::revealFolder);
+
+    auto* files = new KeyReportingList(client_);
+    files->setObjectName(QStringLiteral("filList"));
+    files->setGeometry(twipsRect(240, 2760, 2895, 2235));
+    files->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    files->keyPressed = [this](int key) {
+        run([this, key] { actions_.LocalFileKeyPressed(key); });
+    };
+    connect(files, &QListWidget::itemSelectionChanged, this,
+            [this] { run([this] { actions_.ShowSelectedSize(); }); });
+    localFiles_ = files;
+}
+
+void frmUpload::buildRemoteSide() {
+    addLabel("Label2", QStringLiteral("Remote Machine:"), twipsRect(4320, 240, 2535, 255), true);
+
+    servers_ = new QComboBox(client_);
+    servers_->setObjectName(QStringLiteral("Combo1"));
+    servers_->setGeometry(
+        QRect(twips(4320), twips(480), twips(3255), servers_->sizeHint().height()));
+    connect(servers_, &QComboBox::activated, this, &frmUpload::serverChosen);
+
+    remoteFiles_ = new QListWidget(client_);
+    remoteFiles_->setObjectName(QStringLiteral("List1"));
+    remoteFiles_->setGeometry(twipsRect(4320, 960, 3255, 3960));
+    remoteFiles_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(remoteFiles_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { remoteFiles_->setToolTip(item->text()); });
+}
+
+QLabel* frmUpload::addLabel(const char* name, const QString& text, const QRect& place,
+                            bool heading) {
+    auto* label = new QLabel(text, client_);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(place);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (heading) {
+        QFont bold(QStringLiteral("Sans Serif"));
+        bold.setStyleHint(QFont::SansSerif);
+        bold.setPointSizeF(8.25);
+        bold.setBold(true);
+        label->setFont(bold);
+        // Never cut off where the platform's font runs wider.
+        label->resize(std::max(place.width(), label->sizeHint().width()), place.height());
+    }
+    return label;
+}
+
+void frmUpload::setBackgroundPainter(BackgroundPainter painter) {
+    backgroundPainter_ = std::move(painter);
+    update();
+}
+
+void frmUpload::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (backgroundPainter_) {
+        QPainter painter(this);
+        backgroundPainter_(painter, client_->geometry());
+    }
+}
+
+void frmUpload::showDrive(const QString& root) {
+    showLocalFolder(driveFolders_.value(root, root));
+}
+
+void frmUpload::showLocalFolder(const QString& folder) {
+    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    if (path == folder_)
+        return;
+    folder_ = path;
+
+    QStringList roots;
+    for (int index = 0; index < drives_->count(); ++index)
+        roots << drives_->itemText(index);
+    const QString drive = driveOf(roots, path);
+    drives_->setCurrentIndex(drives_->findText(drive));
+    driveFolders_.insert(drive, path);
+
+    folders_->setRootIndex(folderModel_->index(drive));
+    revealFolder();
+    fillLocalFiles();
+}
+
+void frmUpload::revealFolder() {
+    const QModelIndex index = folderModel_->index(folder_);
+    if (index == folders_->rootIndex()) {
+        folders_->setCurrentIndex(QModelIndex()); // the drive itself: nothing below it chosen
+        return;
+    }
+    if (!index.isValid() || folders_->currentIndex() == index)
+        return;
+    folders_->setCurrentIndex(index);
+    folders_->scrollTo(index);
+}
+
+void frmUpload::fillLocalFiles() {
+    // A refresh keeps the selection and the current entry of the names still there.
+    const QStringList selected = selectedLocalFiles();
+    const QListWidgetItem* currentItem = localFiles_->currentItem();
+    const QString current = currentItem ? currentItem->text() : QString();
+    {
+        const QSignalBlocker quiet(localFiles_);
+        localFiles_->clear();
+        const QStringList names =
+            QDir(folder_).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+        for (const QString& name : names) {
+            auto* item = new QListWidgetItem(name, localFiles_);
+            if (name == current)
+                localFiles_->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+            item->setSelected(selected.contains(name));
+        }
+    }
+    if (selectedLocalFiles() != selected)
+        run([this] { actions_.ShowSelectedSize(); });
+}
+
+void frmUpload::serverChosen() {
+    if (servers_->count() == 0 || servers_->itemText(0).isEmpty())
+        return;
+    run([this] { peers_.directory().LoadRemoteFileList(*this); });
+}
+
+void frmUpload::run(const std::function<void()>& operation) {
+    ++running_;
+    operation();
+    if (--running_ == 0 && closed_)
+        deleteLater();
+}
+
+void frmUpload::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (loaded_)
+        return;
+    loaded_ = true;
+    // Once the window stands on the screen: fetching the server list takes a while.
+    QTimer::singleShot(0, this, [this] {
+        if (!closed_)
+            run([this] { peers_.directory().LoadServerList(*this); });
+    });
+}
+
+void frmUpload::closeEvent(QCloseEvent* event) {
+    event->accept(); // hides the window at once
+    if (!closed_) {
+        closed_ = true;
+        emit closed();
+    }
+    if (running_ == 0)
+        deleteLater();
+}
+
+void frmUpload::appendTransferLine(const QString& line) {
+    // At the insertion point, which then stands after the line; a selection is not replaced.
+    QTextCursor cursor = pane_->textCursor();
+    cursor.clearSelection();
+    cursor.insertText(line + QLatin1Char('\n'));
+    pane_->setTextCursor(cursor);
+}
+
+QStringList frmUpload::serverEntries() const {
+    QStringList entries;
+    for (int index = 0; index < servers_->count(); ++index)
+        entries << servers_->itemText(index);
+    return entries;
+}
+
+QString frmUpload::chosenServer() const {
+    return servers_->currentIndex() < 0 ? QString() : servers_->currentText();
+}
+
+void frmUpload::appendServer(const QString& address) {
+    // A server counts as chosen only once the user picks one.
+    const int chosen = servers_->currentIndex();
+    servers_->addItem(address);
+    servers_->setCurrentIndex(chosen);
+}
+
+void frmUpload::removeServer(int index) {
+    const bool wasChosen = index == servers_->currentIndex();
+    servers_->removeItem(index);
+    if (wasChosen)
+        servers_->setCurrentIndex(-1);
+}
+
+QStringList frmUpload::remoteFiles() const {
+    return itemTexts(remoteFiles_, false);
+}
+
+QStringList frmUpload::selectedRemoteFiles() const {
+    return itemTexts(remoteFiles_, true);
+}
+
+void frmUpload::clearRemoteFiles() {
+    remoteFiles_->clear();
+}
+
+void frmUpload::appendRemoteFile(const QString& name) {
+    remoteFiles_->addItem(name);
+}
+
+QStringList frmUpload::selectedLocalFiles() const {
+    return itemTexts(localFiles_, true);
+}
+
+void frmUpload::refreshLocalFiles() {
+    fillLocalFiles();
+}
+
+void frmUpload::setSelectedSizeText(const QString& text) {
+    selectedSize_->setText(text);
+}
+
+void frmUpload::setCurrentFileText(const QString& text) {
+    currentFile_->setText(text);
+    currentFile_->adjustSize();
+}
+
+void frmUpload::setProgressText(const QString& text) {
+    progress_->setText(text);
+    progress_->adjustSize();
+}
