@@ -1,0 +1,139 @@
+#include "DirectoryOptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+constexpr int kMaxCheckSeconds = 7 * 24 * 3600;
+
+std::optional<quint16> parsePort(const QString& text) {
+    if (text.isEmpty() || text.size() > 5)
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    const int port = text.toInt();
+    if (port > 65535)
+        return std::nullopt;
+    return quint16(port);
+}
+
+CommandLine failure(const QString& text) {
+    CommandLine line;
+    line.kind = CommandLine::Error;
+    line.text = text;
+    return line;
+}
+} // namespace
+
+std::optional<ListenAddress> ParseListenAddress(const QString& text) {
+    QString host;
+    QString port;
+    if (text.startsWith(QLatin1Char('['))) {
+        const qsizetype close = text.indexOf(QStringLiteral("]:"));
+        if (close < 0)
+            return std::nullopt;
+        host = text.mid(1, close - 1);
+        port = text.mid(close + 2);
+        if (!host.contains(QLatin1Char(':')))
+            return std::nullopt;
+    } else {
+        const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+        if (colon < 0)
+            return std::nullopt;
+        host = text.left(colon);
+        port = text.mid(colon + 1);
+        if (host.contains(QLatin1Char(':')))
+            return std::nullopt; // an IPv6 address needs its brackets
+    }
+    QHostAddress address;
+    if (!address.setAddress(host) || !address.scopeId().isEmpty())
+        return std::nullopt;
+    const std::optional<quint16> number = parsePort(port);
+    if (!number)
+        return std::nullopt;
+    // "::" takes IPv4 peers too, as most servers that listen on it do.
+    if (address == QHostAddress(QHostAddress::AnyIPv6))
+        address = QHostAddress(QHostAddress::Any);
+    return ListenAddress{address, *number};
+}
+
+QString ListenAddressText(const QHostAddress& address, quint16 port) {
+    QString host;
+    if (address == QHostAddress(QHostAddress::Any))
+        host = QStringLiteral("[::]");
+    else if (address.protocol() == QAbstractSocket::IPv6Protocol)
+        host = QLatin1Char('[') + address.toString() + QLatin1Char(']');
+    else
+        host = address.toString();
+    return host + QLatin1Char(':') + QString::number(port);
+}
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "The server directory of Tavlo WebServer: it lists the servers that asked to be listed\n"
+        "and still answer, at /list.htm. A server asks with /add.htm and leaves with\n"
+        "/delete.htm (add ?port=N when it does not listen on port 80)."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption listen(
+        QStringLiteral("listen"),
+        QStringLiteral("Address and port to listen on (default 0.0.0.0:8000). 0.0.0.0 takes IPv4 "
+                       "peers on every interface, [::] IPv6 and IPv4 peers, 127.0.0.1 only this "
+                       "machine."),
+        QStringLiteral("HOST:PORT"), QStringLiteral("0.0.0.0:8000"));
+    const QCommandLineOption data(
+        QStringLiteral("data"),
+        QStringLiteral("Folder for the list of servers (servers.dat) and the page list.htm, which "
+                       "another web server may serve from there (default: the current folder; "
+                       "made when missing)."),
+        QStringLiteral("DIR"), QStringLiteral("."));
+    const QCommandLineOption check(
+        QStringLiteral("check-seconds"),
+        QStringLiteral("Seconds between tests of every listed server (default 300). A server that "
+                       "fails two tests in a row is dropped."),
+        QStringLiteral("N"), QStringLiteral("300"));
+    parser.addOptions({listen, data, check});
+
+    QStringList named = arguments;
+    if (!named.isEmpty())
+        named.first() = QStringLiteral("tavlo-directory"); // for the usage line, not a path
+    if (!parser.parse(named))
+        return failure(parser.errorText());
+    if (parser.isSet(helpOption))
+        return {CommandLine::Help, {}, parser.helpText()};
+    if (parser.isSet(versionOption))
+        return {CommandLine::Version,
+                {},
+                QStringLiteral("tavlo-directory ") + QCoreApplication::applicationVersion()};
+    if (!parser.positionalArguments().isEmpty())
+        return failure(QStringLiteral("Unexpected argument '") +
+                       parser.positionalArguments().constFirst() + QLatin1Char('\''));
+
+    CommandLine line;
+    const std::optional<ListenAddress> where = ParseListenAddress(parser.value(listen));
+    if (!where)
+        return failure(QStringLiteral("--listen wants HOST:PORT with an IP address, such as "
+                                      "0.0.0.0:8000, 127.0.0.1:8000 or [::]:8000; got '") +
+                       parser.value(listen) + QLatin1Char('\''));
+    line.options.listenAddress = where->address;
+    line.options.listenPort = where->port;
+
+    const QString folder = parser.value(data);
+    if (folder.isEmpty())
+        return failure(QStringLiteral("--data wants a folder"));
+    line.options.dataFolder = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+
+    bool number = false;
+    const int seconds = parser.value(check).toInt(&number);
+    if (!number || seconds < 1 || seconds > kMaxCheckSeconds)
+        return failure(
+            QStringLiteral("--check-seconds wants a whole number of seconds from 1 to ") +
+            QString::number(kMaxCheckSeconds) + QStringLiteral("; got '") + parser.value(check) +
+            QLatin1Char('\''));
+    line.options.checkSeconds = seconds;
+    return line;
+}
