@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStorageInfo>
 #include <QTextCursor>
 #include <QTimer>
@@ -78,6 +79,15 @@ QStringList itemTexts(const QListWidget* list, bool selectedOnly) {
     return texts;
 }
 
+// The controls' font: a small sans-serif, as the layout was drawn for.
+QFont controlFont(bool bold) {
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.25);
+    font.setBold(bold);
+    return font;
+}
+
 QMenu* addMenu(QMenuBar* bar, const char* name, const QString& title) {
     auto* menu = new QMenu(title, bar);
     menu->setObjectName(QLatin1String(name));
@@ -105,6 +115,7 @@ frmUpload::frmUpload(PeerExchange& peers, UserInteraction& ui, const QString& st
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
     client_->setFixedSize(twipsSize(7755, 6105));
+    client_->setFont(controlFont(false));
     setCentralWidget(client_);
 
     buildMenus();
@@ -119,16 +130,11 @@ frmUpload::frmUpload(PeerExchange& peers, UserInteraction& ui, const QString& st
     progress_ = addLabel("Label3", QStringLiteral("0"), QRect(twips(3240), twips(2280), 0, 0));
     progress_->adjustSize();
 
-    auto* upload = new QPushButton(QStringLiteral("Upload >"), client_);
-    upload->setObjectName(QStringLiteral("Command1"));
-    upload->setGeometry(twipsRect(3240, 3360, 975, 375));
-    connect(upload, &QPushButton::clicked, this,
+    connect(addButton("Command1", QStringLiteral("Upload >"), twipsRect(3240, 3360, 975, 375)),
+            &QPushButton::clicked, this,
             [this] { run([this] { peers_.uploads().UploadBatch(*this); }); });
-    auto* download = new QPushButton(QStringLiteral("< Download"), client_);
-    download->setObjectName(QStringLiteral("Command3"));
-    download->setGeometry(twipsRect(3240, 3840, 975, 375));
-    connect(download, &QPushButton::clicked, this,
-            [this] { run([this] { actions_.DownloadBatch(); }); });
+    connect(addButton("Command3", QStringLiteral("< Download"), twipsRect(3240, 3840, 975, 375)),
+            &QPushButton::clicked, this, [this] { run([this] { actions_.DownloadBatch(); }); });
 
     buildRemoteSide();
 
@@ -181,12 +187,24 @@ void frmUpload::buildLocalSide() {
     folders_->setHeaderHidden(true);
     connect(folders_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid())
-                    showLocalFolder(folderModel_->filePath(current));
+                if (revealing_ || !current.isValid())
+                    return;
+                revealPending_ = false;
+                setLocalFolder(folderModel_->filePath(current), false);
             });
-    // The model reads folders in the background: the shown folder is selected once its
-    // parents have been read.
+    // The model reads folders in the background: the shown folder is revealed once its parents
+    // have been read, until the user moves around in the tree.
     connect(folderModel_, &QFileSystemModel::directoryLoaded, this, &frmUpload::revealFolder);
+    const auto revealLater = [this] { QTimer::singleShot(0, this, &frmUpload::revealFolder); };
+    connect(folderModel_, &QFileSystemModel::rowsInserted, this, revealLater);
+    connect(folderModel_, &QFileSystemModel::layoutChanged, this, revealLater);
+    const auto userMoves = [this] {
+        if (!revealing_)
+            revealPending_ = false;
+    };
+    connect(folders_, &QTreeView::expanded, this, userMoves);
+    connect(folders_, &QTreeView::collapsed, this, userMoves);
+    connect(folders_->verticalScrollBar(), &QScrollBar::actionTriggered, this, userMoves);
 
     auto* files = new KeyReportingList(client_);
     files->setObjectName(QStringLiteral("filList"));
@@ -223,16 +241,22 @@ QLabel* frmUpload::addLabel(const char* name, const QString& text, const QRect& 
     label->setObjectName(QLatin1String(name));
     label->setGeometry(place);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    if (heading) {
-        QFont bold(QStringLiteral("Sans Serif"));
-        bold.setStyleHint(QFont::SansSerif);
-        bold.setPointSizeF(8.25);
-        bold.setBold(true);
-        label->setFont(bold);
-        // Never cut off where the platform's font runs wider.
-        label->resize(std::max(place.width(), label->sizeHint().width()), place.height());
-    }
+    if (heading)
+        label->setFont(controlFont(true));
+    // Never cut off where the platform's font runs wider.
+    label->resize(std::max(place.width(), label->sizeHint().width()), place.height());
     return label;
+}
+
+QPushButton* frmUpload::addButton(const char* name, const QString& text, const QRect& place) {
+    auto* button = new QPushButton(text, client_);
+    button->setObjectName(QLatin1String(name));
+    // Wider about its centre where the platform's style needs more room for the text.
+    constexpr int kTextMargin = 6;
+    const int width =
+        std::max(place.width(), button->fontMetrics().horizontalAdvance(text) + 2 * kTextMargin);
+    button->setGeometry(place.center().x() - width / 2, place.top(), width, place.height());
+    return button;
 }
 
 void frmUpload::setBackgroundPainter(BackgroundPainter painter) {
@@ -249,10 +273,14 @@ void frmUpload::paintEvent(QPaintEvent* event) {
 }
 
 void frmUpload::showDrive(const QString& root) {
-    showLocalFolder(driveFolders_.value(root, root));
+    setLocalFolder(driveFolders_.value(root, root), true);
 }
 
 void frmUpload::showLocalFolder(const QString& folder) {
+    setLocalFolder(folder, true);
+}
+
+void frmUpload::setLocalFolder(const QString& folder, bool reveal) {
     const QString path = QDir::cleanPath(QDir(folder).absolutePath());
     if (path == folder_)
         return;
@@ -262,24 +290,30 @@ void frmUpload::showLocalFolder(const QString& folder) {
     for (int index = 0; index < drives_->count(); ++index)
         roots << drives_->itemText(index);
     const QString drive = driveOf(roots, path);
-    drives_->setCurrentIndex(drives_->findText(drive));
     driveFolders_.insert(drive, path);
-
-    folders_->setRootIndex(folderModel_->index(drive));
-    revealFolder();
+    if (drive != drives_->currentText() || !folders_->rootIndex().isValid()) {
+        drives_->setCurrentIndex(drives_->findText(drive));
+        folders_->setRootIndex(folderModel_->index(drive));
+    }
+    if (reveal) {
+        revealPending_ = true;
+        revealFolder();
+    }
     fillLocalFiles();
 }
 
 void frmUpload::revealFolder() {
+    if (!revealPending_)
+        return;
     const QModelIndex index = folderModel_->index(folder_);
+    revealing_ = true;
     if (index == folders_->rootIndex()) {
         folders_->setCurrentIndex(QModelIndex()); // the drive itself: nothing below it chosen
-        return;
+    } else if (index.isValid()) {
+        folders_->setCurrentIndex(index);
+        folders_->scrollTo(index, QAbstractItemView::PositionAtCenter);
     }
-    if (!index.isValid() || folders_->currentIndex() == index)
-        return;
-    folders_->setCurrentIndex(index);
-    folders_->scrollTo(index);
+    revealing_ = false;
 }
 
 void frmUpload::fillLocalFiles() {
@@ -318,6 +352,8 @@ void frmUpload::run(const std::function<void()>& operation) {
 
 void frmUpload::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // Scrolling a hidden tree does not last: the folder is brought into view once shown.
+    QTimer::singleShot(0, this, &frmUpload::revealFolder);
     if (loaded_)
         return;
     loaded_ = true;
@@ -397,6 +433,8 @@ void frmUpload::refreshLocalFiles() {
 
 void frmUpload::setSelectedSizeText(const QString& text) {
     selectedSize_->setText(text);
+    selectedSize_->resize(std::max(twips(975), selectedSize_->sizeHint().width()),
+                          selectedSize_->height());
 }
 
 void frmUpload::setCurrentFileText(const QString& text) {

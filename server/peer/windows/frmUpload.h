@@ -14,6 +14,7 @@ class QFileSystemModel;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
 class QTreeView;
 class UserInteraction;
 
@@ -74,7 +75,10 @@ private:
     void buildRemoteSide();
     QLabel* addLabel(const char* name, const QString& text, const QRect& place,
                      bool heading = false);
+    QPushButton* addButton(const char* name, const QString& text, const QRect& place);
     void showDrive(const QString& root);
+    // Shows the folder's files; with reveal, the tree is brought to the folder as it loads.
+    void setLocalFolder(const QString& folder, bool reveal);
     void revealFolder();
     void fillLocalFiles();
     void serverChosen();
@@ -97,6 +101,8 @@ private:
     QPlainTextEdit* pane_ = nullptr;
     QString folder_;
     QHash<QString, QString> driveFolders_; // the last folder shown on each drive
+    bool revealPending_ = false;           // until the user moves around in the tree
+    bool revealing_ = false;
     int running_ = 0;
     bool closed_ = false;
     bool loaded_ = false;
