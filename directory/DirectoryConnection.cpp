@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 using Status = HttpRequestHead::Status;
 
 DirectoryConnection::DirectoryConnection(const DirectoryRoutes& routes, RequestLog& log,
@@ -42,7 +44,13 @@ void DirectoryConnection::onData() {
     const QByteArray chunk = socket_.getData();
     if (phase_ != Phase::Reading)
         return;
+    // A client sending a byte at a time must not make every byte re-read the whole head: it is
+    // parsed only once an empty line may have arrived, or once it is too long.
+    const qsizetype from = std::max<qsizetype>(0, received_.size() - 2);
     received_ += chunk;
+    if (received_.size() <= limits_.maxHeadBytes && received_.indexOf("\n\n", from) < 0 &&
+        received_.indexOf("\n\r\n", from) < 0)
+        return;
     const HttpRequestHead head = ParseRequestHead(received_, limits_.maxHeadBytes);
     switch (head.status) {
     case Status::Incomplete:

@@ -7,6 +7,8 @@
 namespace {
 using Status = HttpRequestHead::Status;
 
+constexpr qsizetype kMaxLeadingBytes = 4;
+
 bool isTokenChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
            QByteArray("!#$%&'*+-.^_`|~").contains(c);
@@ -57,10 +59,14 @@ std::optional<QByteArray> pathPart(const QByteArray& target) {
 
 HttpRequestHead ParseRequestHead(const QByteArray& received, qsizetype maxHeadBytes) {
     HttpRequestHead head;
-    // Empty lines before the request line are tolerated, as older clients send them.
+    // An empty line or two before the request line is tolerated, as older clients send them.
     qsizetype start = 0;
     while (start < received.size() && (received[start] == '\r' || received[start] == '\n'))
         ++start;
+    if (start > kMaxLeadingBytes) {
+        head.status = Status::Malformed;
+        return head;
+    }
     const qsizetype end = headEnd(received, start);
     if (end < 0 || end > maxHeadBytes) {
         head.status = received.size() > maxHeadBytes ? Status::TooLarge : Status::Incomplete;

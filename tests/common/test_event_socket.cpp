@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -253,6 +254,8 @@ private slots:
         QFETCH(QHostAddress, address);
         QFETCH(bool, takesIPv4);
         QFETCH(bool, takesIPv6);
+        if (QTcpServer probe; !probe.listen(QHostAddress::LocalHostIPv6, 0))
+            QSKIP("This machine has no IPv6 loopback address.");
         EventSocket listener(0);
         listener.setLocalAddress(address);
         listener.setLocalPort(0);

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -259,6 +260,8 @@ private slots:
     }
 
     void listsIPv6PeersInBrackets() {
+        if (QTcpServer probe; !probe.listen(QHostAddress::LocalHostIPv6, 0))
+            QSKIP("This machine has no IPv6 loopback address.");
         const quint16 nobody = freeTcpPort();
         Reply reply = parseReply(exchangeOverIPv6(
             directory_->port(), getRequest("/add.htm?port=" + QByteArray::number(nobody))));
