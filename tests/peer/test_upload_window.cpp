@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -509,7 +510,9 @@ void TestUploadWindow::closingWhileAnOperationWaits() {
 void TestUploadWindow::toolsMenuOpensOneWindow() {
     TempFolder program;
     TempFolder home;
+    // The window opens in the user's home folder: a temporary one here.
     const QByteArray realHome = qgetenv("HOME");
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", realHome); });
     qputenv("HOME", QFile::encodeName(home.path()));
     ScriptedInteraction ui;
     ServerEngine engine(program.path(), ui);
@@ -558,7 +561,6 @@ void TestUploadWindow::toolsMenuOpensOneWindow() {
         QTRY_COMPARE(second->serverEntries(), QStringList{QStringLiteral("10.0.0.5")});
         QCOMPARE(directory.requests().count(QStringLiteral("/list.htm")), 2);
     }
-    qputenv("HOME", realHome);
 }
 
 TAVLO_TEST_MAIN(TestUploadWindow)
