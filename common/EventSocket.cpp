@@ -12,12 +12,15 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
 // Bytes read from one connection in one turn of the event loop: a client that floods cannot
 // hold up the others.
 constexpr qsizetype kReadPerTurn = 256 * 1024;
+// Queued pieces handed to the system in one call.
+constexpr int kPiecesPerSend = 512;
 
 // The connection offered by the ConnectionRequest event that is running. Requests are only
 // valid during their event, so this never outlives it.
@@ -268,13 +271,29 @@ void EventSocket::onWritable() {
     const quint64 generation = generation_;
     qint64 sent = 0;
     while (!pieces_.empty()) {
-        const QByteArray& piece = pieces_.front();
-        const ssize_t n = ::send(descriptor_, piece.constData() + frontSent_,
-                                 size_t(piece.size() - frontSent_), MSG_NOSIGNAL | MSG_DONTWAIT);
+        // Many small pieces (an upload hands over 2 KB at a time) go out in one call.
+        iovec vectors[kPiecesPerSend];
+        int count = 0;
+        for (auto it = pieces_.begin(); it != pieces_.end() && count < kPiecesPerSend;
+             ++it, ++count) {
+            const qsizetype skip = count == 0 ? frontSent_ : 0;
+            vectors[count].iov_base = const_cast<char*>(it->constData() + skip);
+            vectors[count].iov_len = size_t(it->size() - skip);
+        }
+        msghdr message{};
+        message.msg_iov = vectors;
+        message.msg_iovlen = size_t(count);
+        const ssize_t n = ::sendmsg(descriptor_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += n;
-            frontSent_ += n;
-            if (frontSent_ == piece.size()) {
+            qint64 left = n;
+            while (left > 0) {
+                const qint64 rest = pieces_.front().size() - frontSent_;
+                if (left < rest) {
+                    frontSent_ += left;
+                    break;
+                }
+                left -= rest;
                 pieces_.pop_front();
                 frontSent_ = 0;
             }

@@ -18,7 +18,7 @@
 
 namespace {
 // Bytes of a file waiting in the socket at most: reading goes on as the socket drains.
-constexpr qint64 kMaxQueued = 256 * 1024;
+constexpr qint64 kMaxQueued = 4 * 1024 * 1024;
 // The longest a connection attempt is given before it counts as failed.
 constexpr int kConnectWaitMs = 2000;
 // A send that makes no progress for this long has failed.

@@ -1,6 +1,6 @@
 // The share folder's content as a browser meets it over a real connection: the links of
 // files.htm lead to the files whatever their names, and root hits are counted and stored.
-#include "../core/ServingFixture.h"
+#include "ServingFixture.h"
 #include "RawClient.h"
 
 #include <QRegularExpression>
