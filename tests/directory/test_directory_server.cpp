@@ -1,3 +1,4 @@
+#include "DirectoryProcess.h"
 #include "EntryLines.h"
 #include "HttpFixtureServer.h"
 #include "RawClient.h"
@@ -14,58 +15,6 @@
 #include <memory>
 
 namespace {
-// The built program, run from a temporary data folder on a port the system had free.
-class DirectoryProcess {
-public:
-    DirectoryProcess(QString dataFolder, QString listenHost,
-                     QString checkSeconds = QStringLiteral("1"))
-        : dataFolder_(std::move(dataFolder)), host_(std::move(listenHost)),
-          checkSeconds_(std::move(checkSeconds)) {}
-    ~DirectoryProcess() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-
-    // Starts the program and waits until it says it listens.
-    bool start() {
-        port_ = freeTcpPort();
-        process_.start(QStringLiteral(TAVLO_DIRECTORY_PROGRAM),
-                       {QStringLiteral("--listen"), host_ + u':' + QString::number(port_),
-                        QStringLiteral("--data"), dataFolder_, QStringLiteral("--check-seconds"),
-                        checkSeconds_});
-        const QDeadlineTimer deadline(15000);
-        while (!output_.contains("listening on") && !deadline.hasExpired() &&
-               process_.state() != QProcess::NotRunning) {
-            process_.waitForReadyRead(100);
-            output_ += process_.readAllStandardOutput();
-        }
-        return output_.contains("listening on");
-    }
-    // Sends the signal and returns the exit code, -1 when the program crashed or did not end.
-    int stop(int signal) {
-        ::kill(process_.processId(), signal);
-        if (!process_.waitForFinished(10000) || process_.exitStatus() != QProcess::NormalExit)
-            return -1;
-        output_ += process_.readAllStandardOutput();
-        return process_.exitCode();
-    }
-    quint16 port() const { return port_; }
-    QByteArray output() {
-        output_ += process_.readAllStandardOutput();
-        return output_;
-    }
-
-private:
-    QString dataFolder_;
-    QString host_;
-    QString checkSeconds_;
-    QProcess process_;
-    QByteArray output_;
-    quint16 port_ = 0;
-};
-
 struct Reply {
     int status = 0;
     QByteArray head;
