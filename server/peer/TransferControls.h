@@ -3,6 +3,13 @@
 #include <QString>
 #include <QStringList>
 
+// The path of a file of the local folder; a root folder gets no second "/".
+inline QString LocalFilePath(const QString& folder, const QString& name) {
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
 // What the directory client, the upload sender and the download batch read and fill in the
 // Upload/Download window. The window implements it on its controls; tests implement it on plain
 // lists, so the peer exchange runs without a widget.

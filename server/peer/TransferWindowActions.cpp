@@ -13,12 +13,6 @@ namespace {
 constexpr qint64 kBytesPerMegabyte = 1024 * 1024;
 } // namespace
 
-QString TransferWindowActions::LocalFilePath(const QString& folder, const QString& name) {
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
-}
-
 qint64 TransferWindowActions::MegabyteThousandths(qint64 bytes) {
     // Exact integer rounding, half away from zero, so that sums do not drift.
     return (bytes * 1000 + kBytesPerMegabyte / 2) / kBytesPerMegabyte;

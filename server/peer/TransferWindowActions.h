@@ -43,8 +43,6 @@ public:
     void AddServerManually();
     void DeleteServerManually();
 
-    // The path of a file of the local folder; a root folder gets no second "/".
-    static QString LocalFilePath(const QString& folder, const QString& name);
     // Sizes in thousandths of a megabyte, each file rounded before it is added, written with
     // three decimals and no leading zero below one: 3000 -> "3.000", 1 -> ".001", 0 -> ".000".
     static qint64 MegabyteThousandths(qint64 bytes);

@@ -29,12 +29,6 @@ bool isConnecting(int state) {
            state == EventSocket::Connecting;
 }
 
-QString localPath(const QString& folder, const QString& name) {
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
-}
-
 QString kilobytesText(qint64 bytes) {
     // The number is a byte count; the unit is what the window has always shown.
     return QString::number(bytes) + QStringLiteral(" KB");
@@ -194,7 +188,7 @@ void UploadSender::UploadFile(TransferControls& controls, EventSocket& socket,
 void UploadSender::uploadBody(TransferControls& controls, EventSocket& socket,
                               const QString& folder, const QString& name) {
     // Read only: a file that has gone is an error, never created empty.
-    QFile file(localPath(folder, name));
+    QFile file(LocalFilePath(folder, name));
     if (!file.open(QIODevice::ReadOnly))
         throw SendFailed();
     const qint64 length = file.size();

@@ -126,7 +126,7 @@ void TestUploadWindow::localFilePath_data() {
 void TestUploadWindow::localFilePath() {
     QFETCH(QString, folder);
     QFETCH(QString, path);
-    QCOMPARE(TransferWindowActions::LocalFilePath(folder, QStringLiteral("A.ZIP")), path);
+    QCOMPARE(LocalFilePath(folder, QStringLiteral("A.ZIP")), path);
 }
 
 void TestUploadWindow::selectedSize_data() {
