@@ -1,8 +1,9 @@
 // Entry lines of files.htm and list.htm: every name the share folder's name rule accepts is read
 // back unchanged from the line written for it, and no name adds markup to the line. Any other
-// line is read without harm.
+// line is read without harm, and an address taken from a line stays one plain name.
 #include "EntryLines.h"
 #include "FuzzSupport.h"
+#include "PeerAddress.h"
 #include "ShareNames.h"
 
 #include <QStringDecoder>
@@ -50,8 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray raw(reinterpret_cast<const char*>(data), qsizetype(size));
     if (IsFilesEntryLine(raw))
         (void)ExtractFileName(raw);
-    if (IsListEntryLine(raw))
-        (void)ExtractServerAddress(raw);
+    if (IsListEntryLine(raw)) {
+        // An address that is taken becomes a file name of the program folder and a host: it
+        // stays one name there.
+        const std::optional<QString> address = ExtractServerAddress(raw);
+        if (address && IsPeerAddress(*address)) {
+            FUZZ_CHECK(!address->contains(QLatin1Char('/')) &&
+                       !address->contains(QLatin1Char('\\')));
+            FUZZ_CHECK(!address->contains(QStringLiteral("..")) &&
+                       !address->startsWith(QLatin1Char('.')));
+        }
+    }
 
     FuzzedDataProvider input(data, size);
     const QString address = QString::fromLatin1(
