@@ -18,7 +18,11 @@ done
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVLO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$BUILD" --target Tavlo_WebServer tavlo_data bench_peer_send >/dev/null
 
-WORK="$(mktemp -d /tmp/tavlo-peer-bench.XXXXXX)"
+# In memory where there is room: otherwise the disk's writeback of the uploaded gigabyte, not the
+# programs, decides the figure (it varied 3-fold from run to run on /tmp).
+SHM_FREE_MIB=$(df -m --output=avail /dev/shm 2>/dev/null | tail -1 || echo 0)
+if [ "${SHM_FREE_MIB:-0}" -gt $((SIZE_MIB * 4)) ]; then BASE=/dev/shm; else BASE=/tmp; fi
+WORK="$(mktemp -d "$BASE/tavlo-peer-bench.XXXXXX")"
 SERVER_PID=""
 cleanup() {
     [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null && wait "$SERVER_PID" 2>/dev/null || true
@@ -57,7 +61,7 @@ kill "$SERVER_PID"; wait "$SERVER_PID" 2>/dev/null || true; SERVER_PID=""
 
 cmp -s "$SHARE/big.zip" "$OUTBOX/big.zip" && SAME=identical || { SAME=DIFFERENT; cat "$WORK/sender.err"; }
 UP=$(python3 -c "print($BYTES / $UP_SECONDS)")
-echo "== peer upload of ${SIZE_MIB} MiB, loopback"
+echo "== peer upload of ${SIZE_MIB} MiB, loopback, files in $BASE"
 echo "download MB/s  : $(python3 -c "print('%.1f' % ($DL/1e6))")"
 echo "upload   MB/s  : $(python3 -c "print('%.1f' % ($UP/1e6))")  (bytes $SAME; seconds $UP_SECONDS, from the press to the end)"
 echo "ratio          : $(python3 -c "print('%.2f' % ($UP / $DL))")   (target >= 0.80)"

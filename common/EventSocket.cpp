@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -233,13 +234,18 @@ void EventSocket::onReadable() {
     qsizetype got = 0;
     bool ended = false;
     bool failed = false;
-    char buffer[65536];
+    // Straight into the received bytes, so an upload's data is copied once less: room for 64 KiB
+    // at first, and when that fills, for the rest of the turn.
+    constexpr qsizetype kFirstRead = 65536;
     while (got < kReadPerTurn) {
-        const ssize_t n = ::recv(descriptor_, buffer, sizeof buffer, 0);
+        const qsizetype before = received_.size();
+        const qsizetype room = got == 0 ? kFirstRead : kReadPerTurn - got;
+        received_.resize(before + room);
+        const ssize_t n = ::recv(descriptor_, received_.data() + before, size_t(room), 0);
+        received_.resize(before + std::max<qsizetype>(n, 0));
         if (n > 0) {
-            received_.append(buffer, n);
             got += n;
-            if (size_t(n) < sizeof buffer)
+            if (n < room)
                 break;
         } else if (n == 0) {
             ended = true;
@@ -252,6 +258,9 @@ void EventSocket::onReadable() {
         }
     }
     bytesReceived_ += got;
+    // A short request does not keep a whole read's room for as long as it is held.
+    if (received_.size() < kFirstRead / 4)
+        received_.squeeze();
     QPointer<EventSocket> self(this);
     if (got > 0)
         emit dataArrival(index_, received_.size());

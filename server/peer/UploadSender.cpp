@@ -5,20 +5,18 @@
 #include "TransferControls.h"
 #include "UserInteraction.h"
 #include "Waits.h"
+#include "core/FileSender.h"
 #include "core/ServerEngine.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QTimer>
 
-#include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace {
-// Bytes of a file waiting in the socket at most: reading goes on as the socket drains.
-constexpr qint64 kMaxQueued = 4 * 1024 * 1024;
 // The longest a connection attempt is given before it counts as failed.
 constexpr int kConnectWaitMs = 2000;
 // A send that makes no progress for this long has failed.
@@ -187,58 +185,69 @@ void UploadSender::UploadFile(TransferControls& controls, EventSocket& socket,
 
 void UploadSender::uploadBody(TransferControls& controls, EventSocket& socket,
                               const QString& folder, const QString& name) {
-    // Read only: a file that has gone is an error, never created empty.
-    QFile file(LocalFilePath(folder, name));
-    if (!file.open(QIODevice::ReadOnly))
+    // The kernel copies the file from the page cache into the connection as it drains: the
+    // same bytes as reading it piece by piece, memory bounded by the socket's send buffer, and
+    // no copy through this process. A file that has gone is an error, never created empty.
+    std::unique_ptr<FileSender> file;
+    try {
+        file = std::make_unique<FileSender>(socket, LocalFilePath(folder, name));
+    } catch (const std::exception&) {
         throw SendFailed();
-    const qint64 length = file.size();
-    controls.setCurrentFileText(kilobytesText(length));
-    qint64 sent = 0;
-    QByteArray piece;
-    while (sent < length) {
-        piece = file.read(std::min<qint64>(UploadChunkSize, length - sent));
-        if (piece.isEmpty())
-            throw SendFailed(); // shorter than it was, or unreadable
-        if (socket.sendFailed() ||
-            (socket.state() != EventSocket::Connected && socket.state() != EventSocket::Closing))
-            throw SendFailed();
-        socket.sendData(piece);
-        sent += piece.size();
-        if (socket.bytesQueued() > kMaxQueued) {
-            // The read-out is only seen while events run, so it changes just before they do.
-            controls.setProgressText(kilobytesText(sent));
-            waitForDrain(socket, kMaxQueued / 2);
-            if (ending())
-                return;
-        }
     }
-    if (sent > 0)
-        controls.setProgressText(kilobytesText(sent));
+    const qint64 length = file->unqueued();
+    controls.setCurrentFileText(kilobytesText(length));
+    if (length > 0) {
+        qint64 sent = 0;
+        bool failed = false;
+        QEventLoop loop;
+        QTimer stalled;
+        stalled.setSingleShot(true);
+        connect(file.get(), &FileSender::sent, &loop, [&](qint64 bytes) {
+            sent += bytes;
+            controls.setProgressText(kilobytesText(sent));
+            stalled.start(kStalledSendMs);
+            if (file->allQueued())
+                loop.quit();
+        });
+        connect(file.get(), &FileSender::failed, &loop, [&] {
+            failed = true;
+            loop.quit();
+        });
+        connect(&socket, &EventSocket::sendProgress, file.get(), &FileSender::pump);
+        connect(&stalled, &QTimer::timeout, &loop, &QEventLoop::quit);
+        stalled.start(kStalledSendMs);
+        while (!file->allQueued() && !failed && stalled.isActive() && !ending())
+            loop.exec();
+        if (ending())
+            return;
+        if (!file->allQueued())
+            throw SendFailed();
+    }
+    file.reset();
     socket.sendData("END");
-    file.close();
     LetEventsRun();
     LetEventsRun();
-    waitForDrain(socket, 1);
+    waitForDrain(socket);
     if (socket.sendFailed())
         throw SendFailed();
     waitForClose(socket);
 }
 
-void UploadSender::waitForDrain(EventSocket& socket, qint64 below) {
+void UploadSender::waitForDrain(EventSocket& socket) {
     QEventLoop loop;
     QTimer stalled;
     stalled.setSingleShot(true);
     connect(&socket, &EventSocket::sendProgress, &loop, [&] {
-        if (socket.bytesQueued() < below)
+        if (socket.bytesQueued() == 0)
             loop.quit();
         stalled.start(kStalledSendMs);
     });
     connect(&socket, &EventSocket::connectionLost, &loop, &QEventLoop::quit);
     connect(&stalled, &QTimer::timeout, &loop, &QEventLoop::quit);
     stalled.start(kStalledSendMs);
-    while (socket.bytesQueued() >= below && !socket.sendFailed() && !ending() && stalled.isActive())
+    while (socket.bytesQueued() > 0 && !socket.sendFailed() && !ending() && stalled.isActive())
         loop.exec();
-    if (socket.bytesQueued() >= below && !ending())
+    if (socket.bytesQueued() > 0 && !ending())
         throw SendFailed();
 }
 
