@@ -1,7 +1,7 @@
 // The share folder's content as a browser meets it over a real connection: the links of
 // files.htm lead to the files whatever their names, and root hits are counted and stored.
-#include "ServingFixture.h"
 #include "RawClient.h"
+#include "ServingFixture.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>

@@ -196,7 +196,7 @@ private slots:
             QStringLiteral(
                 "import socket,sys\n"
                 "import time\n"
-            "sys.stdin.readline(); time.sleep(0.3)\n"
+                "sys.stdin.readline(); time.sleep(0.3)\n"
                 "socks=[socket.create_connection(('127.0.0.1',%1)) for _ in range(6)]\n"
                 "ok=0\n"
                 "for s in socks:\n"
@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
         rlimit tight = saved;
         tight.rlim_cur = rlim_t(lowestFreeDescriptor()); // not one left
-        clients.write("go\n"); // they connect a moment later
+        clients.write("go\n");                           // they connect a moment later
         QVERIFY(clients.waitForBytesWritten(5000));
         QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
         rusage before{};
