@@ -1,7 +1,7 @@
+#include "WidgetInteraction.h"
 #include "core/LoadSequence.h"
 #include "ui/ServerStartup.h"
 #include "ui/TerminationSignals.h"
-#include "ui/WidgetInteraction.h"
 #include "ui/WidgetStartupWindows.h"
 #include "ui/frmMain.h"
 

@@ -13,6 +13,8 @@ class WidgetInteraction : public UserInteraction {
 public:
     explicit WidgetInteraction(QWidget* parent = nullptr) : parent_(parent) {}
     void setParentWidget(QWidget* parent) { parent_ = parent; }
+    // Title of the boxes that name none: the program's name.
+    void setDefaultTitle(const QString& title) { defaultTitle_ = title; }
 
     void message(const QString& text, Icon icon = Icon::None, const QString& title = {}) override;
     void notice(const QString& text, Icon icon = Icon::None) override;
@@ -23,6 +25,9 @@ public:
     bool startProcess(const QString& program, const QStringList& arguments = {}) override;
 
 private:
+    QString titleOr(const QString& title) const { return title.isEmpty() ? defaultTitle_ : title; }
+
     QWidget* parent_;
+    QString defaultTitle_ = QStringLiteral("Tavlo_WebServer");
     QHash<QString, QPointer<QMessageBox>> notices_; // open notices by text
 };

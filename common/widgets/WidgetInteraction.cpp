@@ -8,9 +8,6 @@
 #include <QUrl>
 
 namespace {
-QString titleOr(const QString& title) {
-    return title.isEmpty() ? QStringLiteral("Tavlo_WebServer") : title;
-}
 QMessageBox::Icon boxIcon(UserInteraction::Icon icon) {
     switch (icon) {
     case UserInteraction::Icon::Information:
