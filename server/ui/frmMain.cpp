@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "AllowUploadingItem.h"
+#include "SearchItem.h"
 #include "content/windows/SiteContentWindows.h"
 #include "core/ServerEngine.h"
 #include "peer/windows/PeerWindows.h"
@@ -136,7 +137,9 @@ void frmMain::buildMenus() {
     hideEmptySubmenus(settings);
     bar->addMenu(settings);
 
-    bar->addMenu(newMenu(bar, "mTools", QStringLiteral("Tools")));
+    QMenu* tools = newMenu(bar, "mTools", QStringLiteral("Tools"));
+    addSearchItem(tools, engine_.interaction(), engine_.programFolder());
+    bar->addMenu(tools);
     bar->addMenu(newMenu(bar, "mInfo", QStringLiteral("Info")));
 }
 

@@ -65,6 +65,7 @@ private slots:
     void activityPaneKeepsEveryPieceInOrder();
     void activityPaneKeepsTheMostRecentEntries();
     void mainWindowMenus();
+    void searchItemStartsTheSearchTool();
 };
 
 void TestWindows::versionTexts_data() {
@@ -410,6 +411,44 @@ void TestWindows::mainWindowMenus() {
     QVERIFY(autoUpdate);
     QVERIFY(autoUpdate->isCheckable());
     QVERIFY(!autoUpdate->isChecked());
+}
+
+void TestWindows::searchItemStartsTheSearchTool() {
+    TempFolder programFolder;
+    ScriptedInteraction ui;
+    ServerEngine engine(programFolder.path(), ui);
+    frmMain window(engine);
+    auto* tools = window.findChild<QMenu*>(QStringLiteral("mTools"));
+    QStringList order;
+    for (QAction* action : tools->actions())
+        order.append(action->objectName());
+    QCOMPARE(order,
+             QStringList({QStringLiteral("mAddMeToServerList"),
+                          QStringLiteral("mDeleteMeFromServerList"), QStringLiteral("mRefresh"),
+                          QStringLiteral("mUpload"), QStringLiteral("mSearch")}));
+    auto* search = window.findChild<QAction*>(QStringLiteral("mSearch"));
+    QCOMPARE(search->text(), QStringLiteral("Search"));
+    const QString program = programFolder.file(QStringLiteral("search"));
+
+    // Missing: the user is told, nothing is started.
+    search->trigger();
+    QCOMPARE(ui.messages(),
+             QStringList{QStringLiteral("The search tool could not be started: ") + program});
+    QVERIFY(ui.texts(QStringLiteral("process")).isEmpty());
+
+    // Present: started from the program folder, without a box.
+    ui.clear();
+    programFolder.write(QStringLiteral("search"), "#!/bin/sh\n");
+    QFile(program).setPermissions(QFile::permissions(program) | QFileDevice::ExeOwner);
+    search->trigger();
+    QCOMPARE(ui.texts(QStringLiteral("process")), QStringList{program});
+    QVERIFY(ui.messages().isEmpty());
+
+    // Present but the system would not start it.
+    ui.clear();
+    ui.processResult = false;
+    search->trigger();
+    QCOMPARE(ui.messages().size(), 1);
 }
 
 TAVLO_TEST_MAIN(TestWindows)
