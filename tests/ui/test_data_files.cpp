@@ -34,13 +34,14 @@ private slots:
     void templatesAreLines();
     void fileListTemplateHasOneAnchor();
     void indexPageLinks();
+    void resultTemplateEndsInsideItsDivision();
     void splashPictureAndAgreement();
 };
 
 void TestDataFiles::templatesAreLines_data() {
     QTest::addColumn<QString>("name");
-    for (const char* name :
-         {"files.htm", "files_blank.htm", "index.htm", "notfound.htm", "full.htm", "help.htm"})
+    for (const char* name : {"files.htm", "files_blank.htm", "index.htm", "notfound.htm",
+                             "full.htm", "help.htm", "result_blank.htm"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -102,6 +103,16 @@ void TestDataFiles::splashPictureAndAgreement() {
     QCOMPARE(picture.size(), QSize(480, 360));
     QVERIFY(!picture.read().isNull());
     QVERIFY(readFileBytes(program.file(QStringLiteral("eula.txt"))).size() > 500);
+}
+
+void TestDataFiles::resultTemplateEndsInsideItsDivision() {
+    // The search run appends its lines and then closes the division, the body and the page.
+    TempProgramFolder program;
+    const QByteArray page = readFileBytes(program.file(QStringLiteral("result_blank.htm")));
+    QVERIFY(page.endsWith("<div class=Section1>\r\n"));
+    QCOMPARE(page.count("<div"), page.count("</div>") + 1);
+    QVERIFY(page.contains("<meta charset=\"utf-8\">"));
+    QVERIFY(!page.contains("</body>") && !page.contains("</html>"));
 }
 
 TAVLO_TEST_MAIN_CORE(TestDataFiles)
