@@ -1,0 +1,83 @@
+#pragma once
+
+#include "EventSocket.h"
+#include "Waits.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class SearchDisplay;
+class SearchText;
+class UserInteraction;
+
+// One search across every listed server: fetch the directory's list.htm into list.dat, test
+// each listed server with a connection and fetch its files.htm into address + ".dat", then
+// write every entry line that holds the search text into result.htm (from result_blank.htm)
+// and hand that page to the browser when something matched. Every step is announced on the
+// display and followed by a short pause so that the user can read it.
+//
+// The waits keep the event loop running; stop() (the window is closing) ends a run at the next
+// step, with every file it opened closed, as a failed run ends.
+class SearchRun {
+public:
+    // Slots 0 to 200 of ServerAddresses; a run fills slots from 1.
+    static constexpr int SlotCount = 201;
+    static constexpr int MaxServers = 199;
+    // A fetched list page larger than this is a failed fetch.
+    static constexpr qint64 MaxListBytes = 32 * 1024 * 1024;
+    // A server that does not take a connection within this long is left out.
+    static constexpr int ConnectSeconds = 10;
+    // One fetch gives up after this long.
+    static constexpr int FetchTimeoutMs = 30000;
+
+    // The pause after a status text, in seconds.
+    using Pause = std::function<void(int seconds)>;
+
+    SearchRun(QString programFolder, UserInteraction& ui, SearchDisplay& display);
+
+    QString searchServerAddress() const { return searchServerAddress_; }
+    void setSearchServerAddress(const QString& address) { searchServerAddress_ = address; }
+    // Replaces the pauses (tests record them, the benchmark skips them).
+    void setPause(Pause pause) { pause_ = std::move(pause); }
+
+    // The "Search" button: checks the text and runs BeginSearch with the button disabled.
+    void Search(const QString& text);
+    // The whole run. False when it ended early (MatchCount is then 0, the lists stay in place).
+    bool BeginSearch(const QString& text);
+
+    int matchCount() const { return MatchCount; }
+    const QStringList& serverAddresses() const { return ServerAddresses; }
+    bool running() const { return running_; }
+    // The program is ending: the run in progress stops at its next step.
+    void stop() { stopped_ = true; }
+
+private:
+    bool stopping() const;
+    void status(const QString& text);
+    void pause(int seconds);
+    QString programFile(const QString& name) const;
+    bool fail();
+
+    bool readServerList();
+    void fetchFileLists();
+    bool reachable(const QString& address);
+    bool writeResultPage(const SearchText& text);
+    void removeFetchedLists();
+
+    QString programFolder_;
+    UserInteraction& ui_;
+    SearchDisplay& display_;
+    QString searchServerAddress_;
+    Pause pause_;
+
+    QStringList ServerAddresses;
+    int MatchCount = 0;
+    EventSocket wskConnect;
+    ConnectDeadline connectDeadline_{ConnectSeconds};
+    QSet<QString> fetched_; // address files this run stored
+    bool running_ = false;
+    bool stopped_ = false;
+};

@@ -1,0 +1,122 @@
+#include "frmSearch.h"
+
+#include "Twips.h"
+#include "UserInteraction.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace {
+// The captions' font: a sans-serif of 9.75 points, bold, as the layout was drawn for.
+QFont captionFont() {
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(9.75);
+    font.setBold(true);
+    return font;
+}
+
+QLabel* addLabel(QWidget* parent, const char* name, const QString& text, bool caption) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    if (caption)
+        label->setFont(captionFont());
+    return label;
+}
+} // namespace
+
+frmSearch::frmSearch(const QString& programFolder, UserInteraction& ui, QWidget* parent)
+    : QMainWindow(parent), programFolder_(programFolder), ui_(ui), run_(programFolder, ui, *this) {
+    setObjectName(QStringLiteral("frmSearch"));
+    setWindowTitle(QStringLiteral("Search"));
+    buildControls();
+    buildMenu();
+    // Start-up: the built-in directory server and an idle status line.
+    label3_->setText(run_.searchServerAddress());
+    setStatus(QStringLiteral("Ready"));
+}
+
+void frmSearch::buildControls() {
+    auto* client = new QWidget(this);
+    client->setFixedSize(twipsSize(6855, 2400));
+    setCentralWidget(client);
+
+    addLabel(client, "Label1", QStringLiteral("Enter Search String:"), true)
+        ->setGeometry(twipsRect(120, 120, 2175, 255));
+    text1_ = new QLineEdit(client);
+    text1_->setObjectName(QStringLiteral("Text1"));
+    text1_->setGeometry(twipsRect(2280, 120, 3255, 375));
+    command1_ = new QPushButton(QStringLiteral("Search"), client);
+    command1_->setObjectName(QStringLiteral("Command1"));
+    command1_->setGeometry(twipsRect(5640, 120, 1095, 375));
+    addLabel(client, "Label2", QStringLiteral("Main Server IP:"), true)
+        ->setGeometry(twipsRect(120, 1080, 1695, 255));
+    label3_ = addLabel(client, "Label3", QString(), true);
+    label3_->setGeometry(twipsRect(1920, 1080, 1935, 375));
+    addLabel(client, "Label6", QStringLiteral("Status:"), true)
+        ->setGeometry(twipsRect(120, 1440, 855, 255));
+    label7_ = addLabel(client, "Label7", QString(), true);
+    label7_->move(twips(1920), twips(1440));
+    addLabel(client, "Label4", QStringLiteral("Matches:"), true)
+        ->setGeometry(twipsRect(120, 1800, 1095, 375));
+    label5_ = addLabel(client, "Label5", QStringLiteral("0"), true);
+    label5_->setGeometry(twipsRect(1920, 1800, 855, 375));
+    addLabel(client, "Label8",
+             QStringLiteral("You may need to refresh your browser window after each search."),
+             false)
+        ->setGeometry(twipsRect(120, 2160, 4695, 375));
+
+    connect(command1_, &QPushButton::clicked, this, [this] { run_.Search(text1_->text()); });
+    connect(text1_, &QLineEdit::returnPressed, command1_, &QPushButton::click);
+}
+
+void frmSearch::buildMenu() {
+    auto* file = new QMenu(QStringLiteral("File"), menuBar());
+    file->setObjectName(QStringLiteral("mFile"));
+    menuBar()->addMenu(file);
+    QAction* server = file->addAction(QStringLiteral("Main Server IP"));
+    server->setObjectName(QStringLiteral("mMainServerIP"));
+    connect(server, &QAction::triggered, this, &frmSearch::MainServerIP);
+    QAction* help = file->addAction(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("mHelp"));
+    connect(help, &QAction::triggered, this, &frmSearch::Help);
+}
+
+void frmSearch::MainServerIP() {
+    QString answer;
+    do
+        answer = ui_.inputBox(QStringLiteral("Enter the IP of the main server."));
+    while (answer.isEmpty() && !ui_.ending());
+    if (answer.isEmpty())
+        return;
+    // Kept only while the program runs: every start begins with the built-in address.
+    run_.setSearchServerAddress(answer);
+    label3_->setText(answer);
+}
+
+void frmSearch::Help() {
+    ui_.openDocument(programFolder_ + QStringLiteral("/help.htm"));
+}
+
+void frmSearch::setStatus(const QString& text) {
+    label7_->setText(text);
+    label7_->adjustSize();
+}
+
+void frmSearch::setMatches(const QString& text) {
+    label5_->setText(text);
+}
+
+void frmSearch::setSearchEnabled(bool enabled) {
+    command1_->setEnabled(enabled);
+}
+
+void frmSearch::closeEvent(QCloseEvent* event) {
+    event->accept();
+    ui_.setEnding();
+    run_.stop();
+    emit closed();
+}
