@@ -1,5 +1,6 @@
 #include "frmSearch.h"
 
+#include "PeerAddress.h"
 #include "Twips.h"
 #include "UserInteraction.h"
 
@@ -86,11 +87,13 @@ void frmSearch::buildMenu() {
 }
 
 void frmSearch::MainServerIP() {
+    // Asked again until it names a server: the address goes into the URL of every run, so text
+    // that is no plain host or IP (with an optional port) could make it fetch something else.
     QString answer;
     do
         answer = ui_.inputBox(QStringLiteral("Enter the IP of the main server."));
-    while (answer.isEmpty() && !ui_.ending());
-    if (answer.isEmpty())
+    while (!IsPeerAddress(answer) && !ui_.ending());
+    if (!IsPeerAddress(answer))
         return;
     // Kept only while the program runs: every start begins with the built-in address.
     run_.setSearchServerAddress(answer);

@@ -531,7 +531,8 @@ void TestUploadWindow::toolsMenuOpensOneWindow() {
                                      QStringLiteral("mDeleteMeFromServerList=Delete Me From "
                                                     "Server List"),
                                      QStringLiteral("mRefresh=Refresh Server Directory"),
-                                     QStringLiteral("mUpload=Upload/Download")}));
+                                     QStringLiteral("mUpload=Upload/Download"),
+                                     QStringLiteral("mSearch=Search")}));
         child<QAction>(&main, "mAddMeToServerList")->trigger();
         child<QAction>(&main, "mDeleteMeFromServerList")->trigger();
         QCOMPARE(ui.texts(QStringLiteral("open")),

@@ -86,7 +86,7 @@ private slots:
         {
             Window w;
             w.ui.queueInput(QString());
-            w.ui.queueInput(QString());
+            w.ui.queueInput(QStringLiteral("10.1.2.3/other.htm?")); // no plain address
             w.ui.queueInput(QStringLiteral("10.1.2.3:8080"));
             w.trigger("mMainServerIP");
             QCOMPARE(w.ui.texts(QStringLiteral("input")),
