@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 // The captions' font: a sans-serif of 9.75 points, bold, as the layout was drawn for.
 QFont captionFont() {
@@ -45,14 +47,24 @@ void frmSearch::buildControls() {
     client->setFixedSize(twipsSize(6855, 2400));
     setCentralWidget(client);
 
-    addLabel(client, "Label1", QStringLiteral("Enter Search String:"), true)
-        ->setGeometry(twipsRect(120, 120, 2175, 255));
+    QLabel* label1 = addLabel(client, "Label1", QStringLiteral("Enter Search String:"), true);
+    label1->setGeometry(twipsRect(120, 120, 2175, 255));
     text1_ = new QLineEdit(client);
     text1_->setObjectName(QStringLiteral("Text1"));
     text1_->setGeometry(twipsRect(2280, 120, 3255, 375));
     command1_ = new QPushButton(QStringLiteral("Search"), client);
     command1_->setObjectName(QStringLiteral("Command1"));
     command1_->setGeometry(twipsRect(5640, 120, 1095, 375));
+    // Where the platform's bold font runs wider than the design, the entry field and the button
+    // move right and the window grows, so that the caption stays whole.
+    constexpr int kGap = 4;
+    const int excess = label1->sizeHint().width() + kGap - (text1_->x() - label1->x());
+    if (excess > 0) {
+        label1->resize(label1->sizeHint().width(), label1->height());
+        text1_->move(text1_->x() + excess, text1_->y());
+        command1_->move(command1_->x() + excess, command1_->y());
+        client->setFixedSize(client->width() + excess, client->height());
+    }
     addLabel(client, "Label2", QStringLiteral("Main Server IP:"), true)
         ->setGeometry(twipsRect(120, 1080, 1695, 255));
     label3_ = addLabel(client, "Label3", QString(), true);
@@ -65,10 +77,11 @@ void frmSearch::buildControls() {
         ->setGeometry(twipsRect(120, 1800, 1095, 375));
     label5_ = addLabel(client, "Label5", QStringLiteral("0"), true);
     label5_->setGeometry(twipsRect(1920, 1800, 855, 375));
-    addLabel(client, "Label8",
-             QStringLiteral("You may need to refresh your browser window after each search."),
-             false)
-        ->setGeometry(twipsRect(120, 2160, 4695, 375));
+    QLabel* hint = addLabel(
+        client, "Label8",
+        QStringLiteral("You may need to refresh your browser window after each search."), false);
+    hint->setGeometry(twipsRect(120, 2160, 4695, 375));
+    hint->resize(std::max(hint->width(), hint->sizeHint().width()), hint->height());
 
     connect(command1_, &QPushButton::clicked, this, [this] { run_.Search(text1_->text()); });
     connect(text1_, &QLineEdit::returnPressed, command1_, &QPushButton::click);

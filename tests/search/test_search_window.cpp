@@ -72,7 +72,11 @@ private slots:
         QCOMPARE(w.label("Label1"), QStringLiteral("Enter Search String:"));
         QCOMPARE(w.control<QPushButton>("Command1")->text(), QStringLiteral("Search"));
         QVERIFY(w.control<QLineEdit>("Text1")->text().isEmpty());
-        QCOMPARE(w.window->centralWidget()->size(), QSize(457, 160));
+        // The design size, wider only where the caption's font needs it; the caption stays whole.
+        QCOMPARE(w.window->centralWidget()->height(), 160);
+        QVERIFY(w.window->centralWidget()->width() >= 457);
+        auto* caption1 = w.control<QLabel>("Label1");
+        QVERIFY(caption1->x() + caption1->sizeHint().width() <= w.control<QLineEdit>("Text1")->x());
         QCOMPARE(w.control<QLabel>("Label5")->geometry(), QRect(128, 120, 57, 25));
         const QFont caption = w.control<QLabel>("Label7")->font();
         QVERIFY(caption.bold());
