@@ -1,6 +1,6 @@
 #include "frmEula.h"
 
-#include "ui/Twips.h"
+#include "Twips.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

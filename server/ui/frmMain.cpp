@@ -2,10 +2,10 @@
 
 #include "AllowUploadingItem.h"
 #include "SearchItem.h"
+#include "Twips.h"
 #include "content/windows/SiteContentWindows.h"
 #include "core/ServerEngine.h"
 #include "peer/windows/PeerWindows.h"
-#include "ui/Twips.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

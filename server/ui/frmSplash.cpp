@@ -1,8 +1,8 @@
 #include "frmSplash.h"
 
+#include "Twips.h"
 #include "Waits.h"
 #include "core/ProgramVersion.h"
-#include "ui/Twips.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -7,11 +7,11 @@
 #include "PlainTransferControls.h"
 #include "ScriptedInteraction.h"
 #include "TestEnvironment.h"
+#include "Twips.h"
 #include "core/ServerEngine.h"
 #include "peer/PeerExchange.h"
 #include "peer/TransferWindowActions.h"
 #include "peer/windows/frmUpload.h"
-#include "ui/Twips.h"
 #include "ui/frmMain.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "frmUpload.h"
 
+#include "Twips.h"
 #include "peer/PeerExchange.h"
-#include "ui/Twips.h"
 
 #include <QAction>
 #include <QCloseEvent>
