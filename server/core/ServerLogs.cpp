@@ -69,3 +69,18 @@ bool ServerLogs::writeServerLine(const QByteArray& text) {
 bool ServerLogs::writeDownloadLine(const QByteArray& text) {
     return writeLine(download_.get(), text);
 }
+
+QByteArray ServerLogs::readWhole(Log log) {
+    std::unique_ptr<DataFile>& file = handle(log);
+    const QString path = log == Log::Server ? serverLogPath() : downloadLogPath();
+    if (file) {
+        file->close();
+        file.reset();
+    }
+    QByteArray text;
+    QFile whole(path);
+    if (whole.open(QIODevice::ReadOnly))
+        text = whole.readAll();
+    file = OpenDataFile(path, FileOpenMode::AppendLines);
+    return text;
+}

@@ -27,8 +27,15 @@ public:
     QString serverLogPath() const;
     QString downloadLogPath() const;
 
+    enum class Log { Server, Download };
+    // The whole file of the log as it stands: its append handle is closed first, so every line
+    // written so far is in the file, and opened again afterwards as the handle used from then
+    // on. Nothing can be written in between, since nothing here returns to the event loop.
+    QByteArray readWhole(Log log);
+
 private:
     static bool writeLine(DataFile* file, const QByteArray& text);
+    std::unique_ptr<DataFile>& handle(Log log) { return log == Log::Server ? server_ : download_; }
     std::unique_ptr<DataFile> openLog(const QString& path);
 
     QString programFolder_;

@@ -6,6 +6,7 @@
 #include "content/windows/SiteContentWindows.h"
 #include "core/ServerEngine.h"
 #include "peer/windows/PeerWindows.h"
+#include "ui/logs/LogWindows.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -106,6 +107,7 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
     buildMenus();
     InstallSiteContentWindows(this, engine_);
     InstallPeerWindows(this, engine_);
+    InstallLogWindows(this, engine_);
 
     setSizedText(shareFolder_, engine_.shareFolder());
     setSizedText(localIP_, engine_.localIP());

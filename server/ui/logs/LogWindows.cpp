@@ -1,0 +1,51 @@
+#include "LogWindows.h"
+
+#include "content/windows/MenuGuard.h"
+#include "core/ServerEngine.h"
+#include "frmLogViewer.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+// The first of the named items present in the menu, to keep the menu's order whatever order
+// the items are installed in.
+QAction* firstPresent(QMenu* menu, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        for (QAction* action : menu->actions())
+            if (action->objectName() == QLatin1String(name))
+                return action;
+    return nullptr;
+}
+
+void addViewerItem(QWidget* mainWindow, ServerEngine& engine, QMenu* open, const char* name,
+                   const QString& text, ServerLogs::Log log, QAction* before) {
+    auto* item = new QAction(text, open);
+    item->setObjectName(QLatin1String(name));
+    open->insertAction(before, item);
+    auto window = std::make_shared<QPointer<frmLogViewer>>();
+    QObject::connect(item, &QAction::triggered, open, [mainWindow, &engine, name, log, window] {
+        RunMenuItem(engine.interaction(), name, [&] {
+            if (!*window)
+                *window = new frmLogViewer(engine.logs(), log, engine.interaction(), mainWindow);
+            frmLogViewer* viewer = window->data();
+            viewer->show();
+            viewer->raise();
+            viewer->activateWindow();
+        });
+    });
+}
+} // namespace
+
+void InstallLogWindows(QWidget* mainWindow, ServerEngine& engine) {
+    auto* open = mainWindow->findChild<QMenu*>(QStringLiteral("mOpen"));
+    if (!open)
+        return;
+    addViewerItem(mainWindow, engine, open, "mServerLog", QStringLiteral("Server Log"),
+                  ServerLogs::Log::Server, firstPresent(open, {"mDownloadLog"}));
+    addViewerItem(mainWindow, engine, open, "mDownloadLog", QStringLiteral("Download Log"),
+                  ServerLogs::Log::Download, nullptr);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/ServerLogs.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class LogTextView;
+class UserInteraction;
+
+// "Server Log" (frmServerLog) and "Download Log" (frmDownloadLog): the whole log as it stood
+// when the window opened, read-only, with "Find..." and "Find Next". Opening it closes the
+// log's handle around the load, so every line written so far is shown and none is lost.
+class frmLogViewer : public QMainWindow {
+    Q_OBJECT
+public:
+    frmLogViewer(ServerLogs& logs, ServerLogs::Log log, UserInteraction& ui,
+                 QWidget* parent = nullptr);
+
+    LogTextView* pane() const { return pane_; }
+
+    // Hook for the skins: paints the window's background under its controls.
+    using BackgroundPainter = std::function<void(QPainter&, const QRect&)>;
+    void setBackgroundPainter(BackgroundPainter painter);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildMenus();
+
+    UserInteraction& ui_;
+    QWidget* client_ = nullptr;
+    LogTextView* pane_ = nullptr;
+    BackgroundPainter backgroundPainter_;
+};
