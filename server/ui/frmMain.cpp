@@ -3,6 +3,7 @@
 #include "AllowUploadingItem.h"
 #include "SearchItem.h"
 #include "Twips.h"
+#include "content/windows/ShareFolderWindows.h"
 #include "content/windows/SiteContentWindows.h"
 #include "core/ServerEngine.h"
 #include "peer/windows/PeerWindows.h"
@@ -106,6 +107,7 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
 
     buildMenus();
     InstallSiteContentWindows(this, engine_);
+    InstallShareFolderWindows(this, engine_);
     InstallPeerWindows(this, engine_);
     InstallLogWindows(this, engine_);
 

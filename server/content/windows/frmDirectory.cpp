@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -121,6 +122,19 @@ void frmDirectory::stopRevealing() {
 void frmDirectory::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     QTimer::singleShot(0, this, &frmDirectory::reveal);
+}
+
+void frmDirectory::setBackgroundPainter(BackgroundPainter painter) {
+    backgroundPainter_ = std::move(painter);
+    update();
+}
+
+void frmDirectory::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (backgroundPainter_) {
+        QPainter painter(this);
+        backgroundPainter_(painter, rect());
+    }
 }
 
 void frmDirectory::okClicked() {

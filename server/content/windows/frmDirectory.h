@@ -1,5 +1,7 @@
 #pragma once
 
+#include "content/windows/BackgroundHook.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -21,6 +23,7 @@ public:
     QString currentFolder() const;
     void setCurrentFolder(const QString& folder);
     std::optional<QString> confirmedFolder() const { return confirmed_; }
+    void setBackgroundPainter(BackgroundPainter painter);
 
 signals:
     void closed();
@@ -28,6 +31,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void okClicked();
@@ -44,4 +48,5 @@ private:
     std::optional<QString> confirmed_;
     QString pending_; // the folder kept in view until the user moves around in the tree
     bool revealing_ = false;
+    BackgroundPainter backgroundPainter_;
 };

@@ -1,0 +1,141 @@
+#include "ShareFolderManagement.h"
+
+#include "FolderListing.h"
+#include "SiteContent.h"
+#include "UserInteraction.h"
+#include "clsWebFiles.h"
+#include "core/ServerEngine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+QString text(const char* latin1) {
+    return QString::fromLatin1(latin1);
+}
+
+// Opens the source for reading only when it is a regular file: a FIFO or a device would block
+// or never end. Opening without blocking first and checking the opened file leaves no window
+// in which the name could be swapped.
+int openRegularFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("cannot open " + path.toStdString());
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw std::runtime_error("not a regular file: " + path.toStdString());
+    }
+    return fd;
+}
+
+// Copies the file under a hidden temporary name in the share folder and renames it over the
+// target, so a failed copy leaves the old file whole and a link at the target is replaced
+// rather than followed.
+void copyIntoShare(const QString& source, const QString& shareFolder, const QString& target) {
+    QFile in;
+    if (!in.open(openRegularFile(source), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        throw std::runtime_error("cannot read " + source.toStdString());
+    QTemporaryFile out(shareFolder + QStringLiteral("/.tavlo-add-XXXXXX"));
+    if (!out.open())
+        throw std::runtime_error("cannot write into " + shareFolder.toStdString());
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty())
+        if (out.write(chunk) != chunk.size())
+            throw std::runtime_error("cannot write " + target.toStdString());
+    if (in.error() != QFileDevice::NoError || !out.flush())
+        throw std::runtime_error("cannot copy " + source.toStdString());
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                       QFileDevice::ReadOther);
+    const QString to = shareFolder + QLatin1Char('/') + target;
+    if (std::rename(QFile::encodeName(out.fileName()).constData(),
+                    QFile::encodeName(to).constData()) != 0)
+        throw std::runtime_error("cannot replace " + to.toStdString());
+    out.setAutoRemove(false);
+}
+} // namespace
+
+void ChangeShareFolder(ServerEngine& engine, const QString& folder) {
+    UserInteraction& ui = engine.interaction();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        ui.message(text(ShareTexts::FolderNotFound));
+        return;
+    }
+    engine.setShareFolder(folder);
+    engine.settings().setValue(QStringLiteral("dir"), engine.shareFolder());
+    const QString blank = engine.shareFile(QStringLiteral("files_blank.htm"));
+    if (!QFileInfo::exists(blank))
+        QFile::copy(engine.programFile(QStringLiteral("files_blank.htm")), blank);
+    SiteContent& site = engine.content();
+    site.ResetFilesPage();
+    site.ReloadShareFolder();
+    ui.message(text(ShareTexts::FolderChanged), UserInteraction::Icon::Information);
+}
+
+bool AddFileToShare(ServerEngine& engine, const QString& folder, const QString& fileName) {
+    UserInteraction& ui = engine.interaction();
+    if (fileName.isEmpty()) {
+        ui.message(text(ShareTexts::SelectFile));
+        return false;
+    }
+    try {
+        if (!ui.askYesNo(QStringLiteral("You have selected ") + fileName +
+                         QStringLiteral(" to add to the file list.  Continue?")))
+            return false;
+        QString source = folder;
+        if (!source.endsWith(QLatin1Char('/')))
+            source += QLatin1Char('/');
+        source += fileName;
+        // Names in the share folder are matched without regard to case: a file of that name
+        // in another case is the one replaced.
+        const QString shareFolder = engine.shareFolder();
+        const QString existing = ShareListing(shareFolder).diskName(MatchName(fileName));
+        copyIntoShare(source, shareFolder, existing.isEmpty() ? fileName : existing);
+        engine.content().ReloadShareFolder();
+        ui.message(text(ShareTexts::FileAdded));
+        return true;
+    } catch (const std::exception&) {
+        ui.message(text(ShareTexts::AddFailed));
+        return false;
+    }
+}
+
+std::optional<QString> DeleteSharedFile(ServerEngine& engine, const QString& itemText) {
+    UserInteraction& ui = engine.interaction();
+    if (itemText.isEmpty()) {
+        ui.message(text(ShareTexts::SelectItem));
+        return std::nullopt;
+    }
+    try {
+        if (!ui.askYesNo(QStringLiteral("Delete (permanent) ") + itemText +
+                         QStringLiteral(" from the share folder?")))
+            return std::nullopt;
+        // Only a file the catalogue offers, by its name on disk: the list shows upper case.
+        const QString diskName = engine.content().mcWebFiles()->DiskName(itemText);
+        if (diskName.isEmpty() || !QFile::remove(engine.shareFile(diskName)))
+            throw std::runtime_error("cannot delete " + itemText.toStdString());
+        engine.content().ReloadShareFolder();
+        ui.message(text(ShareTexts::FileDeleted));
+        const QStringList& left = engine.content().mcWebFiles()->Files();
+        return left.isEmpty() ? text(ShareTexts::ListTip)
+                              : text(ShareTexts::AfterDeleteTip) + left.first();
+    } catch (const std::exception&) {
+        ui.message(text(ShareTexts::DeleteFailed));
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> ClickedFileTip(const QString& selectedText) {
+    if (selectedText.isEmpty())
+        return std::nullopt;
+    return text(ShareTexts::ClickedTip) + selectedText;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// Changing the share folder, adding a file to it and deleting one from it, without the widgets
+// that ask for them. Every box goes through the engine's user interaction; each change ends in
+// a rebuild of the page store and the catalogue.
+//
+//   ChangeShareFolder(engine, confirmedFolder);          // after "Select the Share folder"
+//   if (AddFileToShare(engine, folder, name)) close();   // "Ok" of "Add file to File List"
+//   if (auto tip = DeleteSharedFile(engine, itemText)) list->setToolTip(*tip);
+
+#include <QString>
+
+#include <optional>
+
+class ServerEngine;
+
+namespace ShareTexts {
+inline constexpr char FolderChanged[] = "Share folder successfully changed.";
+inline constexpr char FolderNotFound[] =
+    "The directory entered could not be found.  Please try again.";
+inline constexpr char SelectFile[] = "Please select a file.";
+inline constexpr char FileAdded[] = "File added to share folder.";
+inline constexpr char AddFailed[] = "Error in add file to file list.";
+inline constexpr char SelectItem[] = "Please select an item to delete from the list.";
+inline constexpr char FileDeleted[] = "File deleted from share folder.";
+inline constexpr char DeleteFailed[] = "There was an error deleting the file.";
+// The shared-file list's tooltip as designed, and its two forms naming a file.
+inline constexpr char ListTip[] = "Current Shared Files";
+inline constexpr char ClickedTip[] = "Current Shared Files: ";
+inline constexpr char AfterDeleteTip[] = "Current shared files: ";
+} // namespace ShareTexts
+
+// A confirmed folder that exists becomes the share folder: stored under "dir", files.htm reset
+// (files_blank.htm is copied from the program folder when the folder has none), the content
+// rebuilt, and the change announced. A folder that does not exist is reported and changes
+// nothing. Other failures reach the caller.
+void ChangeShareFolder(ServerEngine& engine, const QString& folder);
+
+// "Ok" of "Add file to File List": asks, then copies folder/fileName into the share folder,
+// replacing a file of that name (any case) without asking, and rebuilds. Only a regular file is
+// copied. True when the dialog closes (the file was added).
+bool AddFileToShare(ServerEngine& engine, const QString& folder, const QString& fileName);
+
+// "Delete": asks, then deletes the catalogued file named by the list item (its name on disk,
+// whatever the case shown) and rebuilds. The list's new tooltip when the file was deleted: it
+// names the first file still offered, or is the designed one when none is left.
+std::optional<QString> DeleteSharedFile(ServerEngine& engine, const QString& itemText);
+
+// The list's tooltip after a click; none when no item is selected.
+std::optional<QString> ClickedFileTip(const QString& selectedText);

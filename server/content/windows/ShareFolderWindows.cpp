@@ -1,0 +1,125 @@
+#include "ShareFolderWindows.h"
+
+#include "MenuGuard.h"
+#include "Twips.h"
+#include "content/ShareFolderManagement.h"
+#include "core/ServerEngine.h"
+#include "frmDirectory.h"
+#include "frmHideFileTypes.h"
+#include "frmSelectFile.h"
+
+#include <QAction>
+#include <QDir>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+// The first of the named items present in the menu, to keep the menu's order whatever order
+// the items are installed in.
+QAction* firstPresent(QMenu* menu, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        for (QAction* action : menu->actions())
+            if (action->objectName() == QLatin1String(name))
+                return action;
+    return nullptr;
+}
+
+QAction* insertItem(QMenu* menu, const char* name, const QString& text,
+                    std::initializer_list<const char*> after) {
+    auto* action = new QAction(text, menu);
+    action->setObjectName(QLatin1String(name));
+    menu->insertAction(firstPresent(menu, after), action);
+    return action;
+}
+
+// Shows the window held by `open`, making it first when there is none; a window that closed
+// (and deleted itself) no longer counts.
+using OpenWindow = std::shared_ptr<QPointer<QWidget>>;
+
+void showOnce(const OpenWindow& open, const std::function<QWidget*()>& make) {
+    if (!*open) {
+        QWidget* window = make();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        *open = window;
+    }
+    QWidget* window = open->data();
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
+void openShareFolderDialog(QWidget* mainWindow, ServerEngine& engine, const OpenWindow& open) {
+    showOnce(open, [mainWindow, &engine] {
+        auto* dialog = new frmDirectory(engine.interaction(), engine.shareFolder(), mainWindow);
+        QObject::connect(dialog, &frmDirectory::closed, mainWindow, [dialog, mainWindow, &engine] {
+            const std::optional<QString> folder = dialog->confirmedFolder();
+            if (!folder)
+                return; // Cancel or the close box: nothing changes
+            // After the dialog has gone, not inside its close.
+            QTimer::singleShot(0, mainWindow, [&engine, folder = *folder] {
+                RunMenuItem(engine.interaction(), "mShareFolder",
+                            [&] { ChangeShareFolder(engine, folder); });
+            });
+        });
+        return dialog;
+    });
+}
+
+void addListButtons(QListWidget* list, QWidget* mainWindow, ServerEngine& engine) {
+    QWidget* client = list->parentWidget();
+    auto* add = new QPushButton(QStringLiteral("Add"), client);
+    add->setObjectName(QStringLiteral("Command3"));
+    add->setGeometry(twipsRect(5400, 2760, 975, 375));
+    add->setToolTip(QStringLiteral("Add file to shared folder."));
+    auto* remove = new QPushButton(QStringLiteral("Delete"), client);
+    remove->setObjectName(QStringLiteral("Command4"));
+    remove->setGeometry(twipsRect(6480, 2760, 975, 375));
+    remove->setToolTip(QStringLiteral("Delete file from shared folder."));
+
+    auto addWindow = std::make_shared<QPointer<QWidget>>();
+    QObject::connect(add, &QPushButton::clicked, mainWindow, [mainWindow, &engine, addWindow] {
+        showOnce(addWindow,
+                 [&] { return new frmSelectFile(engine, QDir::homePath(), mainWindow); });
+    });
+    QObject::connect(remove, &QPushButton::clicked, list, [list, &engine] {
+        const QList<QListWidgetItem*> selected = list->selectedItems();
+        const QString name = selected.isEmpty() ? QString() : selected.first()->text();
+        if (const std::optional<QString> tip = DeleteSharedFile(engine, name))
+            list->setToolTip(*tip);
+    });
+    QObject::connect(list, &QListWidget::itemClicked, list, [list](QListWidgetItem* item) {
+        if (const std::optional<QString> tip = ClickedFileTip(item ? item->text() : QString()))
+            list->setToolTip(*tip);
+    });
+}
+} // namespace
+
+void InstallShareFolderWindows(QWidget* mainWindow, ServerEngine& engine) {
+    if (auto* settings = mainWindow->findChild<QMenu*>(QStringLiteral("mSettings"))) {
+        QAction* hide = insertItem(
+            settings, "mHideFileTypes", QStringLiteral("Hide/Unhide File Types"),
+            {"mIPAddress", "mShareFolder", "mHitCounterAction", "mPinAction", "mSkinsAction"});
+        auto hideWindow = std::make_shared<QPointer<QWidget>>();
+        QObject::connect(hide, &QAction::triggered, settings, [mainWindow, &engine, hideWindow] {
+            RunMenuItem(engine.interaction(), "mHideFileTypes", [&] {
+                showOnce(hideWindow, [&] { return new frmHideFileTypes(engine, mainWindow); });
+            });
+        });
+
+        QAction* share = insertItem(settings, "mShareFolder", QStringLiteral("Set Share Folder"),
+                                    {"mHitCounterAction", "mPinAction", "mSkinsAction"});
+        auto shareWindow = std::make_shared<QPointer<QWidget>>();
+        QObject::connect(share, &QAction::triggered, settings, [mainWindow, &engine, shareWindow] {
+            RunMenuItem(engine.interaction(), "mShareFolder",
+                        [&] { openShareFolderDialog(mainWindow, engine, shareWindow); });
+        });
+    }
+    if (auto* list = mainWindow->findChild<QListWidget*>(QStringLiteral("ListView1")))
+        addListButtons(list, mainWindow, engine);
+}

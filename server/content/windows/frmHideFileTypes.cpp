@@ -1,0 +1,83 @@
+#include "frmHideFileTypes.h"
+
+#include "MenuGuard.h"
+#include "Twips.h"
+#include "core/ServerEngine.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+constexpr int kBoxLeft = 240;
+constexpr int kBoxWidth = 1800;
+constexpr int kBoxHeight = 255;
+constexpr int kFirstBoxTop = 480;
+constexpr int kWindowWidth = 2655;
+} // namespace
+
+frmHideFileTypes::frmHideFileTypes(ServerEngine& engine, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      engine_(engine), choice_(HiddenTypesChoice::load(engine)) {
+    setObjectName(QStringLiteral("frmHideFileTypes"));
+    setWindowTitle(QStringLiteral("Hide/Unhide File Types"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* label = new QLabel(QStringLiteral("Hide Files Types:"), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->setGeometry(twipsRect(240, 120, 1575, 255));
+
+    int top = kFirstBoxTop;
+    for (qsizetype i = 0; i < choice_.captions.size(); ++i) {
+        auto* box = new QCheckBox(choice_.captions[i], this);
+        box->setObjectName(QStringLiteral("Check1"));
+        box->setToolTip(QStringLiteral("Check to hide file type."));
+        box->setGeometry(twipsRect(kBoxLeft, top, kBoxWidth, kBoxHeight));
+        box->setChecked(choice_.checked[i]);
+        boxes_ << box;
+        top += kBoxHeight;
+    }
+
+    const int buttonTop = top + 100;
+    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
+    ok->setObjectName(QStringLiteral("Command1"));
+    ok->setGeometry(twipsRect(600, buttonTop, 855, 375));
+    connect(ok, &QPushButton::clicked, this, &frmHideFileTypes::okClicked);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("Command2"));
+    cancel->setGeometry(twipsRect(1560, buttonTop, 855, 375));
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+
+    setFixedSize(twipsSize(kWindowWidth, buttonTop + 375 + 400));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+void frmHideFileTypes::okClicked() {
+    for (qsizetype i = 0; i < boxes_.size(); ++i)
+        choice_.checked[i] = boxes_[i]->isChecked();
+    bool stored = false;
+    RunMenuItem(engine_.interaction(), "Ok", [&] {
+        choice_.apply(engine_);
+        stored = true;
+    });
+    if (stored)
+        close();
+}
+
+void frmHideFileTypes::setBackgroundPainter(BackgroundPainter painter) {
+    backgroundPainter_ = std::move(painter);
+    update();
+}
+
+void frmHideFileTypes::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (backgroundPainter_) {
+        QPainter painter(this);
+        backgroundPainter_(painter, rect());
+    }
+}

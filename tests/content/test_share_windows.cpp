@@ -1,0 +1,412 @@
+// Hiding file types and managing the share folder from the main window: the windows opened by
+// "Hide/Unhide File Types", "Set Share Folder" and "Add", the "Delete" button and the shared-file
+// list's tooltip, against a real engine serving on loopback.
+#include "ContentFixtures.h"
+#include "RawClient.h"
+#include "ServingFixture.h"
+#include "content/HiddenFileTypes.h"
+#include "content/ShareFolderManagement.h"
+#include "content/clsWebFiles.h"
+#include "content/windows/ShareFolderChoice.h"
+#include "content/windows/frmDirectory.h"
+#include "content/windows/frmHideFileTypes.h"
+#include "content/windows/frmSelectFile.h"
+#include "ui/frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+QString t(const char* latin1) {
+    return QString::fromLatin1(latin1);
+}
+QStringList texts(const QListWidget* list) {
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->item(i)->text();
+    return names;
+}
+template <class Window> Window* openWindow() {
+    QCoreApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<Window*>(w); window && window->isVisible())
+            return window;
+    return nullptr;
+}
+void click(QWidget* window, const char* button) {
+    auto* b = window->findChild<QPushButton*>(QLatin1String(button));
+    if (!b)
+        qFatal("no button %s", button);
+    b->click();
+    QCoreApplication::processEvents();
+}
+} // namespace
+
+class TestShareWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        server_ = std::make_unique<serving::Server>();
+        window_ = std::make_unique<frmMain>(*server_->engine);
+        ui().clear();
+    }
+    void cleanup() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != window_.get())
+                w->close();
+        QCoreApplication::processEvents();
+        window_.reset();
+        server_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void settingsItemsInMenuOrder() {
+        QStringList names;
+        for (QAction* a : window_->findChild<QMenu*>(s("mSettings"))->actions())
+            names << a->objectName();
+        const qsizetype hide = names.indexOf(s("mHideFileTypes"));
+        QVERIFY(hide > names.indexOf(s("mAllowUploading")));
+        QVERIFY(hide < names.indexOf(s("mIPAddress")));
+        QVERIFY(names.indexOf(s("mIPAddress")) < names.indexOf(s("mShareFolder")));
+        QVERIFY(names.indexOf(s("mShareFolder")) < names.indexOf(s("mHitCounterAction")));
+        QCOMPARE(action("mHideFileTypes")->text(), s("Hide/Unhide File Types"));
+        QCOMPARE(action("mShareFolder")->text(), s("Set Share Folder"));
+        QCOMPARE(button("Command3")->toolTip(), s("Add file to shared folder."));
+        QCOMPARE(button("Command4")->toolTip(), s("Delete file from shared folder."));
+    }
+
+    // One box per type, in order of first appearance, the hidden one checked; a second choice
+    // of the item brings the same window forward.
+    void hiddenTypesWindowShowsTheFolderTypes() {
+        addFiles({s("a.mp3"), s("b.zip"), s("c.htm")});
+        writeFileTypes("MP31\r\nWAV1\r\n");
+        frmHideFileTypes* window = openHideWindow();
+        QCOMPARE(boxCaptions(window), (QStringList{s("MP3"), s("ZIP"), s("HTM")}));
+        QCOMPARE(checkedCaptions(window), QStringList{s("MP3")});
+        QCOMPARE(boxes(window).first()->toolTip(), s("Check to hide file type."));
+        action("mHideFileTypes")->trigger();
+        QCOMPARE(openHideWindow(), window);
+        QCOMPARE(window_->findChildren<frmHideFileTypes*>().size(), 1);
+    }
+
+    // OK stores exactly the present types and rebuilds: the hidden type leaves files.htm, the
+    // list and the downloads; a forgotten type and a new one are offered again later.
+    void hidingATypeReachesFilesPageAndDownloads() {
+        addFiles({s("a.mp3"), s("b.zip"), s("c.htm")});
+        writeFileTypes("MP31\r\nWAV1\r\n");
+        QVERIFY(
+            rawExchange(server_->port, "GET /B.ZIP HTTP/1.0\r\n\r\n").contains("content of b.zip"));
+
+        frmHideFileTypes* window = openHideWindow();
+        boxes(window)[1]->setChecked(true); // ZIP
+        click(window, "Command1");
+        QVERIFY(!openWindow<frmHideFileTypes>());
+        QCOMPARE(ui().messages(), QStringList{});
+        QCOMPARE(readFileBytes(server_->program.file(s("filetypes.dat"))),
+                 QByteArray("MP31\r\nZIP1\r\nHTM0\r\n"));
+        QVERIFY(!texts(list()).contains(s("B.ZIP")));
+        QVERIFY(!readFileBytes(server_->share.file(s("files.htm"))).contains("B.ZIP"));
+        const QByteArray refused = rawExchange(server_->port, "GET /B.ZIP HTTP/1.0\r\n\r\n");
+        QVERIFY(!refused.contains("content of b.zip"));
+        QVERIFY(refused.contains("Not found"));
+
+        // WAV was forgotten: a WAV file added now is offered, as is a type never seen before.
+        server_->add(s("d.wav"), "wav");
+        server_->add(s("e.ogg"), "ogg");
+        QVERIFY(texts(list()).contains(s("D.WAV")));
+        QVERIFY(texts(list()).contains(s("E.OGG")));
+    }
+
+    void cancelAndCloseBoxChangeNothing_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("close box") << true;
+    }
+    void cancelAndCloseBoxChangeNothing() {
+        QFETCH(bool, closeBox);
+        addFiles({s("a.mp3"), s("b.zip")});
+        writeFileTypes("MP31\r\n");
+        const QStringList before = texts(list());
+        const QByteArray table = server_->engine->content().fileTypes().format();
+        frmHideFileTypes* window = openHideWindow();
+        for (QCheckBox* box : boxes(window))
+            box->setChecked(!box->isChecked());
+        if (closeBox)
+            window->close();
+        else
+            click(window, "Command2");
+        QVERIFY(!openWindow<frmHideFileTypes>());
+        QCOMPARE(readFileBytes(server_->program.file(s("filetypes.dat"))), QByteArray("MP31\r\n"));
+        QCOMPARE(server_->engine->content().fileTypes().format(), table);
+        QCOMPARE(texts(list()), before);
+    }
+
+    // filetypes.dat that cannot be written: the message, the window stays open.
+    void failedOkKeepsTheWindowOpen() {
+        addFiles({s("b.zip")});
+        frmHideFileTypes* window = openHideWindow();
+        const QString types = server_->program.file(s("filetypes.dat"));
+        QFile::remove(types);
+        QVERIFY(QDir().mkdir(types));
+        boxes(window).first()->setChecked(true);
+        click(window, "Command1");
+        QCOMPARE(ui().messages(), QStringList{s("Error in Ok_Click")});
+        QCOMPARE(openWindow<frmHideFileTypes>(), window);
+        QVERIFY(texts(list()).contains(s("B.ZIP")));
+    }
+
+    // A folder without any typed file: one box without caption; OK writes an empty list (the
+    // rebuild then fails for want of the files template).
+    void folderWithoutTypesGivesOneEmptyBox() {
+        writeFileTypes("MP31\r\n");
+        TempFolder bare;
+        bare.write(s("README"), "no type");
+        server_->engine->setShareFolder(bare.path());
+        HiddenTypesChoice choice = HiddenTypesChoice::load(*server_->engine);
+        QCOMPARE(choice.captions, QStringList{QString()});
+        QCOMPARE(choice.checked, QList<bool>{false});
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, choice.apply(*server_->engine));
+        QCOMPARE(readFileBytes(server_->program.file(s("filetypes.dat"))), QByteArray());
+    }
+
+    void cancelKeepsTheShareFolder() {
+        const QString share = server_->engine->shareFolder();
+        action("mShareFolder")->trigger();
+        frmDirectory* dialog = openWindow<frmDirectory>();
+        QVERIFY(dialog);
+        click(dialog, "Command2");
+        QCoreApplication::processEvents();
+        QCOMPARE(ui().messages(), QStringList{t(ShareFolderChoice::NotChanged)});
+        QCOMPARE(server_->engine->shareFolder(), share);
+        QVERIFY(!openWindow<frmDirectory>());
+    }
+
+    // Confirmed: stored, files.htm of the new folder lists its files with the address, the
+    // working directory shows it.
+    void confirmedFolderBecomesTheShareFolder() {
+        TempFolder other;
+        other.write(s("song.mp3"), "tune");
+        action("mShareFolder")->trigger();
+        frmDirectory* dialog = openWindow<frmDirectory>();
+        QVERIFY(dialog);
+        dialog->setCurrentFolder(other.path());
+        ui().queueYesNo(true);
+        click(dialog, "Command1");
+        QTRY_COMPARE(ui().messages(), QStringList{t(ShareTexts::FolderChanged)});
+        QCOMPARE(ui().shown().last().icon, UserInteraction::Icon::Information);
+        QCOMPARE(server_->engine->settings().value(s("dir")), other.path());
+        QCOMPARE(window_->findChild<QLabel*>(s("Label6"))->text(), other.path());
+        QVERIFY(readFileBytes(other.file(s("files.htm")))
+                    .contains(fixture::entry("127.0.0.1", "SONG.MP3")));
+        QVERIFY(texts(list()).contains(s("SONG.MP3")));
+        QVERIFY(rawExchange(server_->port, "GET /SONG.MP3 HTTP/1.0\r\n\r\n").endsWith("tune"));
+    }
+
+    void missingFolderIsNotStored() {
+        const QString share = server_->engine->shareFolder();
+        ChangeShareFolder(*server_->engine, share + s("/gone"));
+        QCOMPARE(ui().messages(), QStringList{t(ShareTexts::FolderNotFound)});
+        QCOMPARE(server_->engine->shareFolder(), share);
+        QCOMPARE(server_->engine->settings().value(s("dir")), QString());
+    }
+
+    // "Add" through the dialog: the file replaces one of that name in any case, without asking.
+    void addReplacesAFileOfThatName() {
+        server_->add(s("track.mp3"), "old");
+        TempFolder source;
+        source.write(s("TRACK.mp3"), "new");
+        button("Command3")->click();
+        frmSelectFile* dialog = openWindow<frmSelectFile>();
+        QVERIFY(dialog);
+        dialog->setCurrentFolder(source.path());
+        auto* files = dialog->findChild<QListWidget*>(s("filList"));
+        QCOMPARE(texts(files), QStringList{s("TRACK.mp3")});
+        files->setCurrentRow(0);
+        ui().queueYesNo(true);
+        click(dialog, "Command1");
+        QCOMPARE(ui().texts(s("question")),
+                 QStringList{s("You have selected TRACK.mp3 to add to the file list.  Continue?")});
+        QCOMPARE(ui().messages(), QStringList{t(ShareTexts::FileAdded)});
+        QVERIFY(!openWindow<frmSelectFile>());
+        QCOMPARE(readFileBytes(server_->share.file(s("track.mp3"))), QByteArray("new"));
+        QVERIFY(!QFileInfo::exists(server_->share.file(s("TRACK.mp3"))));
+        QVERIFY(rawExchange(server_->port, "GET /TRACK.MP3 HTTP/1.0\r\n\r\n").endsWith("new"));
+    }
+
+    void addFileCases_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("copied");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("nothing selected")
+            << QString() << false << t(ShareTexts::SelectFile) << false << false;
+        QTest::newRow("answered No") << s("plain.txt") << false << QString() << false << false;
+        QTest::newRow("added") << s("plain.txt") << true << t(ShareTexts::FileAdded) << true
+                               << true;
+        QTest::newRow("hidden type")
+            << s("hidden.zip") << true << t(ShareTexts::FileAdded) << true << false;
+        QTest::newRow("FIFO") << s("pipe.fifo") << true << t(ShareTexts::AddFailed) << false
+                              << false;
+        QTest::newRow("vanished") << s("gone.txt") << true << t(ShareTexts::AddFailed) << false
+                                  << false;
+    }
+    void addFileCases() {
+        QFETCH(QString, name);
+        QFETCH(bool, yes);
+        QFETCH(QString, message);
+        QFETCH(bool, copied);
+        QFETCH(bool, listed);
+        writeFileTypes("ZIP1\r\n");
+        TempFolder source;
+        source.write(s("plain.txt"), "text");
+        source.write(s("hidden.zip"), "zip");
+        QCOMPARE(::mkfifo(QFile::encodeName(source.file(s("pipe.fifo"))).constData(), 0600), 0);
+        if (!name.isEmpty())
+            ui().queueYesNo(yes);
+        const bool closes = AddFileToShare(*server_->engine, source.path(), name);
+        QCOMPARE(closes, copied);
+        QCOMPARE(ui().messages(), message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(!name.isEmpty() && QFileInfo::exists(server_->share.file(name)), copied);
+        QCOMPARE(texts(list()).contains(name.toUpper()), listed);
+        const QStringList leftovers =
+            QDir(server_->share.path())
+                .entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot)
+                .filter(s(".tavlo-add"));
+        QCOMPARE(leftovers, QStringList{});
+    }
+
+    // "Delete" on the list: the file by its name on disk, the rebuild, the tooltip.
+    void deleteRemovesTheDiskFile() {
+        server_->add(s("b.mp3"), "b");
+        server_->add(s("a.zip"), "a");
+        QCOMPARE(texts(list()).first(), s("A.ZIP"));
+        list()->setCurrentRow(0);
+        ui().queueYesNo(true);
+        button("Command4")->click();
+        QCOMPARE(ui().texts(s("question")),
+                 QStringList{s("Delete (permanent) A.ZIP from the share folder?")});
+        QCOMPARE(ui().messages(), QStringList{t(ShareTexts::FileDeleted)});
+        QVERIFY(!QFileInfo::exists(server_->share.file(s("a.zip"))));
+        QVERIFY(!texts(list()).contains(s("A.ZIP")));
+        QCOMPARE(list()->toolTip(), s("Current shared files: ") + texts(list()).first());
+    }
+
+    void deleteCases_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no item") << QString() << false << t(ShareTexts::SelectItem);
+        QTest::newRow("answered No") << s("A.ZIP") << false << QString();
+        QTest::newRow("vanished from disk") << s("A.ZIP") << true << t(ShareTexts::DeleteFailed);
+        QTest::newRow("not catalogued")
+            << s("../OUTSIDE.ZIP") << true << t(ShareTexts::DeleteFailed);
+    }
+    // Nothing is deleted and nothing rebuilt.
+    void deleteCases() {
+        QFETCH(QString, item);
+        QFETCH(bool, yes);
+        QFETCH(QString, message);
+        server_->add(s("a.zip"), "a");
+        TempFolder outside;
+        const QString outsideFile = outside.write(s("outside.zip"), "keep");
+        if (QTest::currentDataTag() == QByteArray("vanished from disk"))
+            QFile::remove(server_->share.file(s("a.zip")));
+        const QStringList before = texts(list());
+        if (!item.isEmpty())
+            ui().queueYesNo(yes);
+        QCOMPARE(DeleteSharedFile(*server_->engine, item), std::optional<QString>());
+        QCOMPARE(ui().messages(), message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(texts(list()), before);
+        QVERIFY(QFileInfo::exists(outsideFile));
+    }
+
+    // The last file deleted leaves the list's own tooltip; a click names the clicked file.
+    void listTooltips() {
+        window_->show();
+        TempFolder lone;
+        lone.write(s("files_blank.htm"), fixture::kBlankPage);
+        lone.write(s("only.zip"), "z");
+        server_->engine->setShareFolder(lone.path());
+        writeFileTypes("HTM1\r\n");
+        server_->reload();
+        QCOMPARE(texts(list()), QStringList{s("ONLY.ZIP")});
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                          list()->visualItemRect(list()->item(0)).center());
+        QCOMPARE(list()->toolTip(), s("Current Shared Files: ONLY.ZIP"));
+        ui().queueYesNo(true);
+        button("Command4")->click();
+        QCOMPARE(texts(list()), QStringList{});
+        QCOMPARE(list()->toolTip(), s("Current Shared Files"));
+        button("Command4")->click();
+        QCOMPARE(ui().messages().last(), t(ShareTexts::SelectItem));
+    }
+
+private:
+    ScriptedInteraction& ui() { return server_->ui; }
+    QListWidget* list() { return window_->findChild<QListWidget*>(s("ListView1")); }
+    QAction* action(const char* name) {
+        auto* a = window_->findChild<QAction*>(s(name));
+        if (!a)
+            qFatal("no action %s", name);
+        return a;
+    }
+    QPushButton* button(const char* name) {
+        auto* b = window_->findChild<QPushButton*>(s(name));
+        if (!b)
+            qFatal("no button %s", name);
+        return b;
+    }
+    void addFiles(const QStringList& names) {
+        for (const QString& name : names)
+            server_->share.write(name, "content of " + name.toUtf8());
+        server_->reload();
+    }
+    // filetypes.dat as the user left it, loaded as at start-up.
+    void writeFileTypes(const QByteArray& text) {
+        QFile file(server_->program.file(s("filetypes.dat")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(text), text.size());
+        file.close();
+        server_->engine->content().loadFileTypes();
+        server_->reload();
+    }
+    frmHideFileTypes* openHideWindow() {
+        if (!openWindow<frmHideFileTypes>())
+            action("mHideFileTypes")->trigger();
+        return openWindow<frmHideFileTypes>();
+    }
+    static QList<QCheckBox*> boxes(QWidget* window) {
+        return window->findChildren<QCheckBox*>(s("Check1"));
+    }
+    static QStringList boxCaptions(QWidget* window) {
+        QStringList out;
+        for (QCheckBox* box : boxes(window))
+            out << box->text();
+        return out;
+    }
+    static QStringList checkedCaptions(QWidget* window) {
+        QStringList out;
+        for (QCheckBox* box : boxes(window))
+            if (box->isChecked())
+                out << box->text();
+        return out;
+    }
+
+    std::unique_ptr<serving::Server> server_;
+    std::unique_ptr<frmMain> window_;
+};
+
+TAVLO_TEST_MAIN(TestShareWindows)
+#include "test_share_windows.moc"
