@@ -52,10 +52,14 @@ frmSelectFile::frmSelectFile(ServerEngine& engine, const QString& startFolder, Q
     for (int column = 1; column < model_->columnCount(); ++column)
         tree_->hideColumn(column);
     tree_->setHeaderHidden(true);
-    connect(tree_, &QTreeView::clicked, this, [this](const QModelIndex& index) {
-        folder_ = model_->filePath(index);
-        listFiles();
-    });
+    // Clicks and the keyboard alike: the file list follows the tree's current folder.
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) {
+                if (!index.isValid())
+                    return;
+                folder_ = model_->filePath(index);
+                listFiles();
+            });
 
     files_ = new QListWidget(this);
     files_->setObjectName(QStringLiteral("filList"));
