@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -61,6 +62,15 @@ frmSelectFile::frmSelectFile(ServerEngine& engine, const QString& startFolder, Q
                 listFiles();
             });
 
+    // The model reads folders in the background: the shown folder is brought into view as its
+    // parents are read, until the user moves around in the tree.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, &frmSelectFile::reveal);
+    const auto revealLater = [this] { QTimer::singleShot(0, this, &frmSelectFile::reveal); };
+    connect(model_, &QFileSystemModel::rowsInserted, this, revealLater);
+    connect(model_, &QFileSystemModel::layoutChanged, this, revealLater);
+    connect(tree_, &QTreeView::expanded, this, &frmSelectFile::stopRevealing);
+    connect(tree_, &QTreeView::collapsed, this, &frmSelectFile::stopRevealing);
+
     files_ = new QListWidget(this);
     files_->setObjectName(QStringLiteral("filList"));
     files_->setGeometry(twipsRect(2520, 840, 3135, 1845));
@@ -80,6 +90,7 @@ frmSelectFile::frmSelectFile(ServerEngine& engine, const QString& startFolder, Q
 }
 
 void frmSelectFile::showDrive(const QString& root) {
+    pending_.clear();
     tree_->setRootIndex(model_->index(root));
     folder_ = root;
     listFiles();
@@ -95,10 +106,26 @@ void frmSelectFile::setCurrentFolder(const QString& folder) {
     }
     drives_->setCurrentIndex(drives_->findText(drive));
     tree_->setRootIndex(model_->index(drive));
-    const QModelIndex index = model_->index(folder_);
-    tree_->setCurrentIndex(index);
-    tree_->scrollTo(index);
+    pending_ = folder_;
+    reveal();
     listFiles();
+}
+
+void frmSelectFile::reveal() {
+    if (pending_.isEmpty())
+        return;
+    const QModelIndex index = model_->index(pending_);
+    if (!index.isValid())
+        return;
+    revealing_ = true;
+    tree_->setCurrentIndex(index);
+    tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    revealing_ = false;
+}
+
+void frmSelectFile::stopRevealing() {
+    if (!revealing_)
+        pending_.clear();
 }
 
 void frmSelectFile::listFiles() {

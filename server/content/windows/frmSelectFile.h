@@ -34,10 +34,14 @@ protected:
 private:
     void showDrive(const QString& root);
     void listFiles();
+    void reveal();
+    void stopRevealing();
     void okClicked();
 
     ServerEngine& engine_;
     QString folder_;
+    QString pending_; // the folder kept in view until the user moves around in the tree
+    bool revealing_ = false;
     QComboBox* drives_ = nullptr;
     QFileSystemModel* model_ = nullptr;
     QTreeView* tree_ = nullptr;
