@@ -2,6 +2,8 @@
 
 #include "DataFile.h"
 
+#include <QSaveFile>
+
 #include <stdexcept>
 
 namespace BanList {
@@ -20,6 +22,20 @@ QStringList load(const QString& path) {
         list.append(QString::fromLatin1(line));
     file->close();
     return list;
+}
+
+bool save(const QString& path, const QStringList& list) {
+    QByteArray text;
+    for (const QString& entry : list)
+        text += entry.toLatin1() + "\r\n";
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(text) != text.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 bool contains(const QStringList& list, const QString& address) {

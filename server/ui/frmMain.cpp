@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "AllowUploadingItem.h"
+#include "ConnectionWindows.h"
 #include "SearchItem.h"
 #include "Twips.h"
 #include "content/windows/ShareFolderWindows.h"
@@ -109,6 +110,7 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
     InstallSiteContentWindows(this, engine_);
     InstallShareFolderWindows(this, engine_);
     InstallPeerWindows(this, engine_);
+    InstallConnectionWindows(this, engine_);
     InstallLogWindows(this, engine_);
 
     setSizedText(shareFolder_, engine_.shareFolder());

@@ -1,0 +1,72 @@
+#include "ConnectionWindows.h"
+
+#include "content/windows/MenuGuard.h"
+#include "core/ActiveConnections.h"
+#include "core/ServerEngine.h"
+#include "frmActiveConnections.h"
+#include "frmBanIP.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+// The first of the named items present in the menu, to keep the menu's order whatever order
+// the items are installed in.
+QAction* firstPresent(QMenu* menu, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        for (QAction* action : menu->actions())
+            if (action->objectName() == QLatin1String(name))
+                return action;
+    return nullptr;
+}
+
+// A menu item that opens its window, or brings the open one forward. A window goes when it is
+// closed, so the next choice builds it afresh.
+template <typename Window>
+void addWindowItem(QMenu* menu, QAction* before, const char* name, const QString& text,
+                   ServerEngine& engine, std::function<Window*()> create) {
+    auto* item = new QAction(text, menu);
+    item->setObjectName(QLatin1String(name));
+    menu->insertAction(before, item);
+    auto open = std::make_shared<QPointer<Window>>();
+    QObject::connect(item, &QAction::triggered, menu, [&engine, name, create, open] {
+        RunMenuItem(engine.interaction(), name, [&] {
+            if (!*open) {
+                Window* window = create();
+                window->setAttribute(Qt::WA_DeleteOnClose);
+                *open = window;
+            }
+            Window* window = open->data();
+            window->show();
+            window->raise();
+            window->activateWindow();
+        });
+    });
+}
+} // namespace
+
+void InstallConnectionWindows(QWidget* mainWindow, ServerEngine& engine) {
+    if (auto* open = mainWindow->findChild<QMenu*>(QStringLiteral("mOpen"))) {
+        // Lives with the main window: when the table is next rebuilt carries over from one
+        // opening of the window to the next.
+        auto* connections = new ActiveConnections(engine, mainWindow);
+        connections->setObjectName(QStringLiteral("activeConnections"));
+        addWindowItem<frmActiveConnections>(
+            open, firstPresent(open, {"mServerLog", "mDownloadLog"}), "mActiveConnections",
+            QStringLiteral("Active Connections"), engine, [mainWindow, connections, &engine] {
+                return new frmActiveConnections(*connections, engine, mainWindow);
+            });
+    }
+    if (auto* settings = mainWindow->findChild<QMenu*>(QStringLiteral("mSettings"))) {
+        addWindowItem<frmBanIP>(
+            settings,
+            firstPresent(settings, {"mHideFileTypes", "mIPAddress", "mShareFolder",
+                                    "mHitCounterAction", "mPinAction", "mSkinsAction"}),
+            "mBanIPAddresses", QStringLiteral("Ban IP Addresses"), engine,
+            [mainWindow, &engine] { return new frmBanIP(engine, mainWindow); });
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class ActiveConnections;
+class QPainter;
+class QPushButton;
+class QTreeWidget;
+class ServerEngine;
+
+// "Active Connections": one row per connection slot with its state, peer and byte counts,
+// rebuilt every six or seven seconds while open, and "Close Socket". The table and its rules
+// are ActiveConnections; this window only shows them.
+class frmActiveConnections : public QWidget {
+    Q_OBJECT
+public:
+    frmActiveConnections(ActiveConnections& connections, ServerEngine& engine,
+                         QWidget* parent = nullptr);
+
+    // The skin's paint rule, drawn behind the controls.
+    using BackgroundPainter = std::function<void(QPainter&, const QRect&)>;
+    void setBackgroundPainter(BackgroundPainter painter);
+
+    // One tick of the one-second timer (also for tests, which need not wait for it).
+    void onTimer();
+    bool timerRunning() const { return timer_.isActive(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildRows();
+    void showBytesSent(int index, qint64 total);
+    void closeSelectedSocket();
+
+    ActiveConnections& connections_;
+    ServerEngine& engine_;
+    QTreeWidget* table_ = nullptr;
+    QPushButton* closeSocket_ = nullptr;
+    QTimer timer_;
+    QMetaObject::Connection progress_;
+    BackgroundPainter backgroundPainter_;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/BanListEditor.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QListWidget;
+class QPainter;
+class ServerEngine;
+
+// "Ban IP Addresses": the entries of banlist.dat with "Add", the Delete key, "Ok" and
+// "Cancel". The editing rules are BanListEditor; this window only shows them. Opening it loads
+// the file (and may throw when it can be neither read nor created).
+class frmBanIP : public QWidget {
+    Q_OBJECT
+public:
+    frmBanIP(ServerEngine& engine, QWidget* parent = nullptr);
+
+    using BackgroundPainter = std::function<void(QPainter&, const QRect&)>;
+    void setBackgroundPainter(BackgroundPainter painter);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showEntries();
+    void add();
+    void deleteSelected();
+    void ok();
+
+    BanListEditor editor_;
+    QListWidget* list_ = nullptr;
+    BackgroundPainter backgroundPainter_;
+};
