@@ -143,7 +143,7 @@ void TestConnectionWindows::heldConnectionShowsAfterRebuild() {
     window.show();
     QTreeWidget* table = tableOf(&window);
 
-    RawClient client(server.port, {RawClient::hold()}, 20000);
+    RawClient client(server.port, {RawClient::hold(), RawClient::reset()}, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(server.connectedSlots(), 1, 10000);
     clock.now = 50;
     window.onTimer();
@@ -202,7 +202,7 @@ void TestConnectionWindows::closeSocket() {
     ActiveConnections connections(*server.engine);
     FakeClock clock;
     clock.attach(connections);
-    RawClient client(server.port, {RawClient::hold()}, 20000);
+    RawClient client(server.port, {RawClient::hold(), RawClient::reset()}, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(server.connectedSlots(), 1, 10000);
     frmActiveConnections window(connections, *server.engine);
     window.show();
@@ -255,7 +255,7 @@ void TestConnectionWindows::menuItemsOpenOneWindowAndReopeningRebuilds() {
     QVERIFY(first->close());
 
     // Reopened: the table is built at once, with the connection made meanwhile.
-    RawClient client(server.port, {RawClient::hold()}, 20000);
+    RawClient client(server.port, {RawClient::hold(), RawClient::reset()}, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(server.connectedSlots(), 1, 10000);
     item->trigger();
     QCOMPARE(openWindows<frmActiveConnections>().size(), 1);
