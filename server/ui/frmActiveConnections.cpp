@@ -1,5 +1,6 @@
 #include "frmActiveConnections.h"
 
+#include "ButtonPlace.h"
 #include "ScreenCentre.h"
 #include "Twips.h"
 #include "core/ActiveConnections.h"
@@ -38,7 +39,7 @@ frmActiveConnections::frmActiveConnections(ActiveConnections& connections, Serve
 
     closeSocket_ = new QPushButton(QStringLiteral("Close Socket"), this);
     closeSocket_->setObjectName(QStringLiteral("Command1"));
-    closeSocket_->setGeometry(twipsRect(120, 3600, 1095, 375));
+    placeButton(closeSocket_, twipsRect(120, 3600, 1095, 375));
     connect(closeSocket_, &QPushButton::clicked, this, &frmActiveConnections::closeSelectedSocket);
 
     timer_.setObjectName(QStringLiteral("Timer1"));

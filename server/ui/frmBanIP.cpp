@@ -1,5 +1,6 @@
 #include "frmBanIP.h"
 
+#include "ButtonPlace.h"
 #include "ScreenCentre.h"
 #include "Twips.h"
 
@@ -26,7 +27,7 @@ frmBanIP::frmBanIP(ServerEngine& engine, QWidget* parent)
     const auto addButton = [this](const char* name, const QString& text, const QRect& place) {
         auto* button = new QPushButton(text, this);
         button->setObjectName(QLatin1String(name));
-        button->setGeometry(place);
+        placeButton(button, place);
         return button;
     };
     QPushButton* add = addButton("Command1", QStringLiteral("Add"), twipsRect(720, 2880, 975, 375));
