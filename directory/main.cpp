@@ -3,7 +3,7 @@
 #include "DirectoryRoutes.h"
 #include "DirectoryService.h"
 #include "RequestLog.h"
-#include "StopSignals.h"
+#include "TerminationSignals.h"
 
 #include <QCoreApplication>
 
@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
     }
     const DirectoryOptions& options = command.options;
 
-    StopSignals stop;
-    QObject::connect(&stop, &StopSignals::received, &app, &QCoreApplication::quit);
+    TerminationSignals stop;
+    QObject::connect(&stop, &TerminationSignals::received, &app, &QCoreApplication::quit);
 
     RequestLog log;
     DirectoryService service(options.dataFolder, options.checkSeconds, log);

@@ -1,7 +1,7 @@
+#include "TerminationSignals.h"
 #include "WidgetInteraction.h"
 #include "core/LoadSequence.h"
 #include "ui/ServerStartup.h"
-#include "ui/TerminationSignals.h"
 #include "ui/WidgetStartupWindows.h"
 #include "ui/frmMain.h"
 

@@ -2,6 +2,7 @@
 // first run, later runs, load errors, the auto-update mark, ending and the shutdown.
 #include "ScriptedInteraction.h"
 #include "ScriptedStartupWindows.h"
+#include "TerminationSignals.h"
 #include "TestEnvironment.h"
 #include "content/HitCounter.h"
 #include "content/SiteContent.h"
@@ -10,7 +11,6 @@
 #include "core/ProgramVersion.h"
 #include "core/UploadTempFile.h"
 #include "ui/ServerStartup.h"
-#include "ui/TerminationSignals.h"
 #include "ui/frmMain.h"
 
 #include <QAction>

@@ -5,8 +5,9 @@
 class QSocketNotifier;
 
 // Turns SIGTERM and SIGINT into a Qt signal on the event loop, so that a desktop session's
-// request to end ends the run as closing the window does. The handler only writes one byte to
-// a socket pair; everything else happens in the notifier's slot.
+// request to end (or a service manager's stop, or Ctrl+C) ends the run as the program's own way
+// out does. The handler only writes one byte to a socket pair; everything else happens in the
+// notifier's slot.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
