@@ -1,5 +1,6 @@
 #include "ConnectionWindows.h"
 
+#include "MenuOrder.h"
 #include "content/windows/MenuGuard.h"
 #include "core/ActiveConnections.h"
 #include "core/ServerEngine.h"
@@ -14,16 +15,6 @@
 #include <memory>
 
 namespace {
-// The first of the named items present in the menu, to keep the menu's order whatever order
-// the items are installed in.
-QAction* firstPresent(QMenu* menu, std::initializer_list<const char*> names) {
-    for (const char* name : names)
-        for (QAction* action : menu->actions())
-            if (action->objectName() == QLatin1String(name))
-                return action;
-    return nullptr;
-}
-
 // A menu item that opens its window, or brings the open one forward. A window goes when it is
 // closed, so the next choice builds it afresh.
 template <typename Window>

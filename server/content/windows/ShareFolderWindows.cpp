@@ -7,6 +7,7 @@
 #include "frmDirectory.h"
 #include "frmHideFileTypes.h"
 #include "frmSelectFile.h"
+#include "ui/MenuOrder.h"
 
 #include <QAction>
 #include <QDir>
@@ -20,16 +21,6 @@
 #include <memory>
 
 namespace {
-// The first of the named items present in the menu, to keep the menu's order whatever order
-// the items are installed in.
-QAction* firstPresent(QMenu* menu, std::initializer_list<const char*> names) {
-    for (const char* name : names)
-        for (QAction* action : menu->actions())
-            if (action->objectName() == QLatin1String(name))
-                return action;
-    return nullptr;
-}
-
 QAction* insertItem(QMenu* menu, const char* name, const QString& text,
                     std::initializer_list<const char*> after) {
     auto* action = new QAction(text, menu);

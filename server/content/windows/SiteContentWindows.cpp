@@ -6,22 +6,11 @@
 #include "SiteContent.h"
 #include "clsWebFiles.h"
 #include "core/ServerEngine.h"
+#include "ui/MenuOrder.h"
 
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
-
-namespace {
-// The first of the named items present in the menu, to keep the menu's order whatever order
-// the items are installed in.
-QAction* firstPresent(QMenu* menu, std::initializer_list<const char*> names) {
-    for (const char* name : names)
-        for (QAction* action : menu->actions())
-            if (action->objectName() == QLatin1String(name))
-                return action;
-    return nullptr;
-}
-} // namespace
 
 void InstallSiteContentWindows(QWidget* mainWindow, ServerEngine& engine) {
     if (auto* settings = mainWindow->findChild<QMenu*>(QStringLiteral("mSettings"))) {

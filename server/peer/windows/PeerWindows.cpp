@@ -4,6 +4,7 @@
 #include "core/ServerEngine.h"
 #include "frmUpload.h"
 #include "peer/PeerExchange.h"
+#include "ui/MenuOrder.h"
 
 #include <QAction>
 #include <QDir>
@@ -13,15 +14,6 @@
 #include <memory>
 
 namespace {
-// Items installed later (the search tool's) stand after ours, whatever the order of installing.
-QAction* firstPresent(QMenu* menu, std::initializer_list<const char*> names) {
-    for (const char* name : names)
-        for (QAction* action : menu->actions())
-            if (action->objectName() == QLatin1String(name))
-                return action;
-    return nullptr;
-}
-
 QAction* addItem(QMenu* tools, QAction* before, const char* name, const QString& text) {
     auto* action = new QAction(text, tools);
     action->setObjectName(QLatin1String(name));

@@ -3,6 +3,7 @@
 #include "content/windows/MenuGuard.h"
 #include "core/ServerEngine.h"
 #include "frmLogViewer.h"
+#include "ui/MenuOrder.h"
 
 #include <QAction>
 #include <QMenu>
@@ -11,16 +12,6 @@
 #include <memory>
 
 namespace {
-// The first of the named items present in the menu, to keep the menu's order whatever order
-// the items are installed in.
-QAction* firstPresent(QMenu* menu, std::initializer_list<const char*> names) {
-    for (const char* name : names)
-        for (QAction* action : menu->actions())
-            if (action->objectName() == QLatin1String(name))
-                return action;
-    return nullptr;
-}
-
 void addViewerItem(QWidget* mainWindow, ServerEngine& engine, QMenu* open, const char* name,
                    const QString& text, ServerLogs::Log log, QAction* before) {
     auto* item = new QAction(text, open);
