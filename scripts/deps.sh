@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs to build, run and test. Quick when they are
-# already there. Works as root and as a normal user with sudo.
+# Installs the Debian packages the project needs. Quick when they are already there. Works as
+# root and as a normal user with sudo.
+#   scripts/deps.sh          what building and running the programs need
+#   scripts/deps.sh --test   that, plus the tools the tests and benchmarks use
 set -euo pipefail
 
-PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev qt6-base-dev-tools libgl-dev clang-format curl python3 apache2-utils wrk nginx-light xvfb xauth imagemagick chromium fonts-dejavu-core"
+# Build and run: compiler, Qt, OpenSSL's libcrypto (signed updates), setcap (low ports).
+PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev libcap2-bin"
+# Tests and benchmarks: sanitizer runtime and fuzzing (clang), formatting, real clients and a
+# reference server, a virtual screen, a browser, picture tools and fonts for screenshots.
+TEST_PACKAGES="clang libclang-rt-14-dev clang-format curl python3 apache2-utils wrk nginx-light xvfb xauth imagemagick chromium fonts-dejavu-core openssl"
+
+if [ "${1:-}" = "--test" ]; then
+    PACKAGES="$PACKAGES $TEST_PACKAGES"
+fi
 
 missing=()
 for p in $PACKAGES; do

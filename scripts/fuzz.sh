@@ -12,7 +12,7 @@ SECONDS_EACH="${1:-30}"
 BUILD=build-fuzz
 OUT="$BUILD/fuzz-runs"
 
-scripts/deps.sh
+scripts/deps.sh --test
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTAVLO_FUZZ=ON -DTAVLO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$BUILD" --target fuzzers
