@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "ActivityPane.h"
 #include "AllowUploadingItem.h"
 #include "ConnectionWindows.h"
 #include "SearchItem.h"
@@ -16,12 +17,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScreen>
-#include <QScrollBar>
-#include <QShowEvent>
-#include <QTextCursor>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -29,8 +25,6 @@ namespace {
 // The window shows the activity pane, the two value rows, the counters strip and the
 // shared-file list at once.
 constexpr QSize kClientSize = twipsSize(7725, 4005);
-// New entries are laid out at most this often: a burst of requests costs one layout.
-constexpr int kPaneLayoutMs = 100;
 
 QMenu* newMenu(QWidget* owner, const char* name, const QString& title) {
     auto* menu = new QMenu(title, owner);
@@ -71,20 +65,10 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
     client->setFixedSize(kClientSize);
     setCentralWidget(client);
 
-    activity_ = new QPlainTextEdit(client);
-    activity_->setObjectName(QStringLiteral("RichTextBox1"));
+    activity_ = new ActivityPane(client);
     activity_->setGeometry(twipsRect(120, 120, 4815, 2535));
-    activity_->setReadOnly(true);
-    activity_->setToolTip(QStringLiteral("Server Activity"));
-    activity_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // Nobody undoes the pane; a history of every entry would only grow.
-    activity_->document()->setUndoRedoEnabled(false);
-    // Each entry is one paragraph: the pane keeps the most recent ones (the server log keeps
-    // them all), so a long run does not grow without end.
-    activity_->setMaximumBlockCount(PaneEntryLimit);
-    paneLayout_.setSingleShot(true);
-    paneLayout_.setInterval(kPaneLayoutMs);
-    connect(&paneLayout_, &QTimer::timeout, this, &frmMain::layOutPane);
+    // The counters are measured for their width with the pane's layout pass.
+    connect(activity_, &ActivityPane::laidOut, this, &frmMain::sizeCounters);
 
     fileList_ = new QListWidget(client);
     fileList_->setObjectName(QStringLiteral("ListView1"));
@@ -198,41 +182,12 @@ void frmMain::showCounters() {
             countersToSize_ = true;
         }
     }
-    if (countersToSize_ && !paneLayout_.isActive())
-        paneLayout_.start();
+    if (countersToSize_)
+        activity_->scheduleLayout();
 }
 
 void frmMain::appendActivity(const QString& text, const QColor& colour) {
-    if (text.isEmpty())
-        return;
-    // The engine ends lines with CR LF (or CR). A break that opens a piece starts a new
-    // paragraph; the breaks inside a piece (the lines of a request) are line breaks within it.
-    // The text reads the same either way, and every paragraph costs a block of the document.
-    QString lines = text;
-    if (lines.contains(QLatin1Char('\r'))) {
-        lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    }
-    const qsizetype opening = lines.startsWith(QLatin1Char('\n')) ? 1 : 0;
-    for (qsizetype at = lines.indexOf(QLatin1Char('\n'), opening); at >= 0;
-         at = lines.indexOf(QLatin1Char('\n'), at + 1))
-        lines[at] = QChar::LineSeparator;
-    // The text goes in at once; laying it out waits for the layout timer (and, while the
-    // window is hidden, until it is shown), so a burst of connections is laid out once
-    // instead of once per piece.
-    if (!paneEditOpen_) {
-        paneEditOpen_ = true;
-        paneCursor_ = QTextCursor(activity_->document());
-        paneCursor_.beginEditBlock();
-        // Only this cursor writes to the pane, so it stays at the end: moving it there once
-        // spares laying out the last paragraph for every piece.
-        paneCursor_.setPosition(activity_->document()->characterCount() - 1);
-        paneLayout_.start();
-    }
-    if (!paneFormat_.hasProperty(QTextFormat::ForegroundBrush) ||
-        colour != paneFormat_.foreground().color())
-        paneFormat_.setForeground(colour);
-    paneCursor_.insertText(lines, paneFormat_);
+    activity_->appendActivity(text, colour);
 }
 
 void frmMain::sizeCounters() {
@@ -241,20 +196,6 @@ void frmMain::sizeCounters() {
     countersToSize_ = false;
     for (QLabel* label : {hits_, downloads_, uploads_})
         label->adjustSize();
-}
-
-void frmMain::layOutPane() {
-    sizeCounters();
-    if (!paneEditOpen_ || !isVisible())
-        return; // showEvent lays out what came while hidden
-    paneEditOpen_ = false;
-    paneCursor_.endEditBlock();
-    activity_->verticalScrollBar()->setValue(activity_->verticalScrollBar()->maximum());
-}
-
-void frmMain::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    layOutPane();
 }
 
 void frmMain::placeAtHalfScreen() {

@@ -3,14 +3,11 @@
 #include "core/ActivitySink.h"
 
 #include <QMainWindow>
-#include <QTextCharFormat>
-#include <QTextCursor>
-#include <QTimer>
 
+class ActivityPane;
 class QLabel;
 class QListWidget;
 class QMenu;
-class QPlainTextEdit;
 class ServerEngine;
 
 // The server's main window: the activity pane, the share folder and address, the counters,
@@ -18,9 +15,6 @@ class ServerEngine;
 class frmMain : public QMainWindow, public ActivitySink {
     Q_OBJECT
 public:
-    // Entries the activity pane keeps; older ones are dropped.
-    static constexpr int PaneEntryLimit = 10000;
-
     explicit frmMain(ServerEngine& engine, QWidget* parent = nullptr);
 
     ServerEngine& engine() { return engine_; }
@@ -41,7 +35,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildMenus();
@@ -51,15 +44,10 @@ private:
     static void setSizedText(QLabel* label, const QString& text);
     void showCounters();
     void sizeCounters();
-    void layOutPane();
 
     ServerEngine& engine_;
     QString trayTip_;
-    QPlainTextEdit* activity_ = nullptr;
-    QTextCursor paneCursor_; // open edit block of the entries not yet laid out
-    bool paneEditOpen_ = false;
-    QTimer paneLayout_;
-    QTextCharFormat paneFormat_; // of the last piece
+    ActivityPane* activity_ = nullptr;
     bool countersToSize_ = false;
     QListWidget* fileList_ = nullptr;
     QLabel* shareFolder_ = nullptr;

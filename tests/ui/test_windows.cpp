@@ -6,6 +6,7 @@
 #include "content/windows/frmDirectory.h"
 #include "core/ProgramVersion.h"
 #include "core/ServerEngine.h"
+#include "ui/ActivityPane.h"
 #include "ui/WidgetStartupWindows.h"
 #include "ui/frmEula.h"
 #include "ui/frmMain.h"
@@ -377,7 +378,7 @@ void TestWindows::activityPaneKeepsTheMostRecentEntries() {
     auto* pane = window.findChild<QPlainTextEdit*>(QStringLiteral("RichTextBox1"));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const int entries = frmMain::PaneEntryLimit + 50;
+    const int entries = ActivityPane::EntryLimit + 50;
     for (int i = 0; i < entries; ++i) {
         engine.appendActivity(QStringLiteral("\r\n1/2/2026 3:04:05 PM "), ActivityColour::Black);
         engine.appendActivity(QStringLiteral("10.0.0.%1").arg(i % 250), ActivityColour::Red);
@@ -387,12 +388,12 @@ void TestWindows::activityPaneKeepsTheMostRecentEntries() {
             QTest::qWait(1); // bursts, as connections come
     }
     QTest::qWait(150);
-    QCOMPARE(pane->document()->blockCount(), frmMain::PaneEntryLimit);
+    QCOMPARE(pane->document()->blockCount(), ActivityPane::EntryLimit);
     QVERIFY(pane->document()->lastBlock().text().endsWith(
         QStringLiteral(" Connected: %1").arg(entries - 1, 5, 10, QLatin1Char('0'))));
     QVERIFY(pane->document()->firstBlock().text().endsWith(
         QStringLiteral(" Connected: %1")
-            .arg(entries - frmMain::PaneEntryLimit, 5, 10, QLatin1Char('0'))));
+            .arg(entries - ActivityPane::EntryLimit, 5, 10, QLatin1Char('0'))));
     engine.setActivitySink(nullptr);
 }
 
