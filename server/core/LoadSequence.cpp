@@ -1,6 +1,7 @@
 #include "LoadSequence.h"
 
 #include "ConnectionPool.h"
+#include "MainWindowRestore.h"
 #include "ServerEngine.h"
 #include "StartupWindows.h"
 #include "UploadTempFile.h"
@@ -94,7 +95,8 @@ void askAddress(ServerEngine& engine) {
 }
 } // namespace
 
-LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows) {
+LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
+                           MainWindowRestore* window) {
     try {
         requireOpenLogs(engine);
         engine.setMaxConnections(50);
@@ -127,11 +129,19 @@ LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows) {
         engine.setDownloadCount(0);
         engine.setUploadCount(0);
 
+        if (window && engine.settings().isTrue(QStringLiteral("FileList")))
+            window->switchOnFileList();
+        if (window && engine.settings().isTrue(QStringLiteral("Toolbar")))
+            window->switchOnToolbar();
+
         engine.setUploadingAllowed(engine.settings().isTrue(QStringLiteral("Uploading")));
 
         engine.content().hitCounter().restore();
 
         engine.pool()->loadBanList();
+
+        if (window)
+            window->addTrayIcon();
     } catch (const EndOfRun&) {
         return LoadResult::Ended;
     } catch (const std::exception&) {

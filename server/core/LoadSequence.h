@@ -1,5 +1,6 @@
 #pragma once
 
+class MainWindowRestore;
 class ServerEngine;
 class StartupWindows;
 
@@ -13,9 +14,10 @@ enum class LoadResult {
 
 // The main window's load sequence: the logs checked, share folder and address (asking at the
 // first run), leftovers of unfinished uploads removed, generated pages, content, listening,
-// restored options. After each window or box it stops, saving nothing more, once the
-// interaction says the program is ending.
-LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows);
+// restored options and, given a main window, its pinned panels and tray icon. After each window or
+// box it stops, saving nothing more, once the interaction says the program is ending.
+LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
+                           MainWindowRestore* window = nullptr);
 
 // The texts of the sequence.
 namespace LoadTexts {
