@@ -11,6 +11,11 @@
 
 using Status = HttpRequestHead::Status;
 
+namespace {
+// A file is read this much at a time and queued at most twice that far ahead of the peer.
+constexpr qint64 kFilePiece = 64 * 1024;
+} // namespace
+
 DirectoryConnection::DirectoryConnection(const DirectoryRoutes& routes, RequestLog& log,
                                          const HttpLimits& limits, LingeringCloses& lingering,
                                          QObject* parent)
@@ -20,6 +25,12 @@ DirectoryConnection::DirectoryConnection(const DirectoryRoutes& routes, RequestL
     // From the event loop: the socket is still inside its own event when it reports this.
     connect(
         &socket_, &EventSocket::connectionLost, this, [this] { onLost(); }, Qt::QueuedConnection);
+    connect(&socket_, &EventSocket::sendProgress, this, [this] {
+        if (phase_ != Phase::Sending)
+            return;
+        since_.start(); // the peer takes the file: its deadline starts again
+        sendMore();
+    });
 }
 
 bool DirectoryConnection::accept(qintptr requestId) {
@@ -81,16 +92,46 @@ void DirectoryConnection::dispatch(const HttpRequestHead& head) {
 }
 
 void DirectoryConnection::answer(const HttpReply& reply) {
+    if (!reply.bodyFile.isEmpty())
+        return answerWithFile(reply);
     socket_.sendData(SerializeReply(reply, !headOnly_));
     log_.request(peer_, requestLine_, reply.status);
     finish();
+}
+
+void DirectoryConnection::answerWithFile(const HttpReply& reply) {
+    auto file = std::make_unique<QFile>(reply.bodyFile);
+    if (!file->open(QIODevice::ReadOnly) || file->isSequential())
+        return answer(NotFoundPage());
+    socket_.sendData(SerializeHead(reply, file->size()));
+    log_.request(peer_, requestLine_, reply.status);
+    if (headOnly_)
+        return finish();
+    file_ = std::move(file);
+    enter(Phase::Sending, limits_.answerMs);
+    sendMore();
+}
+
+void DirectoryConnection::sendMore() {
+    while (socket_.bytesQueued() < 2 * kFilePiece) {
+        const QByteArray piece = file_->read(kFilePiece);
+        if (piece.isEmpty()) {
+            // Done once the socket has handed everything on; a file that cannot be read any
+            // further cuts the answer short at once.
+            if (socket_.bytesQueued() == 0 || !file_->atEnd())
+                finish();
+            return;
+        }
+        socket_.sendData(piece);
+    }
 }
 
 void DirectoryConnection::onLost() {
     if (phase_ == Phase::Done)
         return;
     // A peer that has only finished sending still takes the answer it waits for.
-    if (socket_.state() == EventSocket::Closing && phase_ == Phase::Answering)
+    if (socket_.state() == EventSocket::Closing &&
+        (phase_ == Phase::Answering || phase_ == Phase::Sending))
         return;
     finish();
 }
@@ -114,6 +155,7 @@ void DirectoryConnection::finish() {
     if (phase_ == Phase::Done)
         return;
     phase_ = Phase::Done;
+    file_.reset();
     // What is queued still goes out, from the lingering close.
     socket_.close();
     emit finished(this);

@@ -5,7 +5,10 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QObject>
+
+#include <memory>
 
 class DirectoryRoutes;
 class LingeringCloses;
@@ -15,7 +18,9 @@ struct HttpRequestHead;
 
 // One client connection of the directory: it reads one request head (bounded in size and
 // time), asks the routes for the answer, sends it with "Connection: close" and ends. Whatever
-// the peer sends after its head is ignored; the lingering close discards it.
+// the peer sends after its head is ignored; the lingering close discards it. A file answer is
+// read piece by piece as the connection drains, so a large file costs little memory; it ends
+// when the peer takes nothing for as long as an answer may take.
 class DirectoryConnection : public QObject {
     Q_OBJECT
 public:
@@ -38,12 +43,14 @@ signals:
     void finished(DirectoryConnection* connection);
 
 private:
-    enum class Phase { Reading, Answering, Done };
+    enum class Phase { Reading, Answering, Sending, Done };
 
     void onData();
     void onLost();
     void dispatch(const HttpRequestHead& head);
     void answer(const HttpReply& reply);
+    void answerWithFile(const HttpReply& reply);
+    void sendMore();
     void finish();
     void enter(Phase phase, int allowedMs);
 
@@ -58,4 +65,5 @@ private:
     QByteArray requestLine_;
     QString peer_;
     bool headOnly_ = false;
+    std::unique_ptr<QFile> file_; // the file being sent
 };

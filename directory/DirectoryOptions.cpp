@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 constexpr int kMaxCheckSeconds = 7 * 24 * 3600;
@@ -96,7 +97,14 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("Seconds between tests of every listed server (default 300). A server that "
                        "fails two tests in a row is dropped."),
         QStringLiteral("N"), QStringLiteral("300"));
-    parser.addOptions({listen, data, check});
+    const QCommandLineOption release(
+        QStringLiteral("release"),
+        QStringLiteral("Folder of the release the servers update to: tavlowebserverupdate.exe, "
+                       "its signature tavlowebserverupdate.exe.sig and VERSION (the build "
+                       "number, such as 1.1.0), served at /index.htm and under their names "
+                       "(default: no release)."),
+        QStringLiteral("DIR"));
+    parser.addOptions({listen, data, check, release});
 
     QStringList named = arguments;
     if (!named.isEmpty())
@@ -135,5 +143,14 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
             QString::number(kMaxCheckSeconds) + QStringLiteral("; got '") + parser.value(check) +
             QLatin1Char('\''));
     line.options.checkSeconds = seconds;
+
+    if (parser.isSet(release)) {
+        const QString folder =
+            QDir::cleanPath(QDir::current().absoluteFilePath(parser.value(release)));
+        if (parser.value(release).isEmpty() || !QFileInfo(folder).isDir())
+            return failure(QStringLiteral("--release wants an existing folder; got '") +
+                           parser.value(release) + QLatin1Char('\''));
+        line.options.releaseFolder = folder;
+    }
     return line;
 }

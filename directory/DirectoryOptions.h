@@ -12,6 +12,7 @@ struct DirectoryOptions {
     quint16 listenPort = 8000;
     QString dataFolder; // absolute
     int checkSeconds = 300;
+    QString releaseFolder; // absolute; empty when no release is published
 };
 
 struct ListenAddress {

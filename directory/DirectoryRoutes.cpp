@@ -31,7 +31,9 @@ void DirectoryRoutes::handle(const RouteRequest& request, const Respond& respond
 }
 
 void DirectoryRoutes::listPage(const RouteRequest&, const Respond& respond) const {
-    respond({200, service_.listPage(), {}});
+    HttpReply reply;
+    reply.body = service_.listPage();
+    respond(reply);
 }
 
 void DirectoryRoutes::addPage(const RouteRequest& request, const Respond& respond) const {

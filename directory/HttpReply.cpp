@@ -25,17 +25,22 @@ QByteArray ReasonPhrase(int status) {
     }
 }
 
-QByteArray SerializeReply(const HttpReply& reply, bool withBody, const QDateTime& now) {
+QByteArray SerializeHead(const HttpReply& reply, qint64 contentLength, const QDateTime& now) {
     const QString date =
         QLocale::c().toString(now.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
     QByteArray bytes = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
                        ReasonPhrase(reply.status) + "\r\nDate: " + date.toLatin1() +
-                       "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                       QByteArray::number(reply.body.size()) +
+                       "\r\nContent-Type: " + reply.contentType +
+                       "\r\nContent-Length: " + QByteArray::number(contentLength) +
                        "\r\nCache-Control: no-cache\r\nConnection: close\r\n";
     for (const auto& [name, value] : reply.headers)
         bytes += name + ": " + value + "\r\n";
     bytes += "\r\n";
+    return bytes;
+}
+
+QByteArray SerializeReply(const HttpReply& reply, bool withBody, const QDateTime& now) {
+    QByteArray bytes = SerializeHead(reply, reply.body.size(), now);
     if (withBody)
         bytes += reply.body;
     return bytes;

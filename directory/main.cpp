@@ -2,6 +2,7 @@
 #include "DirectoryOptions.h"
 #include "DirectoryRoutes.h"
 #include "DirectoryService.h"
+#include "ReleaseRoutes.h"
 #include "RequestLog.h"
 #include "TerminationSignals.h"
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     if (!service.start(&error))
         return fail(error);
     DirectoryRoutes routes(service);
+    AddReleaseRoutes(routes, options.releaseFolder);
     DirectoryHttpServer http(routes, log, HttpLimits{});
     if (!http.listen(options.listenAddress, options.listenPort))
         return fail(QStringLiteral("cannot listen on ") +
@@ -63,7 +65,10 @@ int main(int argc, char** argv) {
     log.note(QStringLiteral("listening on ") +
              ListenAddressText(options.listenAddress, http.port()) + QStringLiteral(", data in ") +
              options.dataFolder + QStringLiteral(", servers tested every ") +
-             QString::number(options.checkSeconds) + QStringLiteral(" s"));
+             QString::number(options.checkSeconds) + QStringLiteral(" s") +
+             (options.releaseFolder.isEmpty()
+                  ? QString()
+                  : QStringLiteral(", release from ") + options.releaseFolder));
     const int code = QCoreApplication::exec();
     log.note(QStringLiteral("stopped"));
     return code;

@@ -1,0 +1,113 @@
+#include "AutoUpdate.h"
+
+#include "DataFile.h"
+#include "DirectoryServer.h"
+#include "TextHelpers.h"
+#include "UrlDownload.h"
+#include "UserInteraction.h"
+#include "Waits.h"
+#include "core/ProgramVersion.h"
+#include "peer/UpdateSignature.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace {
+constexpr char kPage[] = "update.htm";
+constexpr char kInstaller[] = "tavlowebserverupdate.exe";
+constexpr char kSignature[] = "tavlowebserverupdate.exe.sig";
+constexpr char kPublicKey[] = "update-key.pub";
+constexpr QByteArray::size_type kMarkerLength = 8; // "- Build "
+constexpr QByteArray::size_type kBuildLength = 7;
+
+constexpr QFile::Permissions kExecutable =
+    QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+
+QString text(const char* latin1) {
+    return QString::fromLatin1(latin1);
+}
+} // namespace
+
+namespace UpdateRules {
+QByteArray announcedBuild(DataFile& page) {
+    QByteArray line;
+    while (page.readLine(line)) {
+        if (line.isEmpty())
+            continue;
+        const qsizetype at = line.toLower().indexOf("- build ");
+        if (at < 0)
+            continue;
+        const QByteArray build = line.mid(at + kMarkerLength, kBuildLength);
+        return ReplaceText(ReplaceText(build, "<", ""), "/", "");
+    }
+    return {};
+}
+
+bool isNewer(const QByteArray& build, const QString& own) {
+    return !build.isEmpty() && QString::fromLatin1(build) > own;
+}
+} // namespace UpdateRules
+
+AutoUpdate::AutoUpdate(QString programFolder, UserInteraction& interaction)
+    : programFolder_(std::move(programFolder)), interaction_(interaction),
+      directoryAddress_(DirectoryServerAddress()) {}
+
+QString AutoUpdate::ownVersion() {
+    return ProgramVersion::numbers(TAVLO_VERSION_MAJOR, TAVLO_VERSION_MINOR, TAVLO_VERSION_PATCH);
+}
+
+QString AutoUpdate::url(const char* name) const {
+    return QStringLiteral("http://") + directoryAddress_ + QLatin1Char('/') + text(name);
+}
+
+QString AutoUpdate::programFile(const char* name) const {
+    return QDir(programFolder_).filePath(text(name));
+}
+
+AutoUpdate::Outcome AutoUpdate::run() {
+    const bool fetched = DownloadUrlToFile(url("index.htm"), programFile(kPage), PageTimeoutMs);
+    WaitSeconds(2);
+    if (!fetched)
+        return Outcome::Continue; // a directory that does not answer is no news
+
+    const std::unique_ptr<DataFile> page =
+        OpenDataFile(programFile(kPage), FileOpenMode::ReadLines);
+    if (!page) {
+        interaction_.message(text(UpdateTexts::NoConnection));
+        return Outcome::Continue;
+    }
+    const QByteArray build = UpdateRules::announcedBuild(*page);
+    page->close();
+    if (!UpdateRules::isNewer(build, ownVersion()))
+        return Outcome::Continue;
+
+    if (!interaction_.askYesNo(text(UpdateTexts::Offer)))
+        return Outcome::Continue;
+    return fetchAndStart();
+}
+
+AutoUpdate::Outcome AutoUpdate::fetchAndStart() {
+    const QString installer = programFile(kInstaller);
+    const QString signature = programFile(kSignature);
+    bool fetched = DownloadUrlToFile(url(kInstaller), installer, InstallerTimeoutMs,
+                                     UpdateSignature::MaxInstallerBytes);
+    // A replaced file keeps the permissions of the one before: nothing fetched is executable
+    // until its signature has been checked.
+    if (QFile::exists(installer))
+        QFile::setPermissions(installer, QFile::permissions(installer) & ~kExecutable);
+    fetched = fetched && DownloadUrlToFile(url(kSignature), signature, PageTimeoutMs,
+                                           UpdateSignature::SignatureBytes);
+    WaitSeconds(2);
+    if (!fetched || !UpdateSignature::verify(installer, signature, programFile(kPublicKey))) {
+        interaction_.message(text(UpdateTexts::CouldNotUpdate));
+        return Outcome::Continue;
+    }
+
+    if (!QFile::setPermissions(installer, QFile::permissions(installer) | kExecutable) ||
+        !QProcess::startDetached(installer, {}, programFolder_)) {
+        interaction_.message(text(UpdateTexts::NoConnection));
+        return Outcome::Continue;
+    }
+    return Outcome::InstallerStarted;
+}
