@@ -134,6 +134,8 @@ LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
         if (window && engine.settings().isTrue(QStringLiteral("Toolbar")))
             window->switchOnToolbar();
 
+        engine.skins().restore();
+
         engine.setUploadingAllowed(engine.settings().isTrue(QStringLiteral("Uploading")));
 
         engine.content().hitCounter().restore();

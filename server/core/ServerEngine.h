@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "EventSocket.h"
 #include "ServerLogs.h"
+#include "SkinSelection.h"
 
 #include <QObject>
 #include <QString>
@@ -65,6 +66,9 @@ public:
     // Page store, catalogue, file types and hit counter of the share folder.
     SiteContent& content() { return *content_; }
 
+    // The background texture of the windows: the skin menu's marks and CurrentSkinIndex.
+    SkinSelection& skins() { return skins_; }
+
     // Connection sockets 1 to count behind the listener, created once at start-up; nullptr
     // before that.
     void createConnectionPool(int count);
@@ -83,6 +87,7 @@ private:
     QString programFolder_;
     UserInteraction& interaction_;
     AppSettings settings_;
+    SkinSelection skins_{settings_};
     ServerLogs logs_;
     ActivitySink* activity_ = nullptr;
     QString shareFolder_;

@@ -6,6 +6,7 @@
 #include "core/ServerEngine.h"
 #include "frmActiveConnections.h"
 #include "frmBanIP.h"
+#include "ui/skins/SkinPainter.h"
 
 #include <QAction>
 #include <QMenu>
@@ -49,7 +50,8 @@ void InstallConnectionWindows(QWidget* mainWindow, ServerEngine& engine) {
         addWindowItem<frmActiveConnections>(
             open, firstPresent(open, {"mServerLog", "mDownloadLog"}), "mActiveConnections",
             QStringLiteral("Active Connections"), engine, [mainWindow, connections, &engine] {
-                return new frmActiveConnections(*connections, engine, mainWindow);
+                return WearSkins(new frmActiveConnections(*connections, engine, mainWindow),
+                                 mainWindow);
             });
     }
     if (auto* settings = mainWindow->findChild<QMenu*>(QStringLiteral("mSettings"))) {
@@ -57,7 +59,8 @@ void InstallConnectionWindows(QWidget* mainWindow, ServerEngine& engine) {
             settings,
             firstPresent(settings, {"mHideFileTypes", "mIPAddress", "mShareFolder",
                                     "mHitCounterAction", "mPinAction", "mSkinsAction"}),
-            "mBanIPAddresses", QStringLiteral("Ban IP Addresses"), engine,
-            [mainWindow, &engine] { return new frmBanIP(engine, mainWindow); });
+            "mBanIPAddresses", QStringLiteral("Ban IP Addresses"), engine, [mainWindow, &engine] {
+                return WearSkins(new frmBanIP(engine, mainWindow), mainWindow);
+            });
     }
 }

@@ -2,6 +2,8 @@
 
 #include "content/windows/frmDirectory.h"
 #include "ui/frmEula.h"
+#include "ui/skins/SkinPainter.h"
+#include "ui/skins/SkinTextures.h"
 
 #include <QEventLoop>
 
@@ -10,6 +12,8 @@ WidgetStartupWindows::WidgetStartupWindows(UserInteraction& interaction, QString
 
 bool WidgetStartupWindows::showLicence(const QString& agreementText) {
     frmEula window;
+    // Shown while the main window, which holds the skins, already exists.
+    WearSkins(&window, SkinTextures::holder());
     window.setAgreementText(agreementText);
     bool declined = false;
     QEventLoop wait;
@@ -24,6 +28,7 @@ bool WidgetStartupWindows::showLicence(const QString& agreementText) {
 
 std::optional<QString> WidgetStartupWindows::chooseShareFolder() {
     frmDirectory dialog(interaction_, startFolder_);
+    WearSkins(&dialog, SkinTextures::holder());
     QEventLoop wait;
     QObject::connect(&dialog, &frmDirectory::closed, &wait, &QEventLoop::quit);
     dialog.show();

@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
@@ -40,6 +41,19 @@ frmEula::frmEula(QWidget* parent)
 
 void frmEula::setAgreementText(const QString& text) {
     text_->setPlainText(text);
+}
+
+void frmEula::setBackgroundPainter(BackgroundPainter painter) {
+    backgroundPainter_ = std::move(painter);
+    update();
+}
+
+void frmEula::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (backgroundPainter_) {
+        QPainter painter(this);
+        backgroundPainter_(painter, rect());
+    }
 }
 
 void frmEula::closeEvent(QCloseEvent* event) {

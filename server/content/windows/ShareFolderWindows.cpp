@@ -8,6 +8,7 @@
 #include "frmHideFileTypes.h"
 #include "frmSelectFile.h"
 #include "ui/MenuOrder.h"
+#include "ui/skins/SkinPainter.h"
 
 #include <QAction>
 #include <QDir>
@@ -47,7 +48,8 @@ void showOnce(const OpenWindow& open, const std::function<QWidget*()>& make) {
 
 void openShareFolderDialog(QWidget* mainWindow, ServerEngine& engine, const OpenWindow& open) {
     showOnce(open, [mainWindow, &engine] {
-        auto* dialog = new frmDirectory(engine.interaction(), engine.shareFolder(), mainWindow);
+        auto* dialog = WearSkins(
+            new frmDirectory(engine.interaction(), engine.shareFolder(), mainWindow), mainWindow);
         QObject::connect(dialog, &frmDirectory::closed, mainWindow, [dialog, mainWindow, &engine] {
             const std::optional<QString> folder = dialog->confirmedFolder();
             if (!folder)
@@ -75,8 +77,9 @@ void addListButtons(QListWidget* list, QWidget* mainWindow, ServerEngine& engine
 
     auto addWindow = std::make_shared<QPointer<QWidget>>();
     QObject::connect(add, &QPushButton::clicked, mainWindow, [mainWindow, &engine, addWindow] {
-        showOnce(addWindow,
-                 [&] { return new frmSelectFile(engine, QDir::homePath(), mainWindow); });
+        showOnce(addWindow, [&] {
+            return WearSkins(new frmSelectFile(engine, QDir::homePath(), mainWindow), mainWindow);
+        });
     });
     QObject::connect(remove, &QPushButton::clicked, list, [list, &engine] {
         const QList<QListWidgetItem*> selected = list->selectedItems();
@@ -99,7 +102,9 @@ void InstallShareFolderWindows(QWidget* mainWindow, ServerEngine& engine) {
         auto hideWindow = std::make_shared<QPointer<QWidget>>();
         QObject::connect(hide, &QAction::triggered, settings, [mainWindow, &engine, hideWindow] {
             RunMenuItem(engine.interaction(), "mHideFileTypes", [&] {
-                showOnce(hideWindow, [&] { return new frmHideFileTypes(engine, mainWindow); });
+                showOnce(hideWindow, [&] {
+                    return WearSkins(new frmHideFileTypes(engine, mainWindow), mainWindow);
+                });
             });
         });
 

@@ -5,6 +5,7 @@
 #include "frmUpload.h"
 #include "peer/PeerExchange.h"
 #include "ui/MenuOrder.h"
+#include "ui/skins/SkinPainter.h"
 
 #include <QAction>
 #include <QDir>
@@ -28,7 +29,8 @@ using OpenWindow = std::shared_ptr<QPointer<frmUpload>>;
 void openUploadWindow(QWidget* mainWindow, PeerExchange& peers, ServerEngine& engine,
                       const OpenWindow& open) {
     if (!*open) {
-        auto* window = new frmUpload(peers, engine.interaction(), QDir::homePath(), mainWindow);
+        auto* window = WearSkins(
+            new frmUpload(peers, engine.interaction(), QDir::homePath(), mainWindow), mainWindow);
         *open = window;
         QObject::connect(window, &frmUpload::closed, mainWindow, [open, window] {
             if (open->data() == window)

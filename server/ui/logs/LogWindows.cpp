@@ -4,6 +4,7 @@
 #include "core/ServerEngine.h"
 #include "frmLogViewer.h"
 #include "ui/MenuOrder.h"
+#include "ui/skins/SkinPainter.h"
 
 #include <QAction>
 #include <QMenu>
@@ -21,7 +22,9 @@ void addViewerItem(QWidget* mainWindow, ServerEngine& engine, QMenu* open, const
     QObject::connect(item, &QAction::triggered, open, [mainWindow, &engine, name, log, window] {
         RunMenuItem(engine.interaction(), name, [&] {
             if (!*window)
-                *window = new frmLogViewer(engine.logs(), log, engine.interaction(), mainWindow);
+                *window = WearSkins(
+                    new frmLogViewer(engine.logs(), log, engine.interaction(), mainWindow),
+                    mainWindow);
             frmLogViewer* viewer = window->data();
             viewer->show();
             viewer->raise();

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QPixmap>
+
+#include <array>
+
+class QWidget;
+class SkinSelection;
+
+// The 28 background textures, decoded once from the program folder's skins/ (skin01.jpg ...
+// skin28.gif), held by the main window beside the selection every window reads.
+class SkinTextures : public QObject {
+    Q_OBJECT
+public:
+    SkinTextures(const QString& skinsFolder, SkinSelection& selection, QWidget* mainWindow);
+
+    // Texture 1 to 28; a null picture for 0, any other number, or a file that is missing or
+    // cannot be read (such a texture is simply not drawn).
+    const QPixmap& texture(int index) const;
+    SkinSelection& selection() { return selection_; }
+
+    // The textures held by this main window, or nullptr.
+    static SkinTextures* of(const QWidget* mainWindow);
+    // The top-level window that holds the textures (the main window), or nullptr.
+    static QWidget* holder();
+    // File name of texture 1 to 28 within skins/.
+    static QString fileName(int index);
+
+private:
+    SkinSelection& selection_;
+    std::array<QPixmap, 29> textures_; // [0] stays null: no texture
+};

@@ -1,0 +1,515 @@
+// The skins: the menu choices and what they save, the start-up rule, the tile grid, random mode,
+// the shipped textures, and every window of the server program wearing the paint rule.
+#include "ScriptedInteraction.h"
+#include "ServingFixture.h"
+#include "TestEnvironment.h"
+#include "content/windows/ShareFolderWindows.h"
+#include "core/ServerEngine.h"
+#include "core/SkinSelection.h"
+#include "peer/PeerExchange.h"
+#include "peer/windows/PeerWindows.h"
+#include "ui/ConnectionWindows.h"
+#include "ui/WidgetStartupWindows.h"
+#include "ui/logs/LogWindows.h"
+#include "ui/skins/SkinMenu.h"
+#include "ui/skins/SkinPainter.h"
+#include "ui/skins/SkinTextures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImageReader>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+#include <set>
+#include <utility>
+
+namespace {
+using Mode = SkinSelection::Mode;
+
+// Test textures: each fills with its own colour and carries a white 2x2 marker at its top-left
+// corner, so a painted image tells which texture was drawn and where each tile starts. Texture
+// 11 is larger than a tile, with a different colour beyond the tile's 96 pixels.
+QColor fillColour(int index) {
+    return QColor(20 + index * 7, 90, 160 - index * 4);
+}
+const QColor kMarker(255, 255, 255);
+const QColor kBeyondTile(255, 0, 255);
+constexpr int kLargeTexture = 11;
+
+void writeTestTextures(const QString& programFolder, int missing = 0) {
+    QDir().mkpath(programFolder + QStringLiteral("/skins"));
+    for (int index = 1; index <= SkinSelection::TextureCount; ++index) {
+        if (index == missing)
+            continue;
+        const QSize size = index == kLargeTexture ? QSize(150, 120) : QSize(96, 96);
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(kBeyondTile);
+        QPainter(&image).fillRect(0, 0, 96, 96, fillColour(index));
+        QPainter(&image).fillRect(0, 0, 2, 2, kMarker);
+        // Stored as PNG under the texture's own name: the reader goes by the content.
+        QVERIFY(image.save(
+            programFolder + QStringLiteral("/skins/") + SkinTextures::fileName(index), "PNG"));
+    }
+}
+
+QStringList items(std::initializer_list<const char*> names) {
+    QStringList list;
+    for (const char* name : names)
+        list << QLatin1String(name);
+    return list;
+}
+
+QMenu* newMenu(QWidget* owner, const char* name, const QString& title) {
+    auto* menu = new QMenu(title, owner);
+    menu->setObjectName(QLatin1String(name));
+    menu->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("Action"));
+    return menu;
+}
+
+// A main window with the menus and the shared-file list the installers attach to.
+std::unique_ptr<QMainWindow> makeMainWindow() {
+    auto window = std::make_unique<QMainWindow>();
+    QMenuBar* bar = window->menuBar();
+    QMenu* file = newMenu(bar, "mFile", QStringLiteral("File"));
+    file->addMenu(newMenu(file, "mOpen", QStringLiteral("Open")));
+    bar->addMenu(file);
+    bar->addMenu(newMenu(bar, "mSettings", QStringLiteral("Settings")));
+    bar->addMenu(newMenu(bar, "mTools", QStringLiteral("Tools")));
+    auto* client = new QWidget(window.get());
+    auto* list = new QListWidget(client);
+    list->setObjectName(QStringLiteral("ListView1"));
+    list->setGeometry(200, 8, 100, 100);
+    window->setCentralWidget(client);
+    return window;
+}
+
+// The smallest window with a background hook, as every window of the program has one.
+class HookedWindow : public QWidget {
+public:
+    void setBackgroundPainter(BackgroundPainter painter) { painter_ = std::move(painter); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter_(painter, rect());
+    }
+
+private:
+    BackgroundPainter painter_;
+};
+
+// Engine, main window with the skin menu, and a hooked window wearing the skins.
+struct SkinnedProgram {
+    TempFolder program;
+    ScriptedInteraction ui;
+    std::unique_ptr<ServerEngine> engine;
+    std::unique_ptr<QMainWindow> main;
+    HookedWindow window;
+
+    explicit SkinnedProgram(int missingTexture = 0) {
+        clearSettings();
+        writeTestTextures(program.path(), missingTexture);
+        engine = std::make_unique<ServerEngine>(program.path(), ui);
+        main = makeMainWindow();
+        InstallSkinMenu(main.get(), *engine);
+        WearSkins(&window, main.get());
+    }
+    SkinSelection& skins() { return engine->skins(); }
+    QAction* item(const QString& name) { return main->findChild<QAction*>(name); }
+    QString marks() {
+        QStringList marked;
+        for (const char* name : {"mRandom", "mUseCurrent", "mDisable"})
+            if (item(QLatin1String(name))->isChecked())
+                marked << QLatin1String(name);
+        return marked.join(QLatin1Char(','));
+    }
+    // Starts as the load sequence would with these settings.
+    void restoreWith(const QString& skinsSetting, const QString& currentSkin) {
+        engine->settings().setValue(QStringLiteral("Skins"), skinsSetting);
+        engine->settings().setValue(QStringLiteral("CurrentSkin"), currentSkin);
+        skins().restore();
+    }
+    QImage paint(const QSize& size) {
+        window.setFixedSize(size);
+        return window.grab().toImage();
+    }
+};
+
+// The texture whose fill colour the pixel shows; 0 for black, -1 for anything else.
+int textureAt(const QImage& image, QPoint point) {
+    const QColor colour = image.pixelColor(point);
+    if (colour == QColor(Qt::black))
+        return 0;
+    for (int index = 1; index <= SkinSelection::TextureCount; ++index)
+        if (colour == fillColour(index))
+            return index;
+    return -1;
+}
+
+// A stored setting, "unset" when none is stored.
+QString storedSetting(const char* key) {
+    QSettings store(AppSettings::storePath(), QSettings::IniFormat);
+    const QString full = QStringLiteral("Startup/") + QLatin1String(key);
+    return store.contains(full) ? store.value(full).toString() : QStringLiteral("unset");
+}
+} // namespace
+
+class TestSkins : public QObject {
+    Q_OBJECT
+private slots:
+    void skinMenuAtTheEndOfSettings();
+    void menuChoices_data();
+    void menuChoices();
+    void startupRule_data();
+    void startupRule();
+    void tileGrid_data();
+    void tileGrid();
+    void randomModeDrawsAndRemembers_data();
+    void randomModeDrawsAndRemembers();
+    void randomModeWithTheTimeOfDay();
+    void nothingDrawnShowsBlack_data();
+    void nothingDrawnShowsBlack();
+    void everyWindowWearsTheSkins();
+    void shippedTextures();
+};
+
+void TestSkins::skinMenuAtTheEndOfSettings() {
+    SkinnedProgram program;
+    auto* settings = program.main->findChild<QMenu*>(QStringLiteral("mSettings"));
+    QCOMPARE(settings->actions().last()->objectName(), QStringLiteral("mSkinsAction"));
+    QCOMPARE(settings->actions().last()->text(), QStringLiteral("Skins"));
+    auto* skins = program.main->findChild<QMenu*>(QStringLiteral("mSkins"));
+    QStringList items;
+    for (QAction* action : skins->actions())
+        items << action->objectName() + QLatin1Char('=') + action->text();
+    QCOMPARE(items, (QStringList{QStringLiteral("mEnableSkinsAction=Enable"),
+                                 QStringLiteral("mDisable=Disable")}));
+    items.clear();
+    for (QAction* action :
+         program.main->findChild<QMenu*>(QStringLiteral("mEnableSkins"))->actions())
+        items << action->objectName() + QLatin1Char('=') + action->text();
+    QCOMPARE(items, (QStringList{QStringLiteral("mRandom=Random"),
+                                 QStringLiteral("mUseCurrent=Use Current")}));
+    for (const char* name : {"mRandom", "mUseCurrent", "mDisable"})
+        QVERIFY(program.item(QLatin1String(name))->isCheckable());
+    QCOMPARE(program.marks(), QString()); // nothing marked before the start-up rule
+}
+
+void TestSkins::menuChoices_data() {
+    QTest::addColumn<QString>("skinsBefore"); // setting "Skins" at start-up
+    QTest::addColumn<QString>("currentBefore");
+    QTest::addColumn<QStringList>("earlierChoices");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("marks");
+    QTest::addColumn<QString>("skinsSaved"); // "unset" when nothing was saved
+    QTest::addColumn<QString>("currentSaved");
+
+    const QString True = QStringLiteral("True");
+    const QString False = QStringLiteral("False");
+    const QString unset = QStringLiteral("unset");
+    QTest::newRow("Random from Disable") << False << "5" << QStringList() << "mRandom"
+                                         << "mRandom" << True << unset;
+    QTest::newRow("Random from Use Current") << True << "5" << QStringList() << "mRandom"
+                                             << "mRandom" << True << unset;
+    QTest::newRow("Random again unmarks, saves nothing")
+        << False << "5" << items({"mRandom"}) << "mRandom"
+        << "" << unset << unset;
+    QTest::newRow("Use Current saves the current texture")
+        << True << "7" << items({"mDisable"}) << "mUseCurrent"
+        << "mUseCurrent" << True << "7";
+    QTest::newRow("Use Current before any texture saves 0")
+        << False << "7" << QStringList() << "mUseCurrent"
+        << "mUseCurrent" << True << "0";
+    QTest::newRow("Use Current again unmarks, saves nothing")
+        << True << "7" << QStringList() << "mUseCurrent"
+        << "" << unset << unset;
+    QTest::newRow("Disable from Use Current") << True << "7" << QStringList() << "mDisable"
+                                              << "mDisable" << False << unset;
+    QTest::newRow("Disable from Random") << True << "7" << items({"mRandom"}) << "mDisable"
+                                         << "mDisable" << False << unset;
+    QTest::newRow("Disable from nothing marked")
+        << True << "7" << items({"mUseCurrent"}) << "mDisable"
+        << "mDisable" << False << unset;
+    QTest::newRow("Disable again marks Random") << False << "7" << QStringList() << "mDisable"
+                                                << "mRandom" << True << unset;
+}
+
+void TestSkins::menuChoices() {
+    QFETCH(QString, skinsBefore);
+    QFETCH(QString, currentBefore);
+    QFETCH(QStringList, earlierChoices);
+    QFETCH(QString, choice);
+    QFETCH(QString, marks);
+    QFETCH(QString, skinsSaved);
+    QFETCH(QString, currentSaved);
+
+    SkinnedProgram program;
+    program.restoreWith(skinsBefore, currentBefore);
+    for (const QString& earlier : earlierChoices)
+        program.item(earlier)->trigger();
+    clearSettings();
+    program.item(choice)->trigger();
+
+    QCOMPARE(program.marks(), marks);
+    QCOMPARE(storedSetting("Skins"), skinsSaved);
+    QCOMPARE(storedSetting("CurrentSkin"), currentSaved);
+}
+
+void TestSkins::startupRule_data() {
+    QTest::addColumn<QString>("skins");
+    QTest::addColumn<QString>("currentSkin"); // "unset": not stored
+    QTest::addColumn<QString>("marks");
+    QTest::addColumn<int>("index");
+    QTest::newRow("first start") << "unset"
+                                 << "unset"
+                                 << "mDisable" << 0;
+    QTest::newRow("disabled: CurrentSkin not read") << "False"
+                                                    << "9"
+                                                    << "mDisable" << 0;
+    QTest::newRow("only True enables") << "true"
+                                       << "9"
+                                       << "mDisable" << 0;
+    QTest::newRow("enabled") << "True"
+                             << "9"
+                             << "mUseCurrent" << 9;
+    QTest::newRow("enabled, no CurrentSkin") << "True"
+                                             << "unset"
+                                             << "mUseCurrent" << 0;
+    QTest::newRow("last texture") << "True"
+                                  << "28"
+                                  << "mUseCurrent" << 28;
+    QTest::newRow("beyond the textures") << "True"
+                                         << "29"
+                                         << "mUseCurrent" << 0;
+    QTest::newRow("negative") << "True"
+                              << "-1"
+                              << "mUseCurrent" << 0;
+    QTest::newRow("not a number") << "True"
+                                  << "x3"
+                                  << "mUseCurrent" << 0;
+}
+
+void TestSkins::startupRule() {
+    QFETCH(QString, skins);
+    QFETCH(QString, currentSkin);
+    QFETCH(QString, marks);
+    QFETCH(int, index);
+
+    SkinnedProgram program;
+    if (skins != QLatin1String("unset"))
+        program.engine->settings().setValue(QStringLiteral("Skins"), skins);
+    if (currentSkin != QLatin1String("unset"))
+        program.engine->settings().setValue(QStringLiteral("CurrentSkin"), currentSkin);
+    program.skins().restore();
+
+    QCOMPARE(program.marks(), marks);
+    QCOMPARE(program.skins().CurrentSkinIndex(), index);
+    QCOMPARE(textureAt(program.paint(QSize(50, 50)), QPoint(10, 10)), index);
+}
+
+void TestSkins::tileGrid_data() {
+    QTest::addColumn<int>("texture");
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("one tile") << 3 << QSize(96, 96);
+    QTest::newRow("part tiles at the edges") << 3 << QSize(200, 150);
+    QTest::newRow("exact multiple") << 20 << QSize(192, 288);
+    QTest::newRow("narrower than a tile") << 28 << QSize(40, 250);
+    QTest::newRow("picture larger than a tile") << kLargeTexture << QSize(300, 230);
+}
+
+void TestSkins::tileGrid() {
+    QFETCH(int, texture);
+    QFETCH(QSize, window);
+
+    SkinnedProgram program;
+    program.restoreWith(QStringLiteral("True"), QString::number(texture));
+    const QImage image = program.paint(window);
+    QCOMPARE(image.size(), window);
+
+    std::set<std::pair<int, int>> expected;
+    for (int x = 0; x < window.width(); x += 96)
+        for (int y = 0; y < window.height(); y += 96)
+            expected.insert({x, y});
+    // Every pixel is the texture's own colour or a tile corner's marker: nothing is left black,
+    // and what a larger picture has beyond a tile is covered by the next tile.
+    std::set<std::pair<int, int>> corners;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour == kMarker) {
+                const bool left = x == 0 || image.pixelColor(x - 1, y) != kMarker;
+                const bool top = y == 0 || image.pixelColor(x, y - 1) != kMarker;
+                if (left && top)
+                    corners.insert({x, y});
+            } else if (colour != fillColour(texture)) {
+                QFAIL(qPrintable(
+                    QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(colour.name())));
+            }
+        }
+    QCOMPARE(corners, expected);
+}
+
+void TestSkins::randomModeDrawsAndRemembers_data() {
+    QTest::addColumn<double>("draw");
+    QTest::addColumn<int>("texture");
+    // k = r * 27 + 1 rounded: the first and last textures have half the range of the others.
+    QTest::newRow("lowest") << 0.0 << 1;
+    QTest::newRow("last of 1") << 0.0185 << 1;
+    QTest::newRow("first of 2") << 0.0186 << 2;
+    QTest::newRow("middle") << 0.5 << 15;
+    QTest::newRow("last of 27") << 0.9814 << 27;
+    QTest::newRow("first of 28") << 0.9815 << 28;
+    QTest::newRow("highest") << 0.99999 << 28;
+}
+
+void TestSkins::randomModeDrawsAndRemembers() {
+    QFETCH(double, draw);
+    QFETCH(int, texture);
+
+    SkinnedProgram program;
+    program.restoreWith(QStringLiteral("False"), QStringLiteral("0"));
+    program.item(QStringLiteral("mRandom"))->trigger();
+    program.skins().setRandomDraw([draw] { return draw; });
+    QCOMPARE(textureAt(program.paint(QSize(60, 60)), QPoint(30, 30)), texture);
+    QCOMPARE(program.skins().CurrentSkinIndex(), texture);
+
+    // "Use Current" keeps the last drawn texture and saves it; later draws change nothing.
+    program.item(QStringLiteral("mUseCurrent"))->trigger();
+    QCOMPARE(program.engine->settings().value(QStringLiteral("CurrentSkin")),
+             QString::number(texture));
+    program.skins().setRandomDraw([texture] { return texture == 14 ? 0.9 : 0.48; });
+    QCOMPARE(textureAt(program.paint(QSize(70, 70)), QPoint(30, 30)), texture);
+}
+
+void TestSkins::randomModeWithTheTimeOfDay() {
+    SkinnedProgram program;
+    program.item(QStringLiteral("mRandom"))->trigger();
+    for (int paint = 0; paint < 20; ++paint) {
+        const int drawn = textureAt(program.paint(QSize(50 + paint, 50)), QPoint(10, 10));
+        QVERIFY2(drawn >= 1 && drawn <= SkinSelection::TextureCount,
+                 qPrintable(QString::number(drawn)));
+        QCOMPARE(program.skins().CurrentSkinIndex(), drawn);
+    }
+}
+
+void TestSkins::nothingDrawnShowsBlack_data() {
+    QTest::addColumn<QString>("skins");
+    QTest::addColumn<QStringList>("choices");
+    QTest::addColumn<int>("missingTexture");
+    QTest::newRow("disabled") << "False" << QStringList() << 0;
+    QTest::newRow("Use Current unmarked") << "True" << items({"mUseCurrent"}) << 0;
+    QTest::newRow("Random unmarked") << "True" << items({"mRandom", "mRandom"}) << 0;
+    QTest::newRow("texture file missing") << "True" << QStringList() << 6;
+}
+
+void TestSkins::nothingDrawnShowsBlack() {
+    QFETCH(QString, skins);
+    QFETCH(QStringList, choices);
+    QFETCH(int, missingTexture);
+
+    SkinnedProgram program(missingTexture);
+    program.restoreWith(skins, QStringLiteral("6"));
+    for (const QString& choice : choices)
+        program.item(choice)->trigger();
+    const QImage image = program.paint(QSize(120, 100));
+    for (const QPoint point : {QPoint(0, 0), QPoint(60, 50), QPoint(119, 99)})
+        QCOMPARE(image.pixelColor(point), QColor(Qt::black));
+}
+
+void TestSkins::everyWindowWearsTheSkins() {
+    serving::Server server;
+    writeTestTextures(server.program.path());
+    std::unique_ptr<QMainWindow> main = makeMainWindow();
+    InstallShareFolderWindows(main.get(), *server.engine);
+    InstallPeerWindows(main.get(), *server.engine);
+    // Upload/Download asks the directory for its list once shown: a loopback port nobody
+    // listens on.
+    main->findChild<PeerExchange*>(QStringLiteral("peerExchange"))
+        ->directory()
+        .setDirectoryServerAddress(QStringLiteral("127.0.0.1:%1").arg(freeTcpPort()));
+    InstallConnectionWindows(main.get(), *server.engine);
+    InstallLogWindows(main.get(), *server.engine);
+    InstallSkinMenu(main.get(), *server.engine);
+    WidgetStartupWindows startupWindows(server.ui, server.share.path());
+
+    // What a window shows at a spot of its client area where it has no control.
+    const auto shownAt = [](QWidget* window) {
+        auto* framed = qobject_cast<QMainWindow*>(window);
+        QWidget* client = framed ? framed->centralWidget() : window;
+        const QPoint spot(3, 3);
+        if (client->childAt(spot))
+            return -2;
+        return textureAt(window->grab().toImage(), client->mapTo(window, spot));
+    };
+    const auto openWindows = [&] {
+        for (const char* item : {"mActiveConnections", "mBanIPAddresses", "mServerLog",
+                                 "mDownloadLog", "mHideFileTypes", "mShareFolder", "mUpload"})
+            main->findChild<QAction*>(QLatin1String(item))->trigger();
+        main->findChild<QPushButton*>(QStringLiteral("Command3"))->click();
+        QList<QWidget*> windows;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget != main.get() &&
+                widget->objectName().startsWith(QLatin1String("frm")))
+                windows << widget;
+        return windows;
+    };
+    const auto licenceShows = [&] {
+        int shown = -3;
+        QTimer::singleShot(0, qApp, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == QLatin1String("frmEula") && widget->isVisible()) {
+                    shown = shownAt(widget);
+                    widget->close();
+                }
+        });
+        startupWindows.showLicence(QStringLiteral("Terms"));
+        return shown;
+    };
+
+    for (const int texture : {0, 17}) {
+        server.engine->settings().setValue(QStringLiteral("Skins"),
+                                           texture ? QStringLiteral("True") : QString());
+        server.engine->settings().setValue(QStringLiteral("CurrentSkin"), QString::number(texture));
+        server.engine->skins().restore();
+        const QList<QWidget*> windows = openWindows();
+        QStringList names;
+        for (QWidget* window : windows) {
+            names << window->objectName();
+            QVERIFY2(shownAt(window) == texture, qPrintable(window->objectName()));
+        }
+        names.sort();
+        QCOMPARE(names, items({"frmActiveConnections", "frmBanIP", "frmDirectory", "frmDownloadLog",
+                               "frmHideFileTypes", "frmSelectFile", "frmServerLog", "frmUpload"}));
+        QCOMPARE(licenceShows(), texture);
+        for (QWidget* window : windows)
+            window->close();
+    }
+}
+
+void TestSkins::shippedTextures() {
+    const QMap<int, QSize> larger{{11, {160, 114}}, {12, {160, 114}}, {13, {160, 114}},
+                                  {14, {144, 144}}, {16, {158, 236}}, {20, {172, 152}},
+                                  {25, {204, 118}}, {26, {383, 186}}, {28, {200, 170}}};
+    const QSet<int> gif{11, 12, 13, 28};
+    for (int index = 1; index <= SkinSelection::TextureCount; ++index) {
+        const QString name = QStringLiteral("skin%1.%2")
+                                 .arg(index, 2, 10, QLatin1Char('0'))
+                                 .arg(QLatin1String(gif.contains(index) ? "gif" : "jpg"));
+        QImageReader reader(QStringLiteral(TAVLO_DATA_DIR "/skins/") + name);
+        reader.setDecideFormatFromContent(true);
+        QVERIFY2(reader.canRead(), qPrintable(name));
+        QCOMPARE(reader.format(), QByteArray(gif.contains(index) ? "gif" : "jpeg"));
+        QCOMPARE(reader.size(), larger.value(index, QSize(96, 96)));
+    }
+}
+
+TAVLO_TEST_MAIN(TestSkins)
+#include "test_skins.moc"
