@@ -2,30 +2,35 @@
 
 #include "ActivityPane.h"
 #include "AllowUploadingItem.h"
+#include "AutoUpdateItem.h"
 #include "ConnectionWindows.h"
 #include "SearchItem.h"
 #include "Twips.h"
+#include "UserInteraction.h"
 #include "content/windows/ShareFolderWindows.h"
 #include "content/windows/SiteContentWindows.h"
 #include "core/ServerEngine.h"
+#include "frmSplash.h"
+#include "main/ClickableImage.h"
+#include "main/MainClientArea.h"
+#include "main/MainTray.h"
 #include "peer/windows/PeerWindows.h"
 #include "ui/logs/LogWindows.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 
 #include <algorithm>
 
 namespace {
-// The window shows the activity pane, the two value rows, the counters strip and the
-// shared-file list at once.
-constexpr QSize kClientSize = twipsSize(7725, 4005);
-
 QMenu* newMenu(QWidget* owner, const char* name, const QString& title) {
     auto* menu = new QMenu(title, owner);
     menu->setObjectName(QLatin1String(name));
@@ -39,13 +44,8 @@ QAction* addMenuItem(QMenu* menu, const char* name, const QString& text) {
     return action;
 }
 
-// A submenu stays out of sight while nothing has been put into it.
-void hideEmptySubmenus(QMenu* menu) {
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
-        for (QAction* action : menu->actions())
-            if (QMenu* sub = action->menu())
-                action->setVisible(!sub->isEmpty());
-    });
+QSize pixels(const QSize& twipsSize) {
+    return QSize(twips(twipsSize.width()), twips(twipsSize.height()));
 }
 } // namespace
 
@@ -55,25 +55,28 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
       engine_(engine) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tavlo Web Server"));
+    const QIcon programIcon(engine_.programFile(QStringLiteral("icons/tavlo.png")));
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(programIcon); // every window of the program wears it
 
-    auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("client"));
-    client->setAutoFillBackground(true);
-    QPalette black = client->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    client->setPalette(black);
-    client->setFixedSize(kClientSize);
-    setCentralWidget(client);
+    client_ = new MainClientArea(this);
+    setCentralWidget(client_);
+    connect(client_, &MainClientArea::mouseMoved, this, &frmMain::mouseMoved);
 
-    activity_ = new ActivityPane(client);
+    activity_ = new ActivityPane(client_);
     activity_->setGeometry(twipsRect(120, 120, 4815, 2535));
+    // The pane's own mouse movement counts too, in its own coordinates; it goes no further.
+    activity_->setAttribute(Qt::WA_NoMousePropagation);
+    activity_->viewport()->setMouseTracking(true);
+    activity_->viewport()->installEventFilter(this);
     // The counters are measured for their width with the pane's layout pass.
     connect(activity_, &ActivityPane::laidOut, this, &frmMain::sizeCounters);
 
-    fileList_ = new QListWidget(client);
+    fileList_ = new QListWidget(client_);
     fileList_->setObjectName(QStringLiteral("ListView1"));
     fileList_->setGeometry(twipsRect(5200, 120, 2415, 2535));
     fileList_->setToolTip(QStringLiteral("Current Shared Files"));
+    fileList_->setAttribute(Qt::WA_NoMousePropagation);
 
     QLabel* caption =
         addLabel("Label5", QStringLiteral("Working Directory:"), twipsRect(120, 2760, 1695, 255));
@@ -90,12 +93,27 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
     caption = addLabel("Label9", QStringLiteral("Uploads:"), twipsRect(3720, 3600, 855, 255));
     uploads_ = addValue("Label10", caption, 4560, 3600, QString());
 
+    connect(addImage("Image1", QStringLiteral("reset-connections"), 0, 3480,
+                     QStringLiteral("Reset Connections")),
+            &ClickableImage::clicked, this, [this] { engine_.setHitCount(0); });
+    connect(addImage("Image2", QStringLiteral("reset-downloads"), 1320, 3480,
+                     QStringLiteral("Reset Downloads")),
+            &ClickableImage::clicked, this, [this] { engine_.setDownloadCount(0); });
+    connect(addImage("Image3", QStringLiteral("reset-uploads"), 3240, 3480,
+                     QStringLiteral("Reset Uploads")),
+            &ClickableImage::clicked, this, [this] { engine_.setUploadCount(0); });
+    minimize_ = addImage("Image4", QStringLiteral("minimize"), panels_.minimizeLeft(), 3480,
+                         QStringLiteral("Click To Minimize"));
+    connect(minimize_, &ClickableImage::clicked, this, &frmMain::minimizeToTray);
+
     buildMenus();
     InstallSiteContentWindows(this, engine_);
     InstallShareFolderWindows(this, engine_);
     InstallPeerWindows(this, engine_);
     InstallConnectionWindows(this, engine_);
     InstallLogWindows(this, engine_);
+
+    tray_ = new MainTray(this, trayMenu_, programIcon, this);
 
     setSizedText(shareFolder_, engine_.shareFolder());
     setSizedText(localIP_, engine_.localIP());
@@ -107,37 +125,71 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
             [this](const QString& address) { setSizedText(localIP_, address); });
     connect(&engine_, &ServerEngine::countersChanged, this, &frmMain::showCounters);
 
-    adjustSize();
-    setFixedSize(sizeHint());
+    applyPanels();
+}
+
+frmMain::~frmMain() {
+    // Filters of a window being torn down must not reach its members any more.
+    activity_->viewport()->removeEventFilter(this);
 }
 
 void frmMain::buildMenus() {
-    QMenuBar* bar = menuBar();
+    // The tray icon's menu; it never shows in the menu bar.
+    trayMenu_ = newMenu(this, "mMain", QStringLiteral("Main"));
+    connect(addMenuItem(trayMenu_, "mQuit", QStringLiteral("Quit")), &QAction::triggered, this,
+            &QWidget::close);
 
+    QMenuBar* bar = menuBar();
     QMenu* file = newMenu(bar, "mFile", QStringLiteral("File"));
     file->addMenu(newMenu(file, "mOpen", QStringLiteral("Open")));
     QAction* quit = addMenuItem(file, "mQuit_File", QStringLiteral("Quit"));
     connect(quit, &QAction::triggered, this, &QWidget::close);
-    hideEmptySubmenus(file);
     bar->addMenu(file);
 
     QMenu* settings = newMenu(bar, "mSettings", QStringLiteral("Settings"));
-    addMenuItem(settings, "mAutoUpdate", QStringLiteral("Auto Update"))->setCheckable(true);
+    addAutoUpdateItem(settings, engine_);
     addAllowUploadingItem(settings, engine_);
-    hideEmptySubmenus(settings);
+    QMenu* pin = newMenu(settings, "mPin", QStringLiteral("Pin"));
+    fileListToggle_ = pinToggle(pin, "mFileList", QStringLiteral("File List"), "FileList",
+                                &MainWindowPanels::toggleFileList);
+    toolbarToggle_ = pinToggle(pin, "mToolbar", QStringLiteral("Toolbar"), "Toolbar",
+                               &MainWindowPanels::toggleToolbar);
+    settings->addMenu(pin);
     bar->addMenu(settings);
 
     QMenu* tools = newMenu(bar, "mTools", QStringLiteral("Tools"));
     addSearchItem(tools, engine_.interaction(), engine_.programFolder());
     bar->addMenu(tools);
-    bar->addMenu(newMenu(bar, "mInfo", QStringLiteral("Info")));
+
+    QMenu* info = newMenu(bar, "mInfo", QStringLiteral("Info"));
+    connect(addMenuItem(info, "mHelp", QStringLiteral("Help")), &QAction::triggered, this, [this] {
+        engine_.interaction().openDocument(engine_.programFile(QStringLiteral("help.htm")));
+    });
+    connect(addMenuItem(info, "mAbout", QStringLiteral("About Tavlo WebServer")),
+            &QAction::triggered, this, &frmMain::showAbout);
+    bar->addMenu(info);
+}
+
+QAction* frmMain::pinToggle(QMenu* pin, const char* name, const QString& text, const char* setting,
+                            void (MainWindowPanels::*toggle)(bool)) {
+    QAction* item = addMenuItem(pin, name, text);
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, [this, setting, toggle](bool checked) {
+        (panels_.*toggle)(checked);
+        applyPanels();
+        engine_.settings().setValue(QLatin1String(setting),
+                                    checked ? QStringLiteral("True") : QStringLiteral("False"));
+    });
+    return item;
 }
 
 QLabel* frmMain::addLabel(const char* name, const QString& text, const QRect& place) {
-    auto* label = new QLabel(text, centralWidget());
+    auto* label = new QLabel(text, client_);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(place);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Movement over a label counts as movement over the window: the label lets it through.
+    label->setMouseTracking(true);
     QPalette white = label->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(white);
@@ -163,6 +215,19 @@ QLabel* frmMain::addValue(const char* name, const QLabel* caption, int left, int
     return label;
 }
 
+ClickableImage* frmMain::addImage(const char* name, const QString& picture, int left, int top,
+                                  const QString& tip) {
+    auto* image = new ClickableImage(client_);
+    image->setObjectName(QLatin1String(name));
+    image->setGeometry(twipsRect(left, top, 480, 480));
+    image->setPixmap(
+        QPixmap(engine_.programFile(QStringLiteral("icons/") + picture + QStringLiteral(".png"))));
+    image->setToolTip(tip);
+    image->setCursor(Qt::PointingHandCursor);
+    image->setMouseTracking(true);
+    return image;
+}
+
 void frmMain::setSizedText(QLabel* label, const QString& text) {
     if (label->text() == text)
         return; // measuring a label's text is not free, and counters change one at a time
@@ -171,8 +236,8 @@ void frmMain::setSizedText(QLabel* label, const QString& text) {
 }
 
 void frmMain::showCounters() {
-    // The numbers show at once; measuring them for their width waits for the layout timer,
-    // since the hits change with every page served.
+    // The numbers show at once; measuring them for their width waits for the pane's layout
+    // pass, since the hits change with every page served.
     for (const auto& [label, count] :
          {std::pair{hits_, engine_.hitCount()}, std::pair{downloads_, engine_.downloadCount()},
           std::pair{uploads_, engine_.uploadCount()}}) {
@@ -186,16 +251,71 @@ void frmMain::showCounters() {
         activity_->scheduleLayout();
 }
 
-void frmMain::appendActivity(const QString& text, const QColor& colour) {
-    activity_->appendActivity(text, colour);
-}
-
 void frmMain::sizeCounters() {
     if (!countersToSize_)
         return;
     countersToSize_ = false;
     for (QLabel* label : {hits_, downloads_, uploads_})
         label->adjustSize();
+}
+
+void frmMain::appendActivity(const QString& text, const QColor& colour) {
+    activity_->appendActivity(text, colour);
+}
+
+void frmMain::setTrayTip(const QString& tip) {
+    trayTip_ = tip;
+    tray_->setToolTip(tip);
+}
+
+void frmMain::switchOnFileList() {
+    fileListToggle_->trigger();
+}
+
+void frmMain::switchOnToolbar() {
+    toolbarToggle_->trigger();
+}
+
+void frmMain::addTrayIcon() {
+    tray_->add();
+}
+
+void frmMain::mouseMoved(const QPoint& position) {
+    const MainWindowPanels before = panels_;
+    panels_.mouseMoved(position.x() * 15, position.y() * 15, toolbarToggle_->isChecked(),
+                       fileListToggle_->isChecked());
+    if (panels_.clientSize() != before.clientSize())
+        applyPanels();
+}
+
+void frmMain::applyPanels() {
+    minimize_->move(twips(panels_.minimizeLeft()), minimize_->y());
+    const QSize client = pixels(panels_.clientSize());
+    // The window is as large as its client area and menu bar, and the user cannot resize it.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    client_->setFixedSize(client);
+    setFixedSize(client.width(), client.height() + menuBar()->heightForWidth(client.width()));
+}
+
+void frmMain::minimizeToTray() {
+    // Hidden only where the tray icon can bring the window back.
+    if (tray_->shown())
+        hide();
+    else
+        showMinimized();
+}
+
+void frmMain::showAbout() {
+    frmSplash::showWithoutWaiting(engine_.programFile(QStringLiteral("splash.jpg")), 8);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove && watched == activity_->viewport()) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        mouseMoved(activity_->viewport()->mapTo(activity_, move->position().toPoint()));
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmMain::placeAtHalfScreen() {
@@ -207,6 +327,7 @@ void frmMain::placeAtHalfScreen() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    tray_->remove();
     event->accept();
     emit closing();
 }

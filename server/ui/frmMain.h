@@ -1,21 +1,28 @@
 #pragma once
 
 #include "core/ActivitySink.h"
+#include "core/MainWindowRestore.h"
+#include "main/MainWindowPanels.h"
 
 #include <QMainWindow>
 
 class ActivityPane;
+class ClickableImage;
+class MainClientArea;
+class MainTray;
 class QLabel;
 class QListWidget;
 class QMenu;
 class ServerEngine;
 
 // The server's main window: the activity pane, the share folder and address, the counters,
-// the shared-file list and the menus. It only displays the engine and forwards commands.
-class frmMain : public QMainWindow, public ActivitySink {
+// the shared-file list, the menus and the tray icon. It only displays the engine and forwards
+// commands; the panels beyond its design size come and go with their toggles and the mouse.
+class frmMain : public QMainWindow, public ActivitySink, public MainWindowRestore {
     Q_OBJECT
 public:
     explicit frmMain(ServerEngine& engine, QWidget* parent = nullptr);
+    ~frmMain() override;
 
     ServerEngine& engine() { return engine_; }
 
@@ -24,29 +31,47 @@ public:
 
     // Tooltip of the tray icon.
     QString trayTip() const { return trayTip_; }
-    void setTrayTip(const QString& tip) { trayTip_ = tip; }
+    void setTrayTip(const QString& tip);
+    MainTray& tray() { return *tray_; }
 
     // Left edge at half the screen width, top edge at half the screen height.
     void placeAtHalfScreen();
 
+    void switchOnFileList() override;
+    void switchOnToolbar() override;
+    void addTrayIcon() override;
+
+    const MainWindowPanels& panels() const { return panels_; }
+
 signals:
-    // The window is closing (close box or File > Quit): the program ends.
+    // The window is closing (close box or Quit): the program ends.
     void closing();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
+    QAction* pinToggle(QMenu* pin, const char* name, const QString& text, const char* setting,
+                       void (MainWindowPanels::*toggle)(bool));
     QLabel* addLabel(const char* name, const QString& text, const QRect& place);
     QLabel* addValue(const char* name, const QLabel* caption, int left, int top,
                      const QString& tip);
+    ClickableImage* addImage(const char* name, const QString& picture, int left, int top,
+                             const QString& tip);
     static void setSizedText(QLabel* label, const QString& text);
     void showCounters();
     void sizeCounters();
+    void mouseMoved(const QPoint& position);
+    void applyPanels();
+    void minimizeToTray();
+    void showAbout();
 
     ServerEngine& engine_;
     QString trayTip_;
+    MainWindowPanels panels_;
+    MainClientArea* client_ = nullptr;
     ActivityPane* activity_ = nullptr;
     bool countersToSize_ = false;
     QListWidget* fileList_ = nullptr;
@@ -55,4 +80,9 @@ private:
     QLabel* hits_ = nullptr;
     QLabel* downloads_ = nullptr;
     QLabel* uploads_ = nullptr;
+    ClickableImage* minimize_ = nullptr;
+    QAction* fileListToggle_ = nullptr;
+    QAction* toolbarToggle_ = nullptr;
+    QMenu* trayMenu_ = nullptr;
+    MainTray* tray_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 frmSplash::frmSplash(const QString& picturePath, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
@@ -46,6 +47,15 @@ void frmSplash::showFor(const QString& picturePath, int seconds) {
     splash.show();
     WaitSeconds(seconds);
     splash.close();
+}
+
+frmSplash* frmSplash::showWithoutWaiting(const QString& picturePath, int seconds) {
+    auto* splash = new frmSplash(picturePath);
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->show();
+    // A coarse timer may fire 5% early; the splash stands its full time.
+    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, splash, &QWidget::close);
+    return splash;
 }
 
 void frmSplash::paintEvent(QPaintEvent*) {

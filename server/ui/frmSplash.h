@@ -18,6 +18,8 @@ public:
 
     // Shows a freshly loaded splash for the given time while the event loop keeps running.
     static void showFor(const QString& picturePath, int seconds);
+    // Shows a freshly loaded splash that closes itself after the given time; returns at once.
+    static frmSplash* showWithoutWaiting(const QString& picturePath, int seconds);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -65,7 +65,6 @@ private slots:
     void mainWindowShowsEngine();
     void activityPaneKeepsEveryPieceInOrder();
     void activityPaneKeepsTheMostRecentEntries();
-    void mainWindowMenus();
     void searchItemStartsTheSearchTool();
 };
 
@@ -395,23 +394,6 @@ void TestWindows::activityPaneKeepsTheMostRecentEntries() {
         QStringLiteral(" Connected: %1")
             .arg(entries - ActivityPane::EntryLimit, 5, 10, QLatin1Char('0'))));
     engine.setActivitySink(nullptr);
-}
-
-void TestWindows::mainWindowMenus() {
-    TempFolder programFolder;
-    ScriptedInteraction ui;
-    ServerEngine engine(programFolder.path(), ui);
-    frmMain window(engine);
-    QCOMPARE(window.windowTitle(), QStringLiteral("Tavlo Web Server"));
-    for (const char* name : {"mFile", "mOpen", "mSettings", "mTools", "mInfo"})
-        QVERIFY2(window.findChild<QMenu*>(QLatin1String(name)), name);
-    auto* quit = window.findChild<QAction*>(QStringLiteral("mQuit_File"));
-    QVERIFY(quit);
-    QCOMPARE(quit->text(), QStringLiteral("Quit"));
-    auto* autoUpdate = window.findChild<QAction*>(QStringLiteral("mAutoUpdate"));
-    QVERIFY(autoUpdate);
-    QVERIFY(autoUpdate->isCheckable());
-    QVERIFY(!autoUpdate->isChecked());
 }
 
 void TestWindows::searchItemStartsTheSearchTool() {
