@@ -15,6 +15,8 @@
 #include "main/MainClientArea.h"
 #include "main/MainTray.h"
 #include "peer/windows/PeerWindows.h"
+#include "skins/SkinMenu.h"
+#include "skins/SkinPainter.h"
 #include "ui/logs/LogWindows.h"
 
 #include <QAbstractScrollArea>
@@ -112,6 +114,8 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
     InstallPeerWindows(this, engine_);
     InstallConnectionWindows(this, engine_);
     InstallLogWindows(this, engine_);
+    InstallSkinMenu(this, engine_);
+    client_->setBackgroundPainter(SkinPainterFor(this));
 
     tray_ = new MainTray(this, trayMenu_, programIcon, this);
 
