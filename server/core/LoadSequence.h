@@ -10,6 +10,7 @@ enum class LoadResult {
     Failed,   // a step failed: the error message was shown and the rest skipped
     Declined, // the licence agreement was declined at the first run: end the program
     Ended,    // the program was asked to end while a window or box of the sequence was open
+    Updating, // an update installer was started before the sequence: end the program at once
 };
 
 // The main window's load sequence: the logs checked, share folder and address (asking at the

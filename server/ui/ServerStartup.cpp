@@ -11,7 +11,7 @@
 ServerStartup::ServerStartup(QString programFolder, UserInteraction& interaction,
                              StartupWindows& windows, QObject* parent)
     : QObject(parent), interaction_(interaction), engine_(std::move(programFolder), interaction),
-      windows_(windows) {}
+      autoUpdate_(engine_.programFolder(), interaction), windows_(windows) {}
 
 ServerStartup::~ServerStartup() {
     engine_.setActivitySink(nullptr);
@@ -23,6 +23,12 @@ LoadResult ServerStartup::start(int splashSeconds) {
         return LoadResult::Ended;
 
     const bool autoUpdate = engine_.settings().isTrue(QStringLiteral("AU"));
+    if (autoUpdate) {
+        if (autoUpdate_.run() == AutoUpdate::Outcome::InstallerStarted)
+            return LoadResult::Updating;
+        if (endRequested())
+            return LoadResult::Ended;
+    }
 
     engine_.logs().open(); // a failure fails the load sequence, which says why
 

@@ -2,6 +2,7 @@
 
 #include "core/LoadSequence.h"
 #include "core/ServerEngine.h"
+#include "peer/AutoUpdate.h"
 
 #include <QObject>
 
@@ -11,8 +12,8 @@ class StartupWindows;
 class UserInteraction;
 class frmMain;
 
-// Brings the server program up and down: splash, the auto-update mark, the logs, the main
-// window with its load sequence, and the shutdown once the program has stopped running.
+// Brings the server program up and down: splash, the update check when "AU" is on, the logs,
+// the main window with its load sequence, and the shutdown once the program has stopped running.
 class ServerStartup : public QObject {
     Q_OBJECT
 public:
@@ -20,11 +21,13 @@ public:
                   QObject* parent = nullptr);
     ~ServerStartup() override;
 
-    // Runs the start-up; the main window is shown unless the licence was declined or the
-    // program was asked to end meanwhile (Ended).
+    // Runs the start-up; the main window is shown unless the licence was declined, the
+    // program was asked to end meanwhile (Ended) or an update installer was started (Updating;
+    // then neither the logs nor the main window were opened).
     LoadResult start(int splashSeconds = 5);
 
     ServerEngine& engine() { return engine_; }
+    AutoUpdate& autoUpdate() { return autoUpdate_; }
     // The main window once start() has created it.
     frmMain* mainWindow() const { return window_.get(); }
 
@@ -43,6 +46,7 @@ public:
 private:
     UserInteraction& interaction_;
     ServerEngine engine_;
+    AutoUpdate autoUpdate_;
     StartupWindows& windows_;
     std::unique_ptr<frmMain> window_;
     bool shutDown_ = false;

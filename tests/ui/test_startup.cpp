@@ -293,6 +293,9 @@ void TestStartup::autoUpdateMark() {
     storeLaterRun(run.program, share);
     if (!stored.isNull())
         setSetting("AU", stored);
+    // A check that runs asks a loopback port where nothing answers: it says nothing.
+    run.startup.autoUpdate().setDirectoryServerAddress(QStringLiteral("127.0.0.1:") +
+                                                       QString::number(freeTcpPort()));
 
     QCOMPARE(run.start(), LoadResult::Loaded);
 
