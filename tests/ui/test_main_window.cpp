@@ -317,6 +317,7 @@ void TestMainWindow::trayIcon() {
     QTRY_VERIFY(menu->isVisible());
     QCOMPARE(entryNames(menu), list("mQuit"));
     QSignalSpy closing(window, &frmMain::closing);
+    window->hide(); // as it is when the user works from the tray
     menu->actions().first()->trigger();
     QCOMPARE(closing.count(), 1);
     QVERIFY(!tray.shown());
