@@ -66,7 +66,8 @@ QString AutoUpdate::programFile(const char* name) const {
 }
 
 AutoUpdate::Outcome AutoUpdate::run() {
-    const bool fetched = DownloadUrlToFile(url("index.htm"), programFile(kPage), PageTimeoutMs);
+    const bool fetched =
+        DownloadUrlToFile(url("index.htm"), programFile(kPage), PageTimeoutMs, MaxPageBytes);
     WaitSeconds(2);
     if (!fetched)
         return Outcome::Continue; // a directory that does not answer is no news

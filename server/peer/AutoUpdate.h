@@ -43,6 +43,8 @@ public:
     };
 
     static constexpr int PageTimeoutMs = 10000;
+    // A larger page is a failed fetch, as a larger server list is.
+    static constexpr qint64 MaxPageBytes = 32 * 1024 * 1024;
     static constexpr int InstallerTimeoutMs = 10 * 60 * 1000;
 
     AutoUpdate(QString programFolder, UserInteraction& interaction);
