@@ -175,6 +175,7 @@ private slots:
     void randomModeDrawsAndRemembers_data();
     void randomModeDrawsAndRemembers();
     void randomModeWithTheTimeOfDay();
+    void randomModeKeepsAWindowsTextureForPartRepaints();
     void nothingDrawnShowsBlack_data();
     void nothingDrawnShowsBlack();
     void everyWindowWearsTheSkins();
@@ -398,6 +399,27 @@ void TestSkins::randomModeWithTheTimeOfDay() {
                  qPrintable(QString::number(drawn)));
         QCOMPARE(program.skins().CurrentSkinIndex(), drawn);
     }
+}
+
+void TestSkins::randomModeKeepsAWindowsTextureForPartRepaints() {
+    SkinnedProgram program;
+    program.item(QStringLiteral("mRandom"))->trigger();
+    program.window.setFixedSize(100, 100);
+    QImage image(100, 100, QImage::Format_RGB32);
+    program.skins().setRandomDraw([] { return 0.0; }); // texture 1
+    program.window.render(&image);
+    QCOMPARE(textureAt(image, QPoint(50, 50)), 1);
+
+    // A label's new text or a hovered button repaints a part: no patch of another texture.
+    program.skins().setRandomDraw([] { return 0.5; }); // texture 15
+    image.fill(Qt::red);
+    program.window.render(&image, QPoint(40, 40), QRegion(40, 40, 20, 20));
+    QCOMPARE(textureAt(image, QPoint(50, 50)), 1);
+    QCOMPARE(program.skins().CurrentSkinIndex(), 1);
+
+    program.window.render(&image);
+    QCOMPARE(textureAt(image, QPoint(50, 50)), 15);
+    QCOMPARE(program.skins().CurrentSkinIndex(), 15);
 }
 
 void TestSkins::nothingDrawnShowsBlack_data() {

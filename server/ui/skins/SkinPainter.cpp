@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 
@@ -18,6 +19,32 @@ QSize outerSize(const QPainter& painter, const QRect& client) {
     if (auto* widget = dynamic_cast<QWidget*>(painter.device()))
         return widget->window()->frameGeometry().size();
     return client.size();
+}
+
+// True when the paint covers only a part of the client area: a label's new text, a hovered
+// button, a part uncovered.
+bool paintsOnlyPart(QPainter& painter, const QRect& client) {
+    const QPaintEngine* engine = painter.paintEngine();
+    const QRegion exposed = engine ? engine->systemClip() : QRegion();
+    if (exposed.isEmpty())
+        return false;
+    return !(QRegion(painter.deviceTransform().mapRect(client)) - exposed).isEmpty();
+}
+
+// In random mode a paint of the whole client area picks anew, while a paint of a part of it goes
+// on with the texture the window shows, so that no patches of other textures appear in it.
+int textureFor(QPainter& painter, const QRect& client, SkinSelection& skins) {
+    static const char* const kShown = "skinTextureShown";
+    auto* widget = dynamic_cast<QWidget*>(painter.device());
+    if (widget && skins.mode() == SkinSelection::Mode::Random && paintsOnlyPart(painter, client)) {
+        const QVariant shown = widget->property(kShown);
+        if (shown.isValid())
+            return shown.toInt();
+    }
+    const int index = skins.textureForPaint();
+    if (widget)
+        widget->setProperty(kShown, index);
+    return index;
 }
 
 class SkinBehind : public QObject {
@@ -46,7 +73,8 @@ BackgroundPainter SkinPainterFor(QWidget* mainWindow) {
         SkinTextures* textures = holder ? SkinTextures::of(holder) : nullptr;
         if (!textures)
             return;
-        const QPixmap& picture = textures->texture(textures->selection().textureForPaint());
+        const QPixmap& picture =
+            textures->texture(textureFor(painter, client, textures->selection()));
         if (!picture.isNull())
             TileTexture(painter, picture, client, outerSize(painter, client));
     };
