@@ -9,7 +9,8 @@ void WaitMilliseconds(int milliseconds) {
     if (milliseconds <= 0)
         return;
     QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    // A coarse timer may end a wait 5% early; a wait lasts at least its time.
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
