@@ -38,7 +38,7 @@ LoadResult ServerStartup::start(int splashSeconds) {
         mark->setChecked(autoUpdate);
     connect(window_.get(), &frmMain::closing, this, &ServerStartup::requestEnd);
 
-    const LoadResult result = runLoadSequence(engine_, windows_);
+    const LoadResult result = runLoadSequence(engine_, windows_, window_.get());
     if (result == LoadResult::Declined || result == LoadResult::Ended)
         return result;
     if (endRequested()) // during the load error's box
