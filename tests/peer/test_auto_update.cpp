@@ -194,6 +194,8 @@ void TestAutoUpdate::checkAtStart() {
              switchedOn && reachable);
     const bool installerFetched = asked && yes;
     QCOMPARE(readFileBytes(fetched), installerFetched ? installer : kStaleInstaller);
+    QCOMPARE(QFileInfo::exists(fetched + QStringLiteral(".sig")),
+             installerFetched && signaturePublished);
     if (installerRuns) {
         QCOMPARE(result, LoadResult::Updating);
         QTRY_COMPARE_WITH_TIMEOUT(readFileBytes(ranIn).trimmed(),
