@@ -4,10 +4,7 @@
 #include "SkinTiling.h"
 #include "core/SkinSelection.h"
 
-#include <QApplication>
-#include <QEvent>
 #include <QMainWindow>
-#include <QMenuBar>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
@@ -47,29 +44,11 @@ int textureFor(QPainter& painter, const QRect& client, SkinSelection& skins) {
     return index;
 }
 
-class SkinBehind : public QObject {
-public:
-    SkinBehind(QWidget* surface, QWidget* mainWindow)
-        : QObject(surface), paint_(SkinPainterFor(mainWindow)) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // The surface's background is filled before its paint event is delivered, and its
-        // children paint after it.
-        if (event->type() == QEvent::Paint) {
-            auto* surface = static_cast<QWidget*>(watched);
-            QPainter painter(surface);
-            paint_(painter, surface->rect());
-        }
-        return false;
-    }
-
-private:
-    BackgroundPainter paint_;
-};
 } // namespace
 
 BackgroundPainter SkinPainterFor(QWidget* mainWindow) {
     return [holder = QPointer<QWidget>(mainWindow)](QPainter& painter, const QRect& client) {
+        painter.fillRect(client, Qt::black);
         SkinTextures* textures = holder ? SkinTextures::of(holder) : nullptr;
         if (!textures)
             return;
@@ -81,16 +60,14 @@ BackgroundPainter SkinPainterFor(QWidget* mainWindow) {
 }
 
 void UseSkinColours(QWidget* window) {
-    QPalette palette = window->palette();
+    // A main window's client area is its central widget, which stays transparent over the
+    // background painted for it; its menu bar keeps the usual colours.
+    auto* main = qobject_cast<QMainWindow*>(window);
+    QWidget* client = main && main->centralWidget() ? main->centralWidget() : window;
+    QPalette palette = client->palette();
     palette.setColor(QPalette::Window, Qt::black);
     palette.setColor(QPalette::WindowText, Qt::white);
-    window->setPalette(palette);
-    window->setAutoFillBackground(true);
-    if (auto* main = qobject_cast<QMainWindow*>(window); main && main->menuWidget())
-        main->menuWidget()->setPalette(QApplication::palette(main->menuWidget()));
-}
-
-void PaintSkinBehind(QWidget* surface, QWidget* mainWindow) {
-    UseSkinColours(surface);
-    surface->installEventFilter(new SkinBehind(surface, mainWindow));
+    client->setPalette(palette);
+    if (client == window)
+        window->setAutoFillBackground(true);
 }
