@@ -1,9 +1,11 @@
 // The skins: the menu choices and what they save, the start-up rule, the tile grid, random mode,
 // the shipped textures, and every window of the server program wearing the paint rule.
 #include "ScriptedInteraction.h"
+#include "ScriptedStartupWindows.h"
 #include "ServingFixture.h"
 #include "TestEnvironment.h"
 #include "content/windows/ShareFolderWindows.h"
+#include "core/LoadSequence.h"
 #include "core/ServerEngine.h"
 #include "core/SkinSelection.h"
 #include "peer/PeerExchange.h"
@@ -27,6 +29,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <utility>
@@ -170,6 +173,8 @@ private slots:
     void menuChoices();
     void startupRule_data();
     void startupRule();
+    void loadSequenceRestoresTheSkins_data();
+    void loadSequenceRestoresTheSkins();
     void tileGrid_data();
     void tileGrid();
     void randomModeDrawsAndRemembers_data();
@@ -314,6 +319,39 @@ void TestSkins::startupRule() {
     QCOMPARE(program.marks(), marks);
     QCOMPARE(program.skins().CurrentSkinIndex(), index);
     QCOMPARE(textureAt(program.paint(QSize(50, 50)), QPoint(10, 10)), index);
+}
+
+void TestSkins::loadSequenceRestoresTheSkins_data() {
+    QTest::addColumn<QString>("currentSkin");
+    QTest::addColumn<int>("index");
+    QTest::newRow("a texture") << "12" << 12;
+    QTest::newRow("damaged: no texture, the start goes on") << "x3" << 0;
+}
+
+void TestSkins::loadSequenceRestoresTheSkins() {
+    QFETCH(QString, currentSkin);
+    QFETCH(int, index);
+
+    clearSettings();
+    TempProgramFolder program;
+    TempFolder share;
+    for (const char* name :
+         {"files.htm", "files_blank.htm", "index.htm", "notfound.htm", "full.htm", "help.htm"})
+        QFile::copy(program.file(QLatin1String(name)), share.file(QLatin1String(name)));
+    ScriptedInteraction ui;
+    ServerEngine engine(program.path(), ui);
+    AppSettings& settings = engine.settings();
+    settings.setValue(QStringLiteral("dir"), share.path());
+    settings.setValue(QStringLiteral("ip"), QStringLiteral("127.0.0.1"));
+    settings.setValue(QStringLiteral("Port"), QString::number(freeTcpPort()));
+    settings.setValue(QStringLiteral("Skins"), QStringLiteral("True"));
+    settings.setValue(QStringLiteral("CurrentSkin"), currentSkin);
+    engine.logs().open();
+    ScriptedStartupWindows windows;
+
+    QCOMPARE(runLoadSequence(engine, windows), LoadResult::Loaded);
+    QCOMPARE(engine.skins().mode(), Mode::UseCurrent);
+    QCOMPARE(engine.skins().CurrentSkinIndex(), index);
 }
 
 void TestSkins::tileGrid_data() {
@@ -483,16 +521,17 @@ void TestSkins::everyWindowWearsTheSkins() {
                 windows << widget;
         return windows;
     };
-    const auto licenceShows = [&] {
+    // What a first-run window shows while the start-up waits for it.
+    const auto startupWindowShows = [&](const char* name, const std::function<void()>& wait) {
         int shown = -3;
         QTimer::singleShot(0, qApp, [&] {
             for (QWidget* widget : QApplication::topLevelWidgets())
-                if (widget->objectName() == QLatin1String("frmEula") && widget->isVisible()) {
+                if (widget->objectName() == QLatin1String(name) && widget->isVisible()) {
                     shown = shownAt(widget);
                     widget->close();
                 }
         });
-        startupWindows.showLicence(QStringLiteral("Terms"));
+        wait();
         return shown;
     };
 
@@ -510,9 +549,13 @@ void TestSkins::everyWindowWearsTheSkins() {
         names.sort();
         QCOMPARE(names, items({"frmActiveConnections", "frmBanIP", "frmDirectory", "frmDownloadLog",
                                "frmHideFileTypes", "frmSelectFile", "frmServerLog", "frmUpload"}));
-        QCOMPARE(licenceShows(), texture);
         for (QWidget* window : windows)
             window->close();
+        QCOMPARE(startupWindowShows("frmEula",
+                                    [&] { startupWindows.showLicence(QStringLiteral("Terms")); }),
+                 texture);
+        QCOMPARE(startupWindowShows("frmDirectory", [&] { startupWindows.chooseShareFolder(); }),
+                 texture);
     }
 }
 
