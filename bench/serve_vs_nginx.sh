@@ -5,10 +5,11 @@
 #   3. MB/s of the same file uploaded to us through the peer protocol, and our peak memory.
 # Each of our phases runs a fresh server, so its peak memory is that phase's.
 # Usage: bench/serve_vs_nginx.sh [seconds per wrk run, default 10] [file size in MiB, default 1024]
+# TAVLO_BENCH_BUILD names another release build folder to use (default build-bench-serve).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-BUILD="$ROOT/build-bench-serve"
+BUILD="${TAVLO_BENCH_BUILD:-$ROOT/build-bench-serve}"
 SECONDS_PER_RUN="${1:-10}"
 SIZE_MIB="${2:-1024}"
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -39,22 +40,23 @@ quint16 portOf(const sockaddr_storage& address) {
                : ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
 }
 
+std::pair<QHostAddress, quint16> peerOf(const sockaddr_storage& address) {
+    return {QHostAddress(reinterpret_cast<const sockaddr*>(&address)), portOf(address)};
+}
+
 std::pair<QHostAddress, quint16> peerOf(int descriptor) {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         return {};
-    return {QHostAddress(reinterpret_cast<sockaddr*>(&address)), portOf(address)};
+    return peerOf(address);
 }
 
-// The notifier may be inside its own signal: switched off now, deleted from the event loop.
-void dropNotifier(QSocketNotifier*& notifier) {
-    if (!notifier)
-        return;
-    notifier->setEnabled(false);
-    notifier->disconnect();
-    notifier->deleteLater();
-    notifier = nullptr;
+// The socket's notifiers live as long as the socket and follow its descriptor: switching one
+// off is safe even inside its own signal, and no connection pays for making or deleting one.
+void stopWatching(QSocketNotifier* notifier) {
+    if (notifier)
+        notifier->setEnabled(false);
 }
 } // namespace
 
@@ -66,7 +68,16 @@ QString dottedAddress(const QHostAddress& address) {
     return address.toString();
 }
 
-EventSocket::EventSocket(int index, QObject* parent) : QObject(parent), index_(index) {}
+EventSocket::EventSocket(int index, QObject* parent) : QObject(parent), index_(index) {
+    // A timer, not a posted call: posting wakes the event loop through a system call.
+    report_.setSingleShot(true);
+    report_.setInterval(0);
+    connect(&report_, &QTimer::timeout, this,
+            [this] { reportSent(std::exchange(unreported_, 0)); });
+    firstRead_.setSingleShot(true);
+    firstRead_.setInterval(0);
+    connect(&firstRead_, &QTimer::timeout, this, &EventSocket::readFirst);
+}
 
 EventSocket::~EventSocket() {
     close();
@@ -103,7 +114,7 @@ bool EventSocket::listen() {
 void EventSocket::onIncoming(int descriptor) {
     PendingRequest request;
     request.descriptor = descriptor;
-    std::tie(request.peer, request.peerPort) = peerOf(descriptor);
+    std::tie(request.peer, request.peerPort) = peerOf(listener_->incomingPeer());
     PendingRequest* outer = runningRequest;
     runningRequest = &request;
     emit connectionRequest(index_, descriptor);
@@ -122,8 +133,19 @@ bool EventSocket::accept(qintptr requestId) {
     peerAddress_ = request->peer;
     peerPort_ = request->peerPort;
     state_ = Connected;
-    watchReadable();
+    // A client mostly sends its request right after connecting: it is looked for on the event
+    // loop's next turn, and the connection is watched only when it has not come yet. A
+    // connection answered and closed at once is never added to the loop's watch.
+    firstRead_.start();
     return true;
+}
+
+void EventSocket::readFirst() {
+    const quint64 generation = generation_;
+    QPointer<EventSocket> self(this);
+    onReadable();
+    if (self && generation == generation_ && state_ == Connected)
+        watchReadable();
 }
 
 void EventSocket::adopt(int descriptor) {
@@ -133,22 +155,30 @@ void EventSocket::adopt(int descriptor) {
     sendFailed_ = false;
 }
 
-// The notifiers are made when first needed: each one registered costs a system call, and most
+// Each notifier is made when first needed and then kept for every later descriptor: most
 // connections never wait to write.
 void EventSocket::watchReadable() {
-    if (readable_)
-        return;
-    readable_ = new QSocketNotifier(descriptor_, QSocketNotifier::Read, this);
-    connect(readable_, &QSocketNotifier::activated, this, &EventSocket::onReadable);
+    if (!readable_) {
+        readable_ = new QSocketNotifier(QSocketNotifier::Read, this);
+        connect(readable_, &QSocketNotifier::activated, this, &EventSocket::onReadable);
+    }
+    if (readable_->socket() != descriptor_)
+        readable_->setSocket(descriptor_); // switches it off
+    readable_->setEnabled(true);
 }
 
 void EventSocket::watchWritable(bool on) {
-    if (writable_) {
-        writable_->setEnabled(on);
-    } else if (on) {
-        writable_ = new QSocketNotifier(descriptor_, QSocketNotifier::Write, this);
+    if (!on) {
+        stopWatching(writable_);
+        return;
+    }
+    if (!writable_) {
+        writable_ = new QSocketNotifier(QSocketNotifier::Write, this);
         connect(writable_, &QSocketNotifier::activated, this, &EventSocket::onWritable);
     }
+    if (writable_->socket() != descriptor_)
+        writable_->setSocket(descriptor_);
+    writable_->setEnabled(true);
 }
 
 void EventSocket::connectToRemote() {
@@ -218,8 +248,8 @@ void EventSocket::finishConnecting() {
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(descriptor_, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
-        dropNotifier(readable_);
-        dropNotifier(writable_);
+        stopWatching(readable_);
+        stopWatching(writable_);
         state_ = Error;
         return;
     }
@@ -272,13 +302,7 @@ void EventSocket::onReadable() {
         peerFinished();
 }
 
-void EventSocket::onWritable() {
-    if (state_ == Connecting) {
-        finishConnecting();
-        return;
-    }
-    const quint64 generation = generation_;
-    qint64 sent = 0;
+bool EventSocket::writeQueued(qint64& sent) {
     while (!pieces_.empty()) {
         // Many small pieces (an upload hands over 2 KB at a time) go out in one call.
         iovec vectors[kPiecesPerSend];
@@ -295,6 +319,7 @@ void EventSocket::onWritable() {
         const ssize_t n = ::sendmsg(descriptor_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += n;
+            queued_ -= n;
             qint64 left = n;
             while (left > 0) {
                 const qint64 rest = pieces_.front().size() - frontSent_;
@@ -309,17 +334,33 @@ void EventSocket::onWritable() {
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            break;
+            return true;
         } else {
-            fail();
-            return;
+            return false;
         }
     }
-    queued_ -= sent;
+    return true;
+}
+
+void EventSocket::onWritable() {
+    if (state_ == Connecting) {
+        finishConnecting();
+        return;
+    }
+    qint64 sent = std::exchange(unreported_, 0);
+    if (!writeQueued(sent)) {
+        fail();
+        return;
+    }
     if (pieces_.empty())
         watchWritable(false);
+    reportSent(sent);
+}
+
+void EventSocket::reportSent(qint64 sent) {
     if (sent == 0)
         return;
+    const quint64 generation = generation_;
     const int index = index_;
     const qint64 remaining = queued_;
     QPointer<EventSocket> self(this);
@@ -329,7 +370,7 @@ void EventSocket::onWritable() {
 }
 
 void EventSocket::peerFinished() {
-    dropNotifier(readable_);
+    stopWatching(readable_);
     if (state_ != Connected)
         return;
     state_ = Closing;
@@ -338,11 +379,12 @@ void EventSocket::peerFinished() {
 
 void EventSocket::fail() {
     // Nothing more can be sent or received; what was queued is dropped.
-    dropNotifier(readable_);
-    dropNotifier(writable_);
+    stopWatching(readable_);
+    stopWatching(writable_);
     pieces_.clear();
     frontSent_ = 0;
     queued_ = 0;
+    unreported_ = 0;
     sendFailed_ = true;
     const int before = state_;
     if (before != Closing) // errors after the peer hung up change nothing the caller sees
@@ -356,10 +398,23 @@ void EventSocket::sendData(const QByteArray& data) {
         return;
     if (state_ != Connected && state_ != Closing)
         return;
+    const bool waiting = !pieces_.empty();
     pieces_.push_back(data);
     queued_ += data.size();
-    if (state_ != Connecting)
+    if (waiting)
+        return; // goes when the socket can take more
+    // The connection can mostly take the bytes at once: they go now, and their progress is
+    // reported from the event loop, just as when the socket had to wait. A failure is left for
+    // the write event to find, so that it too is reported from there.
+    qint64 sent = 0;
+    const bool written = writeQueued(sent);
+    if (!written || !pieces_.empty())
         watchWritable(true);
+    if (sent == 0)
+        return;
+    unreported_ += sent;
+    if (!report_.isActive())
+        report_.start();
 }
 
 qintptr EventSocket::socketDescriptor() const {
@@ -380,8 +435,8 @@ void EventSocket::releaseDescriptor() {
     }
     if (descriptor_ < 0)
         return;
-    dropNotifier(readable_);
-    dropNotifier(writable_);
+    stopWatching(readable_);
+    stopWatching(writable_);
     const bool graceful = !sendFailed_ && (state_ == Connected || state_ == Closing);
     LingeringCloses* lingering = lingering_ ? lingering_ : LingeringCloses::shared();
     if (graceful && lingering) {
@@ -396,6 +451,9 @@ void EventSocket::releaseDescriptor() {
     pieces_.clear();
     frontSent_ = 0;
     queued_ = 0;
+    unreported_ = 0;
+    report_.stop();
+    firstRead_.stop();
     peerAddress_.clear();
     peerPort_ = 0;
 }

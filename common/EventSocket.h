@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <deque>
 
@@ -62,8 +63,9 @@ public:
     // Starts an outgoing connection and returns at once; poll state() for 7 or 9.
     void connectToRemote();
 
-    // Queues data; queued data leaves in call order. Possible while connected and while the
-    // peer has only finished sending (Closing).
+    // Sends data, at once as far as the system takes it, the rest queued; data leaves in call
+    // order. Possible while connected and while the peer has only finished sending (Closing).
+    // Progress and completion are reported from the event loop, never from within this call.
     void sendData(const QByteArray& data);
     // Bytes handed to the socket but not yet to the system.
     qint64 bytesQueued() const { return queued_; }
@@ -105,7 +107,12 @@ private:
     void releaseDescriptor();
     void onIncoming(int descriptor);
     void onReadable();
+    void readFirst();
     void onWritable();
+    // Hands queued pieces to the system until it takes no more; false when the connection
+    // failed. Adds what went to `sent`.
+    bool writeQueued(qint64& sent);
+    void reportSent(qint64 sent);
     void finishConnecting();
     void startConnecting(const QHostAddress& address);
     void peerFinished();
@@ -130,6 +137,9 @@ private:
     std::deque<QByteArray> pieces_; // queued to send, oldest first
     qsizetype frontSent_ = 0;       // of the first piece
     qint64 queued_ = 0;
+    qint64 unreported_ = 0; // handed to the system by sendData(), progress not yet reported
+    QTimer report_;         // reports it from the event loop
+    QTimer firstRead_;      // an accepted connection's first look for data
     bool sendFailed_ = false;
     int lookupId_ = -1;
     QHostAddress peerAddress_;

@@ -9,6 +9,9 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
+
+class QSocketNotifier;
 
 // Ends connections the way a careful HTTP server does: deliver what is still queued, send FIN,
 // then read and discard whatever the peer still sends until it closes. Closing with unread bytes
@@ -33,10 +36,20 @@ public:
 
 private:
     struct Closing;
+    bool openWatchSet();
+    // Adds the record's descriptor to the watch set, or changes what it is watched for.
+    bool watch(Closing* closing, int operation);
+    void onReady();
+    Closing* find(int descriptor) const;
     void check();
+    // Sends what is left, then shuts the sending side; false when the connection failed.
+    bool flush(Closing* closing);
     void finish(Closing* closing);
 
     std::deque<std::unique_ptr<Closing>> closing_; // oldest first
+    std::vector<std::unique_ptr<Closing>> spare_;  // done, kept for the next close
+    int watchSet_ = -1;
+    QSocketNotifier* watchNotifier_ = nullptr;
     QElapsedTimer clock_;
     QTimer check_;
     int lingerMs_ = ConnectionDeadlines{}.lingerMs;

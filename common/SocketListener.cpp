@@ -108,7 +108,9 @@ quint16 SocketListener::port() const {
 void SocketListener::acceptPending() {
     QPointer<SocketListener> self(this);
     for (int turn = 0; turn < kAcceptsPerTurn && self && descriptor_ >= 0; ++turn) {
-        const int fd = ::accept4(descriptor_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        socklen_t length = sizeof peer_;
+        const int fd = ::accept4(descriptor_, reinterpret_cast<sockaddr*>(&peer_), &length,
+                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd >= 0) {
             emit incoming(fd);
             continue;

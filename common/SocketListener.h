@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 class QSocketNotifier;
 
 // A listening TCP socket, by default on every local address (IPv6 and IPv4 alike where the
@@ -28,6 +30,9 @@ public:
     quint16 port() const;
     QString errorString() const { return errorString_; }
 
+    // The peer of the connection being handed over by incoming().
+    const sockaddr_storage& incomingPeer() const { return peer_; }
+
 signals:
     // A new connection; whoever receives it owns the descriptor.
     void incoming(int descriptor);
@@ -39,4 +44,5 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     QTimer resume_;
     QString errorString_;
+    sockaddr_storage peer_{};
 };

@@ -49,8 +49,8 @@ void ConnectionAdmission::acceptOn(int index, qintptr requestId) {
         ActivityReport report(engine_);
         report.connected(requester);
         if (BanList::contains(banList_, socket.remoteHostIP())) {
-            pool_.closeSlot(index);
             report.banned();
+            pool_.closeSlot(index);
         }
     } catch (const std::exception&) {
         pool_.closeSlot(index);

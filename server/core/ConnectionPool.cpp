@@ -91,6 +91,8 @@ void ConnectionPool::onDataArrival(int index) {
     } catch (const std::exception&) {
         closeSlot(index);
     }
+    // An upload's lines (its end is logged after its connection closes) are not left waiting.
+    engine_.logs().flushServerLog();
 }
 
 void ConnectionPool::answer(int index, const QByteArray& request) {
@@ -103,7 +105,8 @@ void ConnectionPool::answer(int index, const QByteArray& request) {
     s.enter(Phase::Answering, now(), deadlines_.readerIdleMs);
     if (s.sender && s.sender.get() != before)
         watchSender(index);
-    // An answer of no bytes at all (an empty file) brings no completion event: done now.
+    // An answer already handed to the system in full (a page mostly is, at once) or one of no
+    // bytes at all (an empty file) is done now.
     if (!s.inFlight())
         closeSlot(index);
 }
@@ -173,6 +176,8 @@ void ConnectionPool::checkDeadlines() {
 void ConnectionPool::closeSlot(int index) {
     if (index < 1 || index > slotCount())
         return;
+    // What the connection left in the log is there before its peer sees the end.
+    engine_.logs().flushServerLog();
     session(index).end();
     uploads_.connectionEnded(index);
 }
@@ -184,6 +189,7 @@ void ConnectionPool::sendOnSlot(int index, const QByteArray& bytes) {
     // A download in flight waits until these bytes have left: the two never share the socket.
     if (FileSender* sender = session(index).sender.get())
         sender->pause();
+    engine_.logs().flushServerLog();
     socket->sendData(bytes);
 }
 

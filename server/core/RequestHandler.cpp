@@ -17,6 +17,9 @@ bool HandleRequest(ServerEngine& engine, ServedContent& content, EventSocket& so
                    const QByteArray& request, std::unique_ptr<FileSender>& sender) {
     ActivityReport report(engine);
     report.request(request);
+    // The request is in the log before its answer leaves.
+    if (!engine.logs().flushServerLog())
+        throw std::runtime_error("server log not written");
     const std::optional<QString> page = GetRequestedPage(request);
     const std::optional<QString> file = GetRequestedFile(request);
     if (!page || !file)

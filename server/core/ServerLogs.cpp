@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 // The system's own words for why the path cannot be opened for appending (Qt's text for a
@@ -19,7 +20,15 @@ QString systemReason(const QString& path) {
 }
 } // namespace
 
-ServerLogs::ServerLogs(QString programFolder) : programFolder_(std::move(programFolder)) {}
+ServerLogs::ServerLogs(QString programFolder) : programFolder_(std::move(programFolder)) {
+    serverFlush_.setSingleShot(true);
+    serverFlush_.setInterval(0);
+    QObject::connect(&serverFlush_, &QTimer::timeout, [this] { flushServerLog(); });
+}
+
+ServerLogs::~ServerLogs() {
+    flushServerLog();
+}
 
 QString ServerLogs::serverLogPath() const {
     return programFolder_ + QStringLiteral("/serverlog.dat");
@@ -31,6 +40,7 @@ QString ServerLogs::downloadLogPath() const {
 
 bool ServerLogs::open() {
     openError_.clear();
+    serverFailed_ = false;
     server_ = openLog(serverLogPath());
     download_ = openLog(downloadLogPath());
     return isOpen();
@@ -47,6 +57,7 @@ std::unique_ptr<DataFile> ServerLogs::openLog(const QString& path) {
 }
 
 void ServerLogs::close() {
+    flushServerLog();
     // Server log first, then the download log.
     if (server_) {
         server_->close();
@@ -63,7 +74,23 @@ bool ServerLogs::writeLine(DataFile* file, const QByteArray& text) {
 }
 
 bool ServerLogs::writeServerLine(const QByteArray& text) {
-    return writeLine(server_.get(), text);
+    if (!server_ || serverFailed_)
+        return false;
+    pendingServer_ += text;
+    pendingServer_ += "\r\n";
+    if (!serverFlush_.isActive())
+        serverFlush_.start();
+    return true;
+}
+
+bool ServerLogs::flushServerLog() {
+    if (pendingServer_.isEmpty())
+        return !serverFailed_;
+    serverFlush_.stop();
+    const QByteArray lines = std::exchange(pendingServer_, QByteArray());
+    if (!server_ || !server_->writeBytes(lines) || !server_->flush())
+        serverFailed_ = true;
+    return !serverFailed_;
 }
 
 bool ServerLogs::writeDownloadLine(const QByteArray& text) {
@@ -71,6 +98,7 @@ bool ServerLogs::writeDownloadLine(const QByteArray& text) {
 }
 
 QByteArray ServerLogs::readWhole(Log log) {
+    flushServerLog();
     std::unique_ptr<DataFile>& file = handle(log);
     const QString path = log == Log::Server ? serverLogPath() : downloadLogPath();
     if (file) {

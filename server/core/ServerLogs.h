@@ -3,14 +3,19 @@
 #include "DataFile.h"
 
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
 // serverlog.dat and downloadlog.dat in the program folder: opened for appending at start-up and
-// kept open for the whole run. Every line reaches the disk as it is written.
+// kept open for the whole run. Download log lines reach the disk as they are written. Server log
+// lines are gathered and handed to the system in one write: when flushServerLog() is called
+// (before a connection is answered or closed, so nothing a client has seen is missing from the
+// log) and in any case on the event loop's next turn.
 class ServerLogs {
 public:
     explicit ServerLogs(QString programFolder);
+    ~ServerLogs();
 
     // Opens (creating when missing) both logs; false when either cannot be opened.
     bool open();
@@ -20,9 +25,12 @@ public:
     // succeeded or was never tried.
     QString openError() const { return openError_; }
 
-    // Each writes its text followed by CR LF and flushes; false when the write failed.
+    // Each writes its text followed by CR LF; false when the log is not open or its last write
+    // failed.
     bool writeServerLine(const QByteArray& text);
     bool writeDownloadLine(const QByteArray& text);
+    // Hands the gathered server log lines to the system; false when that failed.
+    bool flushServerLog();
 
     QString serverLogPath() const;
     QString downloadLogPath() const;
@@ -39,6 +47,9 @@ private:
     std::unique_ptr<DataFile> openLog(const QString& path);
 
     QString programFolder_;
+    QByteArray pendingServer_; // server log lines not yet written
+    bool serverFailed_ = false;
+    QTimer serverFlush_;
     std::unique_ptr<DataFile> server_;
     std::unique_ptr<DataFile> download_;
     QString openError_;

@@ -2,6 +2,7 @@
 
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QTextBlock>
 
 namespace {
 // New entries are laid out at most this often.
@@ -15,8 +16,6 @@ ActivityPane::ActivityPane(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Nobody undoes the pane; a history of every entry would only grow.
     document()->setUndoRedoEnabled(false);
-    // Each entry is one paragraph, so a long run does not grow without end.
-    setMaximumBlockCount(EntryLimit);
     layoutTimer_.setSingleShot(true);
     layoutTimer_.setInterval(kLayoutMs);
     connect(&layoutTimer_, &QTimer::timeout, this, &ActivityPane::layOut);
@@ -50,6 +49,21 @@ void ActivityPane::appendActivity(const QString& text, const QColor& colour) {
         colour != format_.foreground().color())
         format_.setForeground(colour);
     cursor_.insertText(lines, format_);
+    // While hidden the entries wait for the next layout; they are kept to the limit well before.
+    if (document()->blockCount() >= 2 * EntryLimit)
+        dropOldest();
+}
+
+// Each entry is one paragraph, so a long run keeps a bounded number of them. They are removed
+// within the open edit block: removing them through the document's own limit would lay out
+// every paragraph on its way out.
+void ActivityPane::dropOldest() {
+    const int excess = document()->blockCount() - EntryLimit;
+    if (excess <= 0)
+        return;
+    QTextCursor oldest(document());
+    oldest.setPosition(document()->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+    oldest.removeSelectedText();
 }
 
 void ActivityPane::scheduleLayout() {
@@ -61,6 +75,7 @@ void ActivityPane::layOut() {
     emit laidOut();
     if (!editOpen_ || !isVisible())
         return; // showEvent lays out what came while hidden
+    dropOldest();
     editOpen_ = false;
     cursor_.endEditBlock();
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());

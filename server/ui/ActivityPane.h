@@ -33,6 +33,7 @@ protected:
 
 private:
     void layOut();
+    void dropOldest();
 
     QTextCursor cursor_; // open edit block of the entries not yet laid out
     bool editOpen_ = false;
