@@ -57,7 +57,9 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
       engine_(engine) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tavlo Web Server"));
-    const QIcon programIcon(engine_.programFile(QStringLiteral("icons/tavlo.png")));
+    // Drawn at two sizes: the small one stays sharp in the tray and on title bars.
+    QIcon programIcon(engine_.programFile(QStringLiteral("icons/tavlo.png")));
+    programIcon.addFile(engine_.programFile(QStringLiteral("icons/tavlo-32.png")));
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(programIcon); // every window of the program wears it
 
