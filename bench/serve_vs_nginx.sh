@@ -105,7 +105,7 @@ stop_server
 NGINX_RPS=$(wrk_rps "http://127.0.0.1:$NGINX_PORT/")
 echo "tavlo  req/s: $OURS_RPS"
 echo "nginx  req/s: $NGINX_RPS"
-echo "ratio       : $(ratio "$OURS_RPS" "$NGINX_RPS")   (target >= 0.50)"
+echo "ratio       : $(ratio "$OURS_RPS" "$NGINX_RPS")   (target >= 0.80)"
 
 echo "== 2. download of ${SIZE_MIB} MiB"
 start_server
@@ -117,7 +117,7 @@ stop_server
 NGINX_DL=$(curl -s -o /dev/null -w '%{speed_download}' "http://127.0.0.1:$NGINX_PORT/big.zip")
 echo "tavlo  MB/s : $(python3 -c "print('%.1f' % ($OURS_DL/1e6))")  (bytes $DL_SAME)"
 echo "nginx  MB/s : $(python3 -c "print('%.1f' % ($NGINX_DL/1e6))")"
-echo "ratio       : $(ratio "$OURS_DL" "$NGINX_DL")   (target >= 0.80)"
+echo "ratio       : $(ratio "$OURS_DL" "$NGINX_DL")   (target >= 0.90)"
 echo "tavlo peak RSS: $OURS_DL_RSS MB   (target < 100)"
 
 echo "== 3. upload of ${SIZE_MIB} MiB through the peer protocol"

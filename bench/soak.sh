@@ -4,10 +4,11 @@
 # uploads allowed), and runs bench/soak.py against it. Prints PASS/FAIL per figure and exits
 # non-zero on any FAIL.
 # Usage: bench/soak.sh [connections, default 100000] [more soak.py options...]
+# TAVLO_BENCH_BUILD names another release build folder to use (default build-soak).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-BUILD="$ROOT/build-soak"
+BUILD="${TAVLO_BENCH_BUILD:-$ROOT/build-soak}"
 CONNECTIONS="${1:-100000}"
 [ $# -gt 0 ] && shift
 
