@@ -23,13 +23,17 @@ public:
         }
     }
 
+    // Options given after the usual ones (e.g. --release DIR).
+    void setExtraArguments(QStringList arguments) { extra_ = std::move(arguments); }
+
     // Starts the program and waits until it says it listens.
     bool start() {
         port_ = freeTcpPort();
         process_.start(QStringLiteral(TAVLO_DIRECTORY_PROGRAM),
-                       {QStringLiteral("--listen"), host_ + u':' + QString::number(port_),
-                        QStringLiteral("--data"), dataFolder_, QStringLiteral("--check-seconds"),
-                        checkSeconds_});
+                       QStringList{QStringLiteral("--listen"),
+                                   host_ + u':' + QString::number(port_), QStringLiteral("--data"),
+                                   dataFolder_, QStringLiteral("--check-seconds"), checkSeconds_} +
+                           extra_);
         const QDeadlineTimer deadline(15000);
         while (!output_.contains("listening on") && !deadline.hasExpired() &&
                process_.state() != QProcess::NotRunning) {
@@ -46,7 +50,14 @@ public:
         output_ += process_.readAllStandardOutput();
         return process_.exitCode();
     }
+    // After a failed start: what the program said on its error output and its exit code.
+    QByteArray errors() { return process_.readAllStandardError(); }
+    int exitCode() {
+        process_.waitForFinished(5000);
+        return process_.state() == QProcess::NotRunning ? process_.exitCode() : -1;
+    }
     quint16 port() const { return port_; }
+    QString address() const { return host_ + u':' + QString::number(port_); }
     QByteArray output() {
         output_ += process_.readAllStandardOutput();
         return output_;
@@ -56,6 +67,7 @@ private:
     QString dataFolder_;
     QString host_;
     QString checkSeconds_;
+    QStringList extra_;
     QProcess process_;
     QByteArray output_;
     quint16 port_ = 0;
