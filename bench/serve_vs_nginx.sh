@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Our server against nginx (one worker) on the same share folder, both on loopback:
 #   1. requests per second of GET / (a 2 KB index.htm), 50 clients, a new connection each;
-#   2. MB/s of a 1 GiB download and our peak resident memory during it;
+#   2. MB/s of a 1 GiB download (best of three each) and our peak resident memory during them;
 #   3. MB/s of the same file uploaded to us through the peer protocol, and our peak memory.
 # Each of our phases runs a fresh server, so its peak memory is that phase's.
 # Usage: bench/serve_vs_nginx.sh [seconds per wrk run, default 10] [file size in MiB, default 1024]
@@ -12,6 +12,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${TAVLO_BENCH_BUILD:-$ROOT/build-bench-serve}"
 SECONDS_PER_RUN="${1:-10}"
 SIZE_MIB="${2:-1024}"
+DOWNLOAD_TURNS=3
 
 for tool in wrk curl nginx python3; do
     command -v "$tool" >/dev/null || { echo "missing $tool (scripts/deps.sh --test installs it)"; exit 1; }
@@ -74,6 +75,7 @@ wrk_rps() {
         | awk '/Requests\/sec/ {print $2}'
 }
 ratio() { python3 -c "print('%.2f' % ($1 / $2))"; }
+best() { python3 -c "print(max($1, $2))"; }
 
 cat > "$WORK/nginx.conf" <<NGX
 worker_processes 1;
@@ -109,12 +111,17 @@ echo "ratio       : $(ratio "$OURS_RPS" "$NGINX_RPS")   (target >= 0.80)"
 
 echo "== 2. download of ${SIZE_MIB} MiB"
 start_server
-# Both servers are timed into /dev/null; a second download checks our bytes.
-OURS_DL=$(curl -s --http0.9 -o /dev/null -w '%{speed_download}' "http://127.0.0.1:$PORT/big.zip")
+# Both servers are timed into /dev/null, taking turns; one download lasts about a second, so the
+# best of DOWNLOAD_TURNS each is taken. A last download checks our bytes.
+OURS_DL=0
+NGINX_DL=0
+for _ in $(seq 1 "$DOWNLOAD_TURNS"); do
+    OURS_DL=$(best "$OURS_DL" "$(curl -s --http0.9 -o /dev/null -w '%{speed_download}' "http://127.0.0.1:$PORT/big.zip")")
+    NGINX_DL=$(best "$NGINX_DL" "$(curl -s -o /dev/null -w '%{speed_download}' "http://127.0.0.1:$NGINX_PORT/big.zip")")
+done
 OURS_DL_RSS=$(peak_rss_mb "$SERVER_PID")
 curl -s --http0.9 "http://127.0.0.1:$PORT/big.zip" | cmp -s - "$SHARE/big.zip" && DL_SAME=identical || DL_SAME=DIFFERENT
 stop_server
-NGINX_DL=$(curl -s -o /dev/null -w '%{speed_download}' "http://127.0.0.1:$NGINX_PORT/big.zip")
 echo "tavlo  MB/s : $(python3 -c "print('%.1f' % ($OURS_DL/1e6))")  (bytes $DL_SAME)"
 echo "nginx  MB/s : $(python3 -c "print('%.1f' % ($NGINX_DL/1e6))")"
 echo "ratio       : $(ratio "$OURS_DL" "$NGINX_DL")   (target >= 0.90)"
