@@ -1,6 +1,7 @@
 #include "DirectoryProcess.h"
 #include "EntryLines.h"
 #include "HttpFixtureServer.h"
+#include "HttpReplyParts.h"
 #include "RawClient.h"
 #include "TestEnvironment.h"
 
@@ -15,30 +16,7 @@
 #include <memory>
 
 namespace {
-struct Reply {
-    int status = 0;
-    QByteArray head;
-    QByteArray body;
-};
-
-Reply parseReply(const QByteArray& raw) {
-    Reply reply;
-    const qsizetype end = raw.indexOf("\r\n\r\n");
-    if (!raw.startsWith("HTTP/1.1 ") || end < 0)
-        return reply;
-    reply.status = raw.mid(9, 3).toInt();
-    reply.head = raw.left(end + 2);
-    reply.body = raw.mid(end + 4);
-    return reply;
-}
-
-QByteArray headerValue(const Reply& reply, const QByteArray& name) {
-    for (const QByteArray& line : reply.head.split('\n')) {
-        if (line.toLower().startsWith(QByteArray(name.toLower() + ": ")))
-            return line.mid(name.size() + 2).trimmed();
-    }
-    return {};
-}
+using Reply = HttpReplyParts;
 
 // What every answer of the directory carries, so browsers and plain clients read it alike.
 bool isProperAnswer(const Reply& reply, bool headOnly = false) {

@@ -1,6 +1,7 @@
 // The directory server publishing a release (--release DIR): the page that names the build as
 // the servers' update check reads it, and the installer and its signature served whole.
 #include "DataFile.h"
+#include "HttpReplyParts.h"
 #include "PublishingDirectory.h"
 #include "RawClient.h"
 #include "TestEnvironment.h"
@@ -12,30 +13,7 @@
 #include <QTest>
 
 namespace {
-struct Reply {
-    int status = 0;
-    QByteArray head;
-    QByteArray body;
-};
-
-Reply parseReply(const QByteArray& raw) {
-    Reply reply;
-    const qsizetype end = raw.indexOf("\r\n\r\n");
-    if (!raw.startsWith("HTTP/1.1 ") || end < 0)
-        return reply;
-    reply.status = raw.mid(9, 3).toInt();
-    reply.head = raw.left(end + 2);
-    reply.body = raw.mid(end + 4);
-    return reply;
-}
-
-QByteArray headerValue(const Reply& reply, const QByteArray& name) {
-    for (const QByteArray& line : reply.head.split('\n')) {
-        if (line.toLower().startsWith(QByteArray(name.toLower() + ": ")))
-            return line.mid(name.size() + 2).trimmed();
-    }
-    return {};
-}
+using Reply = HttpReplyParts;
 
 // Large enough to leave the server in many pieces.
 QByteArray installerBytes() {
