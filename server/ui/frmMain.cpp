@@ -45,10 +45,6 @@ QAction* addMenuItem(QMenu* menu, const char* name, const QString& text) {
     action->setObjectName(QLatin1String(name));
     return action;
 }
-
-QSize pixels(const QSize& twipsSize) {
-    return QSize(twips(twipsSize.width()), twips(twipsSize.height()));
-}
 } // namespace
 
 frmMain::frmMain(ServerEngine& engine, QWidget* parent)
@@ -296,7 +292,7 @@ void frmMain::mouseMoved(const QPoint& position) {
 
 void frmMain::applyPanels() {
     minimize_->move(twips(panels_.minimizeLeft()), minimize_->y());
-    const QSize client = pixels(panels_.clientSize());
+    const QSize client = twipsSize(panels_.clientSize().width(), panels_.clientSize().height());
     // The window is as large as its client area and menu bar, and the user cannot resize it.
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
