@@ -16,10 +16,9 @@ struct HttpReply {
     QByteArray contentType = "text/html; charset=utf-8";
 };
 
-QByteArray ReasonPhrase(int status);
-
-// Status line, Date, Content-Type, Content-Length, Cache-Control, Connection: close, the reply's
-// own headers, and the body unless the request was HEAD (its length is announced all the same).
+// Status line, Date, Content-Type, Content-Length, Cache-Control, the reply's own headers,
+// Connection: close (the shared answer writer), and the body unless the request was HEAD (its
+// length is announced all the same).
 QByteArray SerializeReply(const HttpReply& reply, bool withBody,
                           const QDateTime& now = QDateTime::currentDateTimeUtc());
 // Only the status line and headers, announcing a body of contentLength bytes.
