@@ -65,7 +65,7 @@ void ConnectionAdmission::answerOverflow(qintptr requestId) {
             return;
         const QByteArray text = content_.pageText(fullPage, QByteArray());
         if (rejected_.accept(requestId))
-            SendPage(rejected_, text);
+            SendPage(rejected_, 503, fullPage, text);
     } catch (const std::exception&) {
         rejected_.close();
     }

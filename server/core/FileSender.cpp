@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <stdexcept>
@@ -56,9 +57,16 @@ FileSender::FileSender(EventSocket& socket, const QString& path)
         if (left_ > 0)
             QMetaObject::invokeMethod(this, &FileSender::failed, Qt::QueuedConnection);
     });
-    left_ = info.st_size;
+    size_ = info.st_size;
+    modified_ = QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000, Qt::UTC);
+    left_ = size_;
     if (left_ > 0)
         scheduleTurn();
+}
+
+void FileSender::limitTo(qint64 offset, qint64 length) {
+    offset_ = std::clamp<qint64>(offset, 0, size_);
+    left_ = std::clamp<qint64>(length, 0, size_ - offset_);
 }
 
 FileSender::~FileSender() {

@@ -1,16 +1,17 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
 class EventSocket;
 class QSocketNotifier;
 
-// Sends a file raw on a connection as the connection drains. The kernel copies the file
-// straight from the page cache into the socket (sendfile), a bounded amount at a time, whenever
-// the socket can take more: the bytes on the wire are the file's and nothing else, and memory
-// does not grow with the file's size since nothing of the file passes through our own buffers.
-// Anything already queued on the socket (a page answered first) leaves before the file.
+// Sends a file, or one range of it, on a connection as the connection drains. The kernel copies
+// the file straight from the page cache into the socket (sendfile), a bounded amount at a time,
+// whenever the socket can take more: memory does not grow with the file's size since nothing of
+// the file passes through our own buffers. Anything already queued on the socket (the answer's
+// head) leaves before the file.
 //
 // Events: sent() after every batch handed to the system; failed() when the file cannot be read
 // or the connection is gone. Both arrive from the event loop, never from the constructor.
@@ -25,6 +26,13 @@ public:
     // Throws when it is no regular file or cannot be opened.
     FileSender(EventSocket& socket, const QString& path);
     ~FileSender() override;
+
+    // The file as it was opened.
+    qint64 fileSize() const { return size_; }
+    const QDateTime& lastModified() const { return modified_; }
+    // Sends only `length` bytes from `offset` instead of the whole file. Only before sending
+    // has started, from the same event as the constructor.
+    void limitTo(qint64 offset, qint64 length);
 
     // The socket's own queue made progress: sending resumes once it is empty.
     void pump();
@@ -49,6 +57,8 @@ private:
     qintptr descriptor_ = -1;
     qint64 offset_ = 0;
     qint64 left_ = 0;
+    qint64 size_ = 0;
+    QDateTime modified_;
     bool turnScheduled_ = false;
     QSocketNotifier* writable_ = nullptr;
 };

@@ -5,12 +5,47 @@
 #include "FileSender.h"
 #include "RequestParsing.h"
 #include "ServedContent.h"
+#include "ServerAnswers.h"
 #include "ServerEngine.h"
+#include "content/FolderListing.h"
+
+#include <QFileInfo>
 
 #include <stdexcept>
 
-void SendPage(EventSocket& socket, const QByteArray& pageText) {
-    socket.sendData(BuildPageResponse(pageText));
+namespace {
+// Starts the answer with an offered file; false when it cannot be opened as one (gone since the
+// catalogue was made, or a folder).
+bool sendFile(ServerEngine& engine, EventSocket& socket, const QByteArray& request,
+              const QString& name, const QString& path, std::unique_ptr<FileSender>& sender) {
+    std::unique_ptr<FileSender> file;
+    try {
+        file = std::make_unique<FileSender>(socket, path);
+    } catch (const std::exception&) {
+        return false;
+    }
+    const FileAnswer plan =
+        PlanFileAnswer(request, QFileInfo(path).fileName(), file->fileSize(), file->lastModified());
+    socket.sendData(plan.head);
+    if (plan.length > 0) {
+        file->limitTo(plan.offset, plan.length);
+        sender = std::move(file);
+    }
+    if (plan.newDownload) {
+        engine.setDownloadCount(engine.downloadCount() + 1);
+        if (!name.endsWith(QLatin1String("GIF")) && !name.endsWith(QLatin1String("JPG")))
+            ActivityReport(engine).downloaded(socket.remoteHostIP(), name);
+    }
+    return true;
+}
+} // namespace
+
+void SendPage(EventSocket& socket, int status, const QString& pageName, const QByteArray& pageText,
+              bool headOnly) {
+    QByteArray bytes = PageAnswerHead(status, pageName, pageText.size());
+    if (!headOnly)
+        bytes += pageText;
+    socket.sendData(bytes);
 }
 
 bool HandleRequest(ServerEngine& engine, ServedContent& content, EventSocket& socket,
@@ -24,33 +59,25 @@ bool HandleRequest(ServerEngine& engine, ServedContent& content, EventSocket& so
     const std::optional<QString> file = GetRequestedFile(request);
     if (!page || !file)
         throw std::runtime_error("request cannot be parsed");
+    const bool headOnly = IsHeadRequest(request);
 
-    const QString notFound = QStringLiteral("notfound.htm");
-    bool answered = false;
-    if (!page->isEmpty()) {
-        if (content.pageExists(*page)) {
-            SendPage(socket, content.pageText(*page, request));
-            answered = true;
-        } else if (content.pageExists(notFound)) {
-            SendPage(socket, content.pageText(notFound, QByteArray()));
-            answered = true;
-        }
+    // Pages stay pages, also under a name whose extension is in capitals (files.htm links
+    // every page by its name on disk); any other name the catalogue offers is a file.
+    const QString pageName = page->isEmpty() && IsPageName(*file) ? *file : *page;
+    if (!pageName.isEmpty() && content.pageExists(pageName)) {
+        SendPage(socket, 200, pageName, content.pageText(pageName, request), headOnly);
+        return true;
     }
-    if (!file->isEmpty()) {
+    if (!file->isEmpty() && !IsPageName(*file)) {
         const QString path = content.offeredFilePath(*file);
-        if (!path.isEmpty()) {
-            sender = std::make_unique<FileSender>(socket, path);
-            answered = true;
-            engine.setDownloadCount(engine.downloadCount() + 1);
-            if (!file->endsWith(QLatin1String("GIF")) && !file->endsWith(QLatin1String("JPG")))
-                report.downloaded(socket.remoteHostIP(), *file);
-        }
+        if (!path.isEmpty() && sendFile(engine, socket, request, *file, path, sender))
+            return true;
     }
     // A request that names nothing offered still gets an answer: a browser's automatic
     // request (favicon.ico) must not hold its connection open.
-    if (!answered && content.pageExists(notFound)) {
-        SendPage(socket, content.pageText(notFound, QByteArray()));
-        answered = true;
-    }
-    return answered;
+    const QString notFound = QStringLiteral("notfound.htm");
+    if (!content.pageExists(notFound))
+        return false;
+    SendPage(socket, 404, notFound, content.pageText(notFound, QByteArray()), headOnly);
+    return true;
 }

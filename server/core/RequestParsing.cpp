@@ -5,18 +5,6 @@
 #include <QStringDecoder>
 
 namespace {
-const char* const downloadExtensions[] = {".AVI", ".ASF", ".MPG", ".MOV", ".ACE",
-                                          ".ZIP", ".RAR", ".LST", ".CAB", ".EXE",
-                                          ".WAV", ".MP3", ".GIF", ".DLL", ".JPG"};
-
-bool holdsExtension(const QByteArray& upper) {
-    for (const char* ext : downloadExtensions) {
-        if (upper.contains(ext))
-            return true;
-    }
-    return false;
-}
-
 QByteArray trimBlanks(QByteArray text) {
     qsizetype from = 0;
     qsizetype to = text.size();
@@ -59,10 +47,6 @@ QString decodedName(const QByteArray& path) {
 }
 } // namespace
 
-bool HasDownloadExtension(const QString& name) {
-    return holdsExtension(name.toUpper().toUtf8());
-}
-
 std::optional<QString> GetRequestedPage(const QByteArray& request) {
     const std::optional<QByteArray> path = rawPath(request);
     if (!path)
@@ -76,18 +60,32 @@ std::optional<QString> GetRequestedPage(const QByteArray& request) {
 }
 
 std::optional<QString> GetRequestedFile(const QByteArray& request) {
-    const qsizetype a = markerAt(request);
-    if (a < 0 || !holdsExtension(request.left(a).toUpper()))
-        return QString();
     const std::optional<QByteArray> path = rawPath(request);
     if (!path)
         return std::nullopt;
-    const QString name = decodedName(*path);
-    if (!HasDownloadExtension(name))
+    if (path->isEmpty() || path->startsWith('?'))
         return QString();
-    return name;
+    return decodedName(*path);
 }
 
-QByteArray BuildPageResponse(const QByteArray& body) {
-    return "HTTP/1.1 200\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+bool IsHeadRequest(const QByteArray& request) {
+    return request.startsWith("HEAD ");
+}
+
+QByteArray RequestHeader(const QByteArray& request, QByteArrayView name) {
+    qsizetype at = request.indexOf('\n');
+    while (at >= 0 && at + 1 < request.size()) {
+        const qsizetype end = request.indexOf('\n', at + 1);
+        QByteArrayView line =
+            QByteArrayView(request).sliced(at + 1, (end < 0 ? request.size() : end) - at - 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            break;
+        const qsizetype colon = line.indexOf(':');
+        if (colon == name.size() && line.first(colon).compare(name, Qt::CaseInsensitive) == 0)
+            return line.sliced(colon + 1).trimmed().toByteArray();
+        at = end;
+    }
+    return {};
 }

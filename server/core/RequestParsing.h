@@ -19,12 +19,14 @@
 // otherwise empty.
 std::optional<QString> GetRequestedPage(const QByteArray& request);
 
-// The download asked for: the name when the request up to the marker and the name itself hold
-// one of the download extensions (compared in upper case), otherwise empty.
+// The file asked for: the name, whatever its extension; empty for the root. Whether it is
+// offered is the catalogue's to say.
 std::optional<QString> GetRequestedFile(const QByteArray& request);
 
-// True when the name holds one of the download extensions (in any case).
-bool HasDownloadExtension(const QString& name);
+// True when the request asks for the head of an answer only (method HEAD).
+bool IsHeadRequest(const QByteArray& request);
 
-// "HTTP/1.1 200", CR LF, "Content-Length: " and the body's byte count, CR LF, CR LF, the body.
-QByteArray BuildPageResponse(const QByteArray& body);
+// The value of a header line of the request (name in any case, blanks around the value
+// dropped), read from the lines after the request line up to the blank line; empty when the
+// chunk holds none.
+QByteArray RequestHeader(const QByteArray& request, QByteArrayView name);

@@ -1,6 +1,6 @@
+#include "HttpReplyParts.h"
 #include "RawClient.h"
 #include "ServingFixture.h"
-#include "core/RequestParsing.h"
 
 #include <QDir>
 #include <QTcpSocket>
@@ -86,8 +86,10 @@ private slots:
                          QList<RawClient::Step>{RawClient::send(request), RawClient::halfClose()},
                          60000);
         const QByteArray reply = client.waitForReply();
-        QCOMPARE(reply.size(), fileSize > 0 ? file.size() : BuildPageResponse(page("Home")).size());
-        QVERIFY(reply == (fileSize > 0 ? file : BuildPageResponse(page("Home"))));
+        if (fileSize > 0)
+            QVERIFY(parseReply(reply).body == file);
+        else
+            QCOMPARE(withoutDate(reply), pageAnswer(200, page("Home")));
         QVERIFY(client.closedByServer());
         QTRY_COMPARE(server.connectedSlots(), 0);
     }
@@ -132,7 +134,7 @@ private slots:
         slower.readerIdleMs = 3000;
         server.pool().setDeadlines(slower);
         RawClient whole(server.port, "GET /big.zip HTTP/1.1\r\n\r\n", 60000);
-        QCOMPARE(whole.waitForReply().size(), 48 * 1024 * 1024);
+        QCOMPARE(parseReply(whole.waitForReply()).body.size(), 48 * 1024 * 1024);
     }
 
     void silentUploadEndsAsAnInterruptedUpload() {
@@ -242,7 +244,7 @@ private slots:
         const QByteArray request =
             "GET / HTTP/1.1\r\nX-Filler: " + QByteArray(100000, 'f') + "\r\n\r\n";
         RawClient client(server.port, request, 10000);
-        QCOMPARE(client.waitForReply(), BuildPageResponse(page("Home")));
+        QCOMPARE(withoutDate(client.waitForReply()), pageAnswer(200, page("Home")));
         const QByteArray log = server.serverLog();
         QVERIFY2(log.size() < 10000, QByteArray::number(log.size()).constData());
         const QByteArray left = QByteArray::number(request.size() - 8192);

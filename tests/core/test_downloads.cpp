@@ -1,7 +1,6 @@
+#include "HttpReplyParts.h"
 #include "RawClient.h"
 #include "ServingFixture.h"
-#include "content/clsWebPages.h"
-#include "core/RequestParsing.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,7 +28,7 @@ void recordNotifierWarnings(QtMsgType type, const QMessageLogContext& context,
 }
 } // namespace
 
-// Downloads handed to the system as the connection drains: exact bytes after a page, progress
+// Downloads handed to the system as the connection drains: exact bytes after the head, progress
 // totals, slow readers and peers that go away.
 class TestDownloads : public QObject {
     Q_OBJECT
@@ -41,25 +40,24 @@ private slots:
         QVERIFY2(notifierWarnings().isEmpty(), qPrintable(notifierWarnings().join(u'\n')));
     }
 
-    void fileFollowsThePageAnsweredFirst_data() {
+    void fileFollowsItsHead_data() {
         QTest::addColumn<int>("size");
         QTest::newRow("small") << 5000;
-        // Far more than a socket buffer holds: the page must still come first, whole.
+        // Far more than a socket buffer holds: the head must still come first, whole.
         QTest::newRow("large") << 9 * 1024 * 1024 + 3;
     }
-    void fileFollowsThePageAnsweredFirst() {
+    void fileFollowsItsHead() {
         QFETCH(int, size);
         Server server;
-        const QByteArray text = page("Both") + bytesOfSize(size - page("Both").size(), 3);
-        server.add(QStringLiteral("a.zip.htm"), text);
-        const QByteArray raw = readFileBytes(server.share.file(QStringLiteral("a.zip.htm")));
-        RawClient client(server.port, "GET /a.zip.htm HTTP/1.1\r\n\r\n", 30000);
+        const QByteArray bytes = bytesOfSize(size, 3);
+        server.add(QStringLiteral("a.zip"), bytes);
+        RawClient client(server.port, "GET /a.zip HTTP/1.1\r\n\r\n", 30000);
         const QByteArray got = client.waitForReply();
-        // The page store sends the page in CR LF lines; the file goes raw after it.
-        const QByteArray pageText =
-            server.engine->content().mcWebPages()->text(QStringLiteral("a.zip.htm"), QByteArray());
-        QCOMPARE(got.size(), BuildPageResponse(pageText).size() + raw.size());
-        QVERIFY(got == BuildPageResponse(pageText) + raw);
+        const HttpReplyParts reply = parseReply(got);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(headerValue(reply, "Content-Length"), QByteArray::number(size));
+        QCOMPARE(got.size(), reply.head.size() + 2 + bytes.size());
+        QVERIFY(reply.body == bytes);
         QVERIFY(client.closedByServer());
         QVERIFY(!client.resetByServer());
     }
@@ -87,8 +85,8 @@ private slots:
         QVERIFY2(stalledAt > 0 && stalledAt < bytes.size(), QByteArray::number(stalledAt));
         // Meanwhile other connections are answered at once.
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(rawExchange(server.port, "GET /index.htm HTTP/1.1\r\n\r\n", 5000),
-                     BuildPageResponse(page("Home")));
+            QCOMPARE(withoutDate(rawExchange(server.port, "GET /index.htm HTTP/1.1\r\n\r\n", 5000)),
+                     pageAnswer(200, page("Home")));
         QCOMPARE(server.pool().connectionBytesSent(1), stalledAt);
         slow.setReadBufferSize(0);
         QByteArray got;
@@ -100,7 +98,7 @@ private slots:
             QCoreApplication::processEvents();
         }
         got += slow.readAll();
-        QVERIFY(got == bytes);
+        QVERIFY(parseReply(got).body == bytes);
         // Totals grew while streaming and fell to 0 once the whole file was handed over.
         QVERIFY(totals.size() > 2);
         for (qsizetype i = 1; i + 1 < totals.size(); ++i)
@@ -127,10 +125,10 @@ private slots:
         QTRY_COMPARE(server.pool().slot(1)->state(), int(EventSocket::Closed));
         QCOMPARE(server.pool().connectionBytesSent(1), qint64(0));
         // The server goes on serving, the same slot included.
-        QCOMPARE(rawExchange(server.port, "GET /index.htm HTTP/1.1\r\n\r\n", 5000),
-                 BuildPageResponse(page("Home")));
+        QCOMPARE(withoutDate(rawExchange(server.port, "GET /index.htm HTTP/1.1\r\n\r\n", 5000)),
+                 pageAnswer(200, page("Home")));
         RawClient whole(server.port, "GET /big.zip HTTP/1.1\r\n\r\n", 60000);
-        QCOMPARE(whole.waitForReply(), bytes);
+        QVERIFY(parseReply(whole.waitForReply()).body == bytes);
     }
 
     void manyDownloadsAtOnceAreEachWhole() {
@@ -145,7 +143,7 @@ private slots:
             clients.append(std::make_shared<RawClient>(
                 server.port, "GET /f" + QByteArray::number(i) + ".zip HTTP/1.1\r\n\r\n", 60000));
         for (int i = 0; i < files.size(); ++i) {
-            QVERIFY(clients[i]->waitForReply() == files[i]);
+            QVERIFY(parseReply(clients[i]->waitForReply()).body == files[i]);
             QVERIFY(clients[i]->closedByServer());
         }
         QCOMPARE(server.engine->downloadCount(), qint64(files.size()));

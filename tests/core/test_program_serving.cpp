@@ -1,7 +1,6 @@
 #include "RawClient.h"
 #include "ScriptedInteraction.h"
 #include "ServingFixture.h"
-#include "core/RequestParsing.h"
 #include "core/StartupWindows.h"
 #include "ui/ServerStartup.h"
 #include "ui/frmMain.h"
@@ -67,15 +66,15 @@ private slots:
             runTool(QStringLiteral("curl"),
                     {QStringLiteral("-sS"), QStringLiteral("http://127.0.0.1:%1/").arg(port)});
         QCOMPARE(root.out, page("Home"));
-        QCOMPARE(rawExchange(port, "GET /about.htm HTTP/1.1\r\n\r\n"),
-                 BuildPageResponse(page("About")));
+        QCOMPARE(withoutDate(rawExchange(port, "GET /about.htm HTTP/1.1\r\n\r\n")),
+                 pageAnswer(200, page("About")));
         TempFolder out;
         for (const auto& [name, bytes] : {std::pair{QStringLiteral("pack.zip"), zip},
                                           std::pair{QStringLiteral("tune.mp3"), mp3}}) {
-            const ToolRun get = runTool(
-                QStringLiteral("curl"),
-                {QStringLiteral("-sS"), QStringLiteral("--http0.9"), QStringLiteral("-o"),
-                 out.file(name), QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(name)});
+            const ToolRun get =
+                runTool(QStringLiteral("curl"),
+                        {QStringLiteral("-sS"), QStringLiteral("-o"), out.file(name),
+                         QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(name)});
             QVERIFY2(get.finished && get.exitCode == 0, get.err.constData());
             QCOMPARE(readFileBytes(out.file(name)), bytes);
         }

@@ -1,7 +1,7 @@
+#include "HttpReplyParts.h"
 #include "RawClient.h"
 #include "ServingFixture.h"
 #include "core/ActivityReport.h"
-#include "core/RequestParsing.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -34,7 +34,7 @@ private slots:
         Server server;
         const QByteArray request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\n\r\n";
         RawClient client(server.port, request);
-        QCOMPARE(client.waitForReply(), BuildPageResponse(page("Home")));
+        QCOMPARE(withoutDate(client.waitForReply()), pageAnswer(200, page("Home")));
         QVERIFY(client.closedByServer());
         QVERIFY(!client.resetByServer());
         QCOMPARE(server.engine->hitCount(), qint64(1));
@@ -80,20 +80,22 @@ private slots:
                            "c=http.client.HTTPConnection('127.0.0.1',%1,timeout=10)\n"
                            "c.request('GET','/about%20us.htm')\n"
                            "r=c.getresponse()\n"
-                           "sys.stdout.write('%d %s %s|' % (r.status, "
-                           "r.getheader('Content-Length'), len(r.getheaders())))\n"
+                           "sys.stdout.write('%d %s %s %s|' % (r.status, "
+                           "r.getheader('Content-Length'), r.getheader('Content-Type'), "
+                           "len(r.getheaders())))\n"
                            "sys.stdout.flush(); sys.stdout.buffer.write(r.read())\n")
                 .arg(server.port);
         const ToolRun py = runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script});
         QVERIFY2(py.finished && py.exitCode == 0, py.err.constData());
-        QCOMPARE(py.out, "200 " + QByteArray::number(page("About").size()) + " 1|" + page("About"));
+        QCOMPARE(py.out, "200 " + QByteArray::number(page("About").size()) + " text/html 4|" +
+                             page("About"));
     }
 
     void unknownPageGetsNotFoundOrNothing() {
         {
             Server server;
-            QCOMPARE(rawExchange(server.port, "GET /missing.htm HTTP/1.1\r\n\r\n"),
-                     BuildPageResponse(page("Not found")));
+            QCOMPARE(withoutDate(rawExchange(server.port, "GET /missing.htm HTTP/1.1\r\n\r\n")),
+                     pageAnswer(404, page("Not found")));
         }
         {
             Server server(true, false);
@@ -103,7 +105,7 @@ private slots:
         }
     }
 
-    void downloadsAreRawCountedAndLogged_data() {
+    void downloadsAreCountedAndLogged_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("size");
         QTest::addColumn<bool>("logged");
@@ -117,7 +119,7 @@ private slots:
             << QStringLiteral("logo.gif") << 3000 << true;
         QTest::newRow("blank and non-ASCII name") << QStringLiteral("mï song.mp3") << 5000 << true;
     }
-    void downloadsAreRawCountedAndLogged() {
+    void downloadsAreCountedAndLogged() {
         QFETCH(QString, name);
         QFETCH(int, size);
         QFETCH(bool, logged);
@@ -125,18 +127,19 @@ private slots:
         const QByteArray bytes = bytesOfSize(size);
         server.add(name, bytes);
         if (size == 0) {
-            // curl calls a reply of no bytes an error; the server just closes.
             RawClient client(server.port,
                              "GET /" + QUrl::toPercentEncoding(name) + " HTTP/1.1\r\n\r\n");
-            QCOMPARE(client.waitForReply(), QByteArray());
+            const HttpReplyParts reply = parseReply(client.waitForReply());
+            QCOMPARE(reply.status, 200);
+            QCOMPARE(headerValue(reply, "Content-Length"), QByteArray("0"));
+            QCOMPARE(reply.body, QByteArray());
             QVERIFY(client.closedByServer());
         } else {
             TempFolder out;
-            const ToolRun curl =
-                runTool(QStringLiteral("curl"),
-                        {QStringLiteral("-sS"), QStringLiteral("--http0.9"), QStringLiteral("-o"),
-                         out.file(QStringLiteral("got")),
-                         server.url(QString::fromLatin1(QUrl::toPercentEncoding(name)))});
+            const ToolRun curl = runTool(
+                QStringLiteral("curl"),
+                {QStringLiteral("-sS"), QStringLiteral("-o"), out.file(QStringLiteral("got")),
+                 server.url(QString::fromLatin1(QUrl::toPercentEncoding(name)))});
             QVERIFY2(curl.finished && curl.exitCode == 0, curl.err.constData());
             QCOMPARE(readFileBytes(out.file(QStringLiteral("got"))), bytes);
         }
@@ -170,23 +173,24 @@ private slots:
         RawClient client(server.port,
                          {RawClient::send("GET /big.zip HTTP/1.1\r\n\r\n"), RawClient::pause(300)},
                          60000);
-        QCOMPARE(client.waitForReply(), bytes);
+        const HttpReplyParts reply = parseReply(client.waitForReply());
+        QVERIFY(reply.body == bytes);
         QVERIFY(client.closedByServer());
-        // The file goes to the system directly: nothing of it is held in the socket's queue.
-        QCOMPARE(mostQueued, qint64(0));
+        // The file goes to the system directly: nothing of it is held in the socket's queue,
+        // at most the answer's head.
+        QVERIFY(mostQueued <= reply.head.size() + 2);
         QVERIFY(totals.size() > 2);
         QVERIFY(totals.contains(bytes.size() / 2 / 2048 * 2048) || totals[totals.size() / 2] > 0);
         QCOMPARE(totals.last(), qint64(0)); // back to 0 once handed over completely
         QCOMPARE(server.pool().connectionBytesSent(1), qint64(0));
     }
 
-    void pageAndDownloadOfOneNameAreBothSent() {
+    void pageOfADownloadLikeNameIsOnePage() {
         Server server;
         server.add(QStringLiteral("a.zip.htm"), page("Both"));
-        const QByteArray raw = readFileBytes(server.share.file(QStringLiteral("a.zip.htm")));
-        QCOMPARE(rawExchange(server.port, "GET /a.zip.htm HTTP/1.1\r\n\r\n"),
-                 BuildPageResponse(page("Both")) + raw);
-        QCOMPARE(server.engine->downloadCount(), qint64(1));
+        QCOMPARE(withoutDate(rawExchange(server.port, "GET /a.zip.htm HTTP/1.1\r\n\r\n")),
+                 pageAnswer(200, page("Both")));
+        QCOMPARE(server.engine->downloadCount(), qint64(0));
     }
 
     void unansweredAndFailedRequests_data() {
@@ -209,7 +213,7 @@ private slots:
             << QString() << QByteArray("GET a.zip HTTP/1.1\r\nAccept: */*\r\n") << false;
         QTest::newRow("offered sub-folder")
             << QStringLiteral("music.zip/track.mp3")
-            << QByteArray("GET /music.zip HTTP/1.1\r\n\r\n") << false;
+            << QByteArray("GET /music.zip HTTP/1.1\r\n\r\n") << true;
     }
     void unansweredAndFailedRequests() {
         QFETCH(QString, folderEntry);
@@ -221,8 +225,11 @@ private slots:
         if (!folderEntry.isEmpty())
             server.add(folderEntry, "inner bytes");
         RawClient client(server.port, request, 5000);
-        QCOMPARE(client.waitForReply(),
-                 notFound ? BuildPageResponse(page("Not found")) : QByteArray());
+        const QByteArray reply = client.waitForReply();
+        if (notFound)
+            QCOMPARE(withoutDate(reply), pageAnswer(404, page("Not found")));
+        else
+            QCOMPARE(reply, QByteArray());
         QVERIFY(client.closedByServer()); // never left open
         QVERIFY(!client.resetByServer());
         QCOMPARE(server.engine->downloadCount(), qint64(0));
@@ -240,7 +247,7 @@ private slots:
                              {RawClient::send("GET /index.htm HTTP/1.1\r\nHost: x\r\n"),
                               RawClient::pause(150),
                               RawClient::send("User-Agent: Mozilla/5.0\r\nAccept: */*\r\n\r\n")});
-            QCOMPARE(client.waitForReply(), BuildPageResponse(page("Home")));
+            QCOMPARE(withoutDate(client.waitForReply()), pageAnswer(200, page("Home")));
             QVERIFY(client.closedByServer());
             QVERIFY(!client.resetByServer());
         }
@@ -250,7 +257,7 @@ private slots:
                               RawClient::send("Accept: */*\r\n"), RawClient::pause(50),
                               RawClient::send("\r\n")},
                              30000);
-            QCOMPARE(client.waitForReply(), bytes);
+            QVERIFY(parseReply(client.waitForReply()).body == bytes);
             QVERIFY(!client.resetByServer());
         }
         QCOMPARE(server.engine->downloadCount(), qint64(1));
@@ -258,16 +265,17 @@ private slots:
         // final blank line arriving later is no request of its own.
         RawClient client(server.port, {RawClient::send("GET /nothere.zip HTTP/1.1\r\n"),
                                        RawClient::pause(150), RawClient::send("\r\n")});
-        QCOMPARE(client.waitForReply(), BuildPageResponse(page("Not found")));
+        QCOMPARE(withoutDate(client.waitForReply()), pageAnswer(404, page("Not found")));
     }
 
     void requestWithTheWordFileIsServed() {
         Server server;
         server.add(QStringLiteral("PROFILE.htm"), page("Profile"));
         server.add(QStringLiteral("FILE.JPG"), "jpeg");
-        QCOMPARE(rawExchange(server.port, "GET /PROFILE.htm HTTP/1.1\r\n\r\n"),
-                 BuildPageResponse(page("Profile")));
-        QCOMPARE(rawExchange(server.port, "GET /FILE.JPG HTTP/1.1\r\n\r\n"), QByteArray("jpeg"));
+        QCOMPARE(withoutDate(rawExchange(server.port, "GET /PROFILE.htm HTTP/1.1\r\n\r\n")),
+                 pageAnswer(200, page("Profile")));
+        QCOMPARE(parseReply(rawExchange(server.port, "GET /FILE.JPG HTTP/1.1\r\n\r\n")).body,
+                 QByteArray("jpeg"));
     }
 
     void burstOfConcurrentClients() {
@@ -295,13 +303,13 @@ private slots:
             held.append(std::make_shared<RawClient>(
                 server.port, QList<RawClient::Step>{RawClient::hold()}, 20000));
         QTRY_COMPARE_WITH_TIMEOUT(server.connectedSlots(), 50, 10000);
-        const QByteArray full = BuildPageResponse(page("Busy"));
         // Each overflow connection ends once its page has gone, even while its client holds on;
         // the next overflow finds the socket free.
         for (int i = 0; i < 2; ++i) {
-            RawClient overflow(server.port, {RawClient::expect(full), RawClient::hold()}, 10000);
+            RawClient overflow(server.port, {RawClient::expect(page("Busy")), RawClient::hold()},
+                               10000);
             QTRY_VERIFY(overflow.finished());
-            QCOMPARE(overflow.received(), full);
+            QCOMPARE(withoutDate(overflow.received()), pageAnswer(503, page("Busy")));
             QVERIFY(overflow.closedByServer());
         }
         QVERIFY(!server.activity.allText().contains(QStringLiteral("Busy")));
@@ -355,8 +363,8 @@ private slots:
         QCOMPARE(server.pool().banList(),
                  QStringList({QStringLiteral("10.0.0.1"), QStringLiteral("127.0.0.1 "), QString(),
                               QStringLiteral("127.0.0.10")}));
-        QCOMPARE(rawExchange(server.port, "GET / HTTP/1.1\r\n\r\n"),
-                 BuildPageResponse(page("Home")));
+        QCOMPARE(withoutDate(rawExchange(server.port, "GET / HTTP/1.1\r\n\r\n")),
+                 pageAnswer(200, page("Home")));
 
         QVERIFY(ban.open(QIODevice::Append));
         ban.write("\r\n127.0.0.1\r\n");

@@ -1,6 +1,6 @@
+#include "HttpReplyParts.h"
 #include "RawClient.h"
 #include "ServingFixture.h"
-#include "core/RequestParsing.h"
 #include "core/UploadReceiver.h"
 #include "core/UploadTempFile.h"
 
@@ -107,7 +107,8 @@ private slots:
         QVERIFY(
             readFileBytes(server.share.file(QStringLiteral("files.htm"))).contains("/SONG.MP3"));
         if (size > 0)
-            QCOMPARE(rawExchange(server.port, "GET /song.mp3 HTTP/1.1\r\n\r\n"), data);
+            QCOMPARE(parseReply(rawExchange(server.port, "GET /song.mp3 HTTP/1.1\r\n\r\n")).body,
+                     data);
         QVERIFY(server.ui.messages().isEmpty());
     }
 
@@ -341,7 +342,7 @@ private slots:
 
         // A browser request meanwhile is answered and its connection closed.
         RawClient browser(server.port, "GET / HTTP/1.1\r\n\r\n");
-        QCOMPARE(browser.waitForReply(), BuildPageResponse(page("Home")));
+        QCOMPARE(withoutDate(browser.waitForReply()), pageAnswer(200, page("Home")));
         QVERIFY(browser.closedByServer());
 
         // A request that fails on another connection ends that connection only, not the upload.
