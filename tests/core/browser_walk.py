@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Drives headless Chromium over its DevTools pipe: opens a page, follows the link with the
 given text, then follows the first link whose address ends with the given name and waits for
-the download to finish. Prints the path of the downloaded file.
+the download to finish. Prints the path of the downloaded file. With SHOWN_URL it then opens
+that address and prints, on a second line, what the browser shows there as JSON
+({"type": document.contentType, "text": the body's text}).
 
-usage: browser_walk.py CHROMIUM START_URL LINK_TEXT FILE_NAME DOWNLOAD_DIR PROFILE_DIR"""
+usage: browser_walk.py CHROMIUM START_URL LINK_TEXT FILE_NAME DOWNLOAD_DIR PROFILE_DIR [SHOWN_URL]"""
 import json
 import os
 import subprocess
@@ -11,6 +13,7 @@ import sys
 import time
 
 chromium, start_url, link_text, file_name, download_dir, profile = sys.argv[1:7]
+shown_url = sys.argv[7] if len(sys.argv) > 7 else None
 DEADLINE = time.monotonic() + 60
 
 to_child_r, to_child_w = os.pipe()
@@ -99,7 +102,8 @@ try:
     evaluate("[...document.links].find(a => a.href.toUpperCase().endsWith('/' + %s.toUpperCase()))"
              ".click()" % json.dumps(file_name), session)
     guid = None
-    while True:
+    saved = None
+    while saved is None:
         for event in events:
             params = event.get("params", {})
             if event.get("method") == "Browser.downloadWillBegin":
@@ -107,14 +111,23 @@ try:
                 suggested = params["suggestedFilename"]
             if event.get("method") == "Browser.downloadProgress" and params.get("guid") == guid:
                 if params["state"] == "completed":
-                    print(os.path.join(download_dir, suggested))
-                    sys.exit(0)
+                    saved = os.path.join(download_dir, suggested)
                 if params["state"] == "canceled":
                     sys.exit("download canceled")
         events.clear()
-        if time.monotonic() > DEADLINE:
-            sys.exit("download did not finish")
-        events.append(receive())
+        if saved is None:
+            if time.monotonic() > DEADLINE:
+                sys.exit("download did not finish")
+            events.append(receive())
+    print(saved)
+    if shown_url:
+        shown = call("Target.createTarget", {"url": shown_url})["targetId"]
+        session = call("Target.attachToTarget", {"targetId": shown, "flatten": True})["sessionId"]
+        wait_for("document.readyState == 'complete' && location.href == %s"
+                 % json.dumps(shown_url), session)
+        print(json.dumps({"type": evaluate("document.contentType", session),
+                          "text": evaluate("document.body ? document.body.innerText : ''",
+                                           session)}))
 finally:
     try:
         call("Browser.close")
