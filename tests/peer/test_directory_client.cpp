@@ -3,7 +3,9 @@
 
 #include "EntryLines.h"
 #include "HttpFixtureServer.h"
+#include "HttpReplyParts.h"
 #include "PlainTransferControls.h"
+#include "RawClient.h"
 #include "ServingFixture.h"
 #include "content/clsWebFiles.h"
 #include "peer/PeerExchange.h"
@@ -155,6 +157,29 @@ private slots:
         client.directory().LoadRemoteFileList(client.controls);
         QCOMPARE(client.server.ui.messages(),
                  QStringList{QStringLiteral("There was an error populating the files.")});
+    }
+
+    void serverWithoutItsFileListKeepsTheEarlierCopy() {
+        // A server whose files.htm is not in its page store answers 404 (notfound.htm as the
+        // body): a failed fetch, never an empty list.
+        serving::Server peer;
+        peer.add(QStringLiteral("NEW.ZIP"), "n");
+        QFile::remove(peer.share.file(QStringLiteral("files.htm")));
+        peer.reload(); // the page store is read before files.htm is written again
+        QCOMPARE(parseReply(rawExchange(peer.port, "GET /files.htm HTTP/1.1\r\n\r\n")).status, 404);
+        Client client;
+        const QString address = QStringLiteral("127.0.0.1:") + QString::number(peer.port);
+        const QByteArray earlier = listPage({FilesEntryLine(address, QStringLiteral("OLD.TXT"))});
+        QFile cache(client.cache(address + QStringLiteral(".dat")));
+        QVERIFY(cache.open(QIODevice::WriteOnly) && cache.write(earlier) == earlier.size());
+        cache.close();
+        client.controls.choose(address);
+        client.directory().LoadRemoteFileList(client.controls);
+        QCOMPARE(client.controls.pane.mid(1), pane({address + QStringLiteral("...unsuccessful."),
+                                                    QStringLiteral("Populating files for ") +
+                                                        address + QStringLiteral(" ...")}));
+        QCOMPARE(client.controls.files, QStringList{QStringLiteral("OLD.TXT")});
+        QCOMPARE(readFileBytes(client.cache(address + QStringLiteral(".dat"))), earlier);
     }
 
     void unreachableServerWaitsOutTheFullDeadline() {

@@ -3,6 +3,8 @@
 
 #include "DirectoryProcess.h"
 #include "HttpFixtureServer.h"
+#include "HttpReplyParts.h"
+#include "RawClient.h"
 #include "SearchFixtures.h"
 #include "SearchRun.h"
 #include "ServingFixture.h"
@@ -163,6 +165,30 @@ private slots:
         QCOMPARE(snapshot(tool.program.path()), before);
         QCOMPARE(tool.run.serverAddresses().count(QString()), SearchRun::SlotCount - 1);
         QCOMPARE(tool.run.serverAddresses().at(1), a);
+    }
+
+    void serverWithoutItsFileListKeepsTheEarlierCopy() {
+        TempFolder directoryData;
+        DirectoryProcess directory(directoryData.path(), QStringLiteral("127.0.0.1"),
+                                   QStringLiteral("300"));
+        QVERIFY(directory.start());
+        serving::Server peer;
+        peer.add(QStringLiteral("REPORT.ZIP"), "a");
+        QVERIFY(listServer(directory, peer.port));
+        // Once listed, its files.htm drops out of its page store: it answers 404.
+        QFile::remove(peer.share.file(QStringLiteral("files.htm")));
+        peer.reload(); // the page store is read before files.htm is written again
+        QCOMPARE(parseReply(rawExchange(peer.port, "GET /files.htm HTTP/1.1\r\n\r\n")).status, 404);
+
+        Tool tool;
+        tool.run.setSearchServerAddress(loopback(directory.port()));
+        const QString a = loopback(peer.port);
+        const QByteArray earlier = page({filesLine(a, "REPORT.ZIP")});
+        writeFile(tool.file(a + u".dat"_s), earlier);
+        tool.run.Search(QStringLiteral("report"));
+        QCOMPARE(tool.display.log,
+                 opening() + fetched(a, false) + closing(QStringLiteral("report"), 0));
+        QCOMPARE(readFileBytes(tool.file(a + u".dat"_s)), earlier);
     }
 
     void takesAtMost199ServersAndOnlyTheNewList() {
