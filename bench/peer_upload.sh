@@ -52,7 +52,7 @@ XDG_CONFIG_HOME="$WORK/config" HOME="$WORK" QT_QPA_PLATFORM=offscreen \
 SERVER_PID=$!
 wait_port "$PORT" "$WORK/server.out"
 
-read -r DL DL_SIZE < <(curl -s --http0.9 -o /dev/null -w '%{speed_download} %{size_download}\n' "http://127.0.0.1:$PORT/download.zip")
+read -r DL DL_SIZE < <(curl -s -o /dev/null -w '%{speed_download} %{size_download}\n' "http://127.0.0.1:$PORT/download.zip")
 [ "$DL_SIZE" = "$BYTES" ] || { echo "the download gave $DL_SIZE bytes"; cat "$WORK/server.out"; exit 1; }
 read -r UP_SECONDS SENDER_RSS < <(XDG_CONFIG_HOME="$WORK/config-sender" \
     "$BUILD/bench/bench_peer_send" "127.0.0.1:$PORT" "$OUTBOX" big.zip 2>"$WORK/sender.err")

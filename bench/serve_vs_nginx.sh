@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Our server against nginx (one worker) on the same share folder, both on loopback:
 #   1. requests per second of GET / (a 2 KB index.htm), 50 clients, a new connection each;
-#   2. MB/s of a 1 GiB download (best of three each) and our peak resident memory during them;
+#   2. MB/s of a 1 GiB download (best of three each) and our peak resident memory during them,
+#      and MB/s of the same download resumed from its middle (Range: bytes=N-);
 #   3. MB/s of the same file uploaded to us through the peer protocol, and our peak memory.
 # Each of our phases runs a fresh server, so its peak memory is that phase's.
 # Usage: bench/serve_vs_nginx.sh [seconds per wrk run, default 10] [file size in MiB, default 1024]
@@ -107,7 +108,7 @@ stop_server
 NGINX_RPS=$(wrk_rps "http://127.0.0.1:$NGINX_PORT/")
 echo "tavlo  req/s: $OURS_RPS"
 echo "nginx  req/s: $NGINX_RPS"
-echo "ratio       : $(ratio "$OURS_RPS" "$NGINX_RPS")   (target >= 0.80)"
+echo "ratio       : $(ratio "$OURS_RPS" "$NGINX_RPS")   (target >= 1.00)"
 
 echo "== 2. download of ${SIZE_MIB} MiB"
 start_server
@@ -116,16 +117,30 @@ start_server
 OURS_DL=0
 NGINX_DL=0
 for _ in $(seq 1 "$DOWNLOAD_TURNS"); do
-    OURS_DL=$(best "$OURS_DL" "$(curl -s --http0.9 -o /dev/null -w '%{speed_download}' "http://127.0.0.1:$PORT/big.zip")")
+    OURS_DL=$(best "$OURS_DL" "$(curl -s -o /dev/null -w '%{speed_download}' "http://127.0.0.1:$PORT/big.zip")")
     NGINX_DL=$(best "$NGINX_DL" "$(curl -s -o /dev/null -w '%{speed_download}' "http://127.0.0.1:$NGINX_PORT/big.zip")")
 done
+# The same download resumed from its middle: the rest is sent from that offset like a whole file.
+MIDDLE=$((BYTES / 2))
+OURS_RESUME=0
+NGINX_RESUME=0
+for _ in $(seq 1 "$DOWNLOAD_TURNS"); do
+    OURS_RESUME=$(best "$OURS_RESUME" "$(curl -s -r "$MIDDLE-" -o /dev/null -w '%{speed_download}' "http://127.0.0.1:$PORT/big.zip")")
+    NGINX_RESUME=$(best "$NGINX_RESUME" "$(curl -s -r "$MIDDLE-" -o /dev/null -w '%{speed_download}' "http://127.0.0.1:$NGINX_PORT/big.zip")")
+done
 OURS_DL_RSS=$(peak_rss_mb "$SERVER_PID")
-curl -s --http0.9 "http://127.0.0.1:$PORT/big.zip" | cmp -s - "$SHARE/big.zip" && DL_SAME=identical || DL_SAME=DIFFERENT
+curl -s "http://127.0.0.1:$PORT/big.zip" | cmp -s - "$SHARE/big.zip" && DL_SAME=identical || DL_SAME=DIFFERENT
+curl -s -r "$MIDDLE-" "http://127.0.0.1:$PORT/big.zip" | cmp -s - <(tail -c +"$((MIDDLE + 1))" "$SHARE/big.zip") \
+    && RESUME_SAME=identical || RESUME_SAME=DIFFERENT
 stop_server
 echo "tavlo  MB/s : $(python3 -c "print('%.1f' % ($OURS_DL/1e6))")  (bytes $DL_SAME)"
 echo "nginx  MB/s : $(python3 -c "print('%.1f' % ($NGINX_DL/1e6))")"
-echo "ratio       : $(ratio "$OURS_DL" "$NGINX_DL")   (target >= 0.90)"
+echo "ratio       : $(ratio "$OURS_DL" "$NGINX_DL")   (target >= 1.00)"
 echo "tavlo peak RSS: $OURS_DL_RSS MB   (target < 100)"
+echo "-- resumed from its middle (Range: bytes=$MIDDLE-)"
+echo "tavlo  MB/s : $(python3 -c "print('%.1f' % ($OURS_RESUME/1e6))")  (bytes $RESUME_SAME)"
+echo "nginx  MB/s : $(python3 -c "print('%.1f' % ($NGINX_RESUME/1e6))")"
+echo "resumed / whole: $(ratio "$OURS_RESUME" "$OURS_DL")   (target: the same MB/s, >= 0.90)"
 
 echo "== 3. upload of ${SIZE_MIB} MiB through the peer protocol"
 start_server

@@ -46,8 +46,18 @@ def client_address(conn_id):
     return "127.%d.%d.%d" % (a, b, c)
 
 
-def page_response(body):
-    return b"HTTP/1.1 200\r\nContent-Length: %d\r\n\r\n" % len(body) + body
+def without_date(answer):
+    """The answer with the Date line of its head left out: answers of other seconds compare."""
+    end = answer.find(b"\r\n\r\n")
+    if end < 0:
+        return answer
+    lines = [line for line in answer[:end].split(b"\r\n") if not line.startswith(b"Date: ")]
+    return b"\r\n".join(lines) + answer[end:]
+
+
+def body_of(answer):
+    end = answer.find(b"\r\n\r\n")
+    return answer[end + 4:] if end >= 0 else b""
 
 
 def request_bytes(path, conn_id):
@@ -72,7 +82,7 @@ class Soak:
         self.args = args
         self.references = references  # path -> expected full answer bytes
         self.downloads = downloads  # name -> (size, crc32)
-        self.full = references["full.htm"]
+        self.full_body = body_of(references["full.htm"])
         self.results = {}  # kind -> {outcome: count}
         self.slot_ids = set()  # connections known to have had a slot
         self.overflow_ids = set()  # connections known to have been answered by the overflow
@@ -135,12 +145,17 @@ class Soak:
             total += len(got)
         return b"".join(chunks), False
 
+    def is_full(self, data):
+        """The overflow answer: 503 with full.htm."""
+        return data.startswith(b"HTTP/1.1 503 ") and body_of(data) == self.full_body
+
     async def read_download(self, s, timeout):
-        """Length and CRC of everything received, the first bytes, and whether the server closed."""
+        """Length and CRC of the body received, the head, and whether the server closed."""
         loop = asyncio.get_running_loop()
         crc = 0
         total = 0
         head = b""
+        in_body = False
         deadline = loop.time() + timeout
         closed = False
         while True:
@@ -154,16 +169,22 @@ class Soak:
             if not got:
                 closed = True
                 break
-            if len(head) < len(self.full):
-                head += got[: len(self.full) - len(head)]
+            if not in_body:
+                head += got
+                end = head.find(b"\r\n\r\n")
+                if end < 0:
+                    continue
+                got = head[end + 4:]
+                head = head[: end + 4]
+                in_body = True
             crc = zlib.crc32(got, crc)
             total += len(got)
         return (total, crc), head, closed
 
     def classify_page(self, conn_id, kind, data, closed, expected):
-        if closed and data == expected:
+        if closed and without_date(data) == without_date(expected):
             return Outcome.ANSWERED
-        if data == self.full:
+        if self.is_full(data):
             self.overflow_left_open += 0 if closed else 1
             return Outcome.OVERFLOW
         self.note(conn_id, kind, "%d bytes %r..., %s" % (
@@ -192,9 +213,9 @@ class Soak:
             got, head, closed = await self.read_download(s, self.args.download_timeout)
         finally:
             s.close()
-        if closed and got == self.downloads[name]:
+        if closed and got == self.downloads[name] and head.startswith(b"HTTP/1.1 200 "):
             outcome = Outcome.ANSWERED
-        elif got[0] == len(self.full) and head == self.full:
+        elif head.startswith(b"HTTP/1.1 503 ") and got[0] == len(self.full_body):
             outcome = Outcome.OVERFLOW
             self.overflow_left_open += 0 if closed else 1
         else:
@@ -236,7 +257,7 @@ class Soak:
             s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         finally:
             s.close()
-        if data and self.full.startswith(data):
+        if data.startswith(b"HTTP/1.1 503 "):
             self.record("reset", Outcome.OVERFLOW, conn_id)
         else:
             self.record("reset", Outcome.SENT)  # slot or overflow: unknown
@@ -247,7 +268,7 @@ class Soak:
             data, closed = await self.read_all(s, 1 << 20, self.args.idle_timeout)
         finally:
             s.close()
-        if data and data == self.full:
+        if self.is_full(data):
             outcome = Outcome.OVERFLOW
             self.overflow_left_open += 0 if closed else 1
         elif closed and not data:
@@ -272,7 +293,7 @@ class Soak:
         if data == b"BEGINTRANSFER" and closed:
             outcome = Outcome.ANSWERED
             self.uploads[name] = (conn_id, zlib.crc32(body), len(body))
-        elif data == self.full:
+        elif self.is_full(data):
             outcome = Outcome.OVERFLOW
             self.overflow_left_open += 0 if closed else 1
         else:

@@ -2,6 +2,8 @@
 #include "FuzzSupport.h"
 #include "ShareNames.h"
 #include "core/RequestParsing.h"
+#include "core/ServerAnswers.h"
+#include "http/ByteRange.h"
 
 #include <QStringDecoder>
 #include <QUrl>
@@ -10,19 +12,6 @@
 #include <cstdint>
 
 namespace {
-// The download types, as the request line spells them (compared in ASCII upper case).
-bool hasAsciiDownloadExtension(const QByteArray& utf8Name) {
-    static const char* const extensions[] = {".AVI", ".ASF", ".MPG", ".MOV", ".ACE",
-                                             ".ZIP", ".RAR", ".LST", ".CAB", ".EXE",
-                                             ".WAV", ".MP3", ".GIF", ".DLL", ".JPG"};
-    const QByteArray upper = utf8Name.toUpper();
-    for (const char* extension : extensions) {
-        if (upper.contains(extension))
-            return true;
-    }
-    return false;
-}
-
 // A name found in a request is one the share folder's name rule accepts (so no folder part and
 // no control or format character): only such names can be offered.
 void checkFoundName(const QString& name) {
@@ -35,17 +24,14 @@ void checkFoundName(const QString& name) {
 void checkParsing(const QByteArray& request) {
     const std::optional<QString> page = GetRequestedPage(request);
     const std::optional<QString> file = GetRequestedFile(request);
-    // Both read the same path: when the download cannot be parsed, neither can the page.
-    if (!file)
-        FUZZ_CHECK(!page);
+    // Both read the same path: either both can be parsed or neither can.
+    FUZZ_CHECK(page.has_value() == file.has_value());
     if (page && !page->isEmpty()) {
         checkFoundName(*page);
         FUZZ_CHECK(*page == QLatin1String("index.htm") || page->contains(QLatin1String(".htm")));
     }
-    if (file && !file->isEmpty()) {
+    if (file && !file->isEmpty())
         checkFoundName(*file);
-        FUZZ_CHECK(HasDownloadExtension(*file));
-    }
 }
 
 // A name a browser asks for, percent-encoded as it does, comes back unchanged when the name
@@ -66,23 +52,29 @@ void checkNameRoundTrip(const QByteArray& bytes) {
         FUZZ_CHECK(page->isEmpty());
     const std::optional<QString> file = GetRequestedFile(request);
     FUZZ_CHECK(file.has_value());
-    if (offered && hasAsciiDownloadExtension(name.toUtf8()))
+    if (offered)
         FUZZ_CHECK(*file == name);
     else
         FUZZ_CHECK(file->isEmpty());
 }
 
-void checkPageResponse(const QByteArray& body) {
-    const QByteArray response = BuildPageResponse(body);
-    const QByteArray head = "HTTP/1.1 200\r\nContent-Length: ";
-    FUZZ_CHECK(response.startsWith(head));
-    const qsizetype end = response.indexOf("\r\n\r\n", head.size());
-    FUZZ_CHECK(end > head.size());
-    bool ok = false;
-    const qint64 length = response.mid(head.size(), end - head.size()).toLongLong(&ok);
-    FUZZ_CHECK(ok && length == body.size());
-    FUZZ_CHECK(response.size() == end + 4 + body.size());
-    FUZZ_CHECK(response.endsWith(body));
+// Whatever Range and If-Range a request carries, the answer names bytes inside the file, its
+// head is one well-formed head, and its length is the body it announces.
+void checkFileAnswer(const QByteArray& request) {
+    const qint64 size = request.size() * 37;
+    const QDateTime modified = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    const ByteRange range = ParseByteRange(RequestHeader(request, "Range"), size);
+    if (range.kind == ByteRange::Kind::Partial)
+        FUZZ_CHECK(range.first >= 0 && range.first <= range.last && range.last < size);
+    const FileAnswer plan = PlanFileAnswer(request, QStringLiteral("a.zip"), size, modified);
+    FUZZ_CHECK(plan.head.startsWith("HTTP/1.1 2") || plan.head.startsWith("HTTP/1.1 416 "));
+    FUZZ_CHECK(plan.head.endsWith("\r\nConnection: close\r\n\r\n"));
+    FUZZ_CHECK(plan.head.indexOf("\r\n\r\n") == plan.head.size() - 4);
+    FUZZ_CHECK(plan.offset >= 0 && plan.length >= 0 && plan.offset + plan.length <= size);
+    if (plan.length > 0)
+        FUZZ_CHECK(plan.head.contains(
+            QByteArray("\r\nContent-Length: " + QByteArray::number(plan.length) + "\r\n")));
+    FUZZ_CHECK(!plan.newDownload || plan.offset == 0);
 }
 } // namespace
 
@@ -95,6 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     checkParsing(input);
     checkNameRoundTrip(input);
-    checkPageResponse(input);
+    checkFileAnswer(input);
     return 0;
 }

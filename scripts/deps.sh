@@ -5,8 +5,9 @@
 #   scripts/deps.sh --test   that, plus the tools the tests and benchmarks use
 set -euo pipefail
 
-# Build and run: compiler, Qt, OpenSSL's libcrypto (signed updates), setcap (low ports).
-PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev libcap2-bin"
+# Build and run: compiler, Qt, OpenSSL's libcrypto (signed updates), setcap (low ports), the
+# MIME database (content types of answers).
+PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev libcap2-bin shared-mime-info"
 # Tests and benchmarks: sanitizer runtime and fuzzing (clang), formatting, real clients and a
 # reference server, a virtual screen, a browser, picture tools and fonts for screenshots.
 TEST_PACKAGES="clang libclang-rt-14-dev clang-format curl python3 apache2-utils wrk nginx-light xvfb xauth imagemagick chromium fonts-dejavu-core openssl"
