@@ -420,7 +420,7 @@ async def main_async(args):
     references = {}
     for path in ("", "x.htm", "full.htm"):
         references[path] = await fetch(args.port, path)
-        if not references[path].startswith(b"HTTP/1.1 200\r\n"):
+        if not references[path].startswith(b"HTTP/1.1 200 OK\r\n"):
             print("FAIL reference answer for /%s: %r" % (path, references[path][:80]))
             return 1
     log_path = os.path.join(args.program, "serverlog.dat")
