@@ -1,5 +1,6 @@
 // The share folder's content as a browser meets it over a real connection: the links of
 // files.htm lead to the files whatever their names, and root hits are counted and stored.
+#include "HttpReplyParts.h"
 #include "RawClient.h"
 #include "ServingFixture.h"
 
@@ -80,7 +81,7 @@ private slots:
         QCOMPARE(url.fragment(), QString());
         const QByteArray request = "GET " + url.path(QUrl::FullyEncoded).toLatin1() +
                                    " HTTP/1.1\r\nHost: " + address.toLatin1() + "\r\n\r\n";
-        QCOMPARE(rawExchange(server.port, request), bytes);
+        QCOMPARE(parseReply(rawExchange(server.port, request)).body, bytes);
         QCOMPARE(server.engine->downloadCount(), qint64(1));
     }
 

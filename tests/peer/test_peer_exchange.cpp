@@ -20,6 +20,9 @@ struct Peer {
 
     explicit Peer(const QString& directory) {
         peers.directory().setDirectoryServerAddress(directory);
+        // files.htm is on disk before the page store is read, as at the program's start: the
+        // directory lists a server only when its files.htm answers.
+        server.reload();
     }
     QString address() const { return QStringLiteral("127.0.0.1:") + QString::number(server.port); }
 

@@ -1,6 +1,7 @@
 // The windows that watch and refuse connections, against a real engine on loopback: Active
 // Connections (table, refresh, bytes sent, Close Socket) and Ban IP Addresses (editing, Ok,
 // Cancel, a list that cannot be saved).
+#include "HttpReplyParts.h"
 #include "RawClient.h"
 #include "ServingFixture.h"
 #include "core/ActiveConnections.h"
@@ -176,7 +177,7 @@ void TestConnectionWindows::bytesSentGrowsAndReturnsToZero() {
     });
 
     const QByteArray reply = rawExchange(server.port, "GET /big.zip HTTP/1.1\r\n\r\n", 30000);
-    QVERIFY(reply == bytes);
+    QVERIFY(parseReply(reply).body == bytes);
     QTRY_VERIFY(!shown.isEmpty() && shown.last() == 0);
     QVERIFY2(shown.size() >= 3, "the count shows while the file goes out");
     for (qsizetype i = 1; i + 1 < shown.size(); ++i)
