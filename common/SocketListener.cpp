@@ -5,10 +5,14 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,7 +23,24 @@ constexpr int kAcceptsPerTurn = 64;
 QString systemError(int number) {
     return QString::fromLocal8Bit(std::strerror(number));
 }
+
+// The process's limit of open descriptors, as the next one opened sees it.
+int descriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur > rlim_t(INT_MAX))
+        return INT_MAX;
+    return int(limit.rlim_cur);
+}
+
+int openSpare() {
+    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
 } // namespace
+
+int SocketListener::reservedDescriptors(int limit) {
+    return std::clamp(limit / 8, 16, 64);
+}
 
 SocketListener::SocketListener(QObject* parent) : QObject(parent) {
     resume_.setSingleShot(true);
@@ -44,6 +65,9 @@ void SocketListener::close() {
     if (descriptor_ >= 0)
         ::close(descriptor_);
     descriptor_ = -1;
+    if (spare_ >= 0)
+        ::close(spare_);
+    spare_ = -1;
 }
 
 bool SocketListener::listen(const QHostAddress& address, quint16 port) {
@@ -88,6 +112,9 @@ bool SocketListener::listen(const QHostAddress& address, quint16 port) {
         return false;
     }
     descriptor_ = fd;
+    const int limit = descriptorLimit();
+    ceiling_ = limit == INT_MAX ? INT_MAX : limit - reservedDescriptors(limit);
+    spare_ = openSpare();
     errorString_.clear();
     notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &SocketListener::acceptPending);
@@ -111,18 +138,60 @@ void SocketListener::acceptPending() {
         socklen_t length = sizeof peer_;
         const int fd = ::accept4(descriptor_, reinterpret_cast<sockaddr*>(&peer_), &length,
                                  SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0 && fd >= ceiling_) {
+            // Descriptors are handed out lowest first: this one is among the last few.
+            ::close(fd);
+            refusePending(kAcceptsPerTurn - turn - 1);
+            return;
+        }
         if (fd >= 0) {
             emit incoming(fd);
             continue;
         }
         if (errno == EINTR || errno == ECONNABORTED)
             continue;
-        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-            // The connection waits in the backlog until a descriptor is free again.
-            if (notifier_)
-                notifier_->setEnabled(false);
-            resume_.start(ConnectionDeadlines{}.acceptPauseMs);
+        if (errno == EMFILE || errno == ENFILE) {
+            // Something else took the last descriptors: this connection is refused too.
+            if (refuseWithSpare())
+                refusePending(kAcceptsPerTurn - turn - 1);
+            else
+                pause();
+        } else if (errno == ENOBUFS || errno == ENOMEM) {
+            pause(); // the connection waits in the backlog until the system recovers
         }
         return;
     }
+}
+
+void SocketListener::refusePending(int turnsLeft) {
+    for (int turn = 0; turn < turnsLeft; ++turn) {
+        const int fd = ::accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if ((errno == EMFILE || errno == ENFILE) && refuseWithSpare())
+            continue;
+        break;
+    }
+    pause();
+}
+
+bool SocketListener::refuseWithSpare() {
+    if (spare_ < 0)
+        return false;
+    ::close(spare_);
+    const int fd = ::accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0)
+        ::close(fd);
+    spare_ = openSpare();
+    return fd >= 0;
+}
+
+void SocketListener::pause() {
+    if (notifier_)
+        notifier_->setEnabled(false);
+    resume_.start(ConnectionDeadlines{}.acceptPauseMs);
 }

@@ -10,9 +10,11 @@
 class QSocketNotifier;
 
 // A listening TCP socket, by default on every local address (IPv6 and IPv4 alike where the
-// system allows). Each accepted connection is handed over as a non-blocking descriptor. When the
-// system has no descriptor left for a new connection, accepting pauses for a moment instead of
-// spinning on the failing call, and resumes by itself.
+// system allows). Each accepted connection is handed over as a non-blocking descriptor.
+// Connections never take the process's last descriptors: a few stay free for the toolkit, the
+// logs and the files being sent. When none is left for a new connection, the waiting ones are
+// accepted and closed at once (with a spare descriptor kept for that if need be), so no client
+// hangs, and accepting pauses for a moment instead of spinning, then resumes by itself.
 class SocketListener : public QObject {
     Q_OBJECT
 public:
@@ -33,14 +35,26 @@ public:
     // The peer of the connection being handed over by incoming().
     const sockaddr_storage& incomingPeer() const { return peer_; }
 
+    // Descriptors kept free of connections under a limit of `limit` open descriptors.
+    static int reservedDescriptors(int limit);
+
 signals:
     // A new connection; whoever receives it owns the descriptor.
     void incoming(int descriptor);
 
 private:
     void acceptPending();
+    // Accepts and closes the connections still waiting this turn, then pauses accepting.
+    void refusePending(int turnsLeft);
+    // Accepts one waiting connection through the spare descriptor and closes it.
+    bool refuseWithSpare();
+    void pause();
 
     int descriptor_ = -1;
+    // Descriptors numbered from here on are left to everything but connections.
+    int ceiling_ = 0;
+    // Opened at listen(); given up for a moment to refuse a connection when none is free.
+    int spare_ = -1;
     QSocketNotifier* notifier_ = nullptr;
     QTimer resume_;
     QString errorString_;

@@ -12,11 +12,43 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <vector>
 
 namespace {
 const char* const kTemplates[] = {"files.htm",    "files_blank.htm", "index.htm",
                                   "notfound.htm", "full.htm",        "help.htm"};
+
+// A blocking loopback connection from `from` (any 127.x.y.z) to the port; -1 when it fails.
+int connectFrom(const char* from, quint16 port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True when the server has closed the connection (it reads as ended), false while it is open.
+bool endedByServer(int fd) {
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
 
 bool accepts(quint16 port) {
     QTcpSocket socket;
@@ -103,6 +135,7 @@ private slots:
     void endsDuringSplash();
     void endsOnSignalWithABoxOrNoticeOpen_data();
     void endsOnSignalWithABoxOrNoticeOpen();
+    void livesAtItsDescriptorLimit();
 };
 
 void TestProgramRun::startsListensAndEndsOnSignal_data() {
@@ -173,6 +206,60 @@ void TestProgramRun::endsOnSignalWithABoxOrNoticeOpen() {
     QCOMPARE(run.settingsFile(), settingsBefore);
     if (!loadFails)
         QCOMPARE(readFileBytes(run.share.file(QStringLiteral("note.txt"))), QByteArray("hello"));
+}
+
+// Started with 64 descriptors and offered 300 connections at once, the program takes what it
+// has room for, closes the rest at once instead of leaving them waiting, keeps every log line
+// and serves the next visitor within a second of the held connections closing.
+void TestProgramRun::livesAtItsDescriptorLimit() {
+    InstalledProgram run;
+    run.server.setChildProcessModifier([] {
+        const rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    QVERIFY(run.start());
+    QVERIFY2(run.waitUntilListening(), run.server.readAll().constData());
+
+    std::vector<int> held;
+    for (int i = 0; i < 300; ++i) {
+        const int fd = connectFrom("127.0.0.2", run.port);
+        QVERIFY(fd >= 0);
+        held.push_back(fd);
+    }
+    QTest::qWait(3000);
+    QCOMPARE(run.server.state(), QProcess::Running);
+    qsizetype open = 0;
+    for (int fd : held)
+        open += !endedByServer(fd);
+    QVERIFY2(open > 0 && open < 64, QByteArray::number(open).constData());
+
+    for (int fd : held)
+        ::close(fd);
+    QElapsedTimer sinceClosed;
+    sinceClosed.start();
+    QByteArray answer;
+    while (answer.isEmpty() && sinceClosed.elapsed() < 1000) {
+        const int fd = connectFrom("127.0.0.3", run.port);
+        QVERIFY(fd >= 0);
+        const char request[] = "GET /?visitor HTTP/1.1\r\n\r\n";
+        QVERIFY(::send(fd, request, sizeof request - 1, MSG_NOSIGNAL) > 0);
+        timeval wait{0, 300000};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        char buffer[4096];
+        for (qsizetype n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+            answer.append(buffer, n);
+        ::close(fd);
+    }
+    const qint64 answeredAfter = sinceClosed.elapsed();
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), QByteArray::number(answeredAfter).constData());
+    QCOMPARE(answer.right(9), QByteArray("</html>\r\n"));
+    qInfo("visitor answered %lld ms after the held connections closed", answeredAfter);
+
+    QVERIFY2(run.endsCleanlyOn(SIGTERM), run.server.readAll().constData());
+    // Every connection that was taken, and only those, is in the log.
+    const QByteArray log = readFileBytes(run.program.file(QStringLiteral("serverlog.dat")));
+    QCOMPARE(log.count("127.0.0.2 Connected:"), open);
+    QVERIFY(log.contains("127.0.0.3 Connected:\r\n\r\nGET /?visitor HTTP/1.1\r\n"));
 }
 
 TAVLO_TEST_MAIN_CORE(TestProgramRun)
