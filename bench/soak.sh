@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Soak run: builds the optimized server (build-soak), starts it on a free loopback port with a
 # temporary program folder, settings and share folder (pages, downloads of 4 KB to 2 MB,
-# uploads allowed), and runs bench/soak.py against it. Prints PASS/FAIL per figure and exits
-# non-zero on any FAIL.
+# uploads allowed), and runs bench/soak.py against it; then starts a second one with a limit of
+# 64 open descriptors and runs bench/descriptor_limit.py against that. Prints PASS/FAIL per
+# figure and exits non-zero on any FAIL.
 # Usage: bench/soak.sh [connections, default 100000] [more soak.py options...]
 # TAVLO_BENCH_BUILD names another release build folder to use (default build-soak).
 set -euo pipefail
@@ -50,21 +51,35 @@ for name, size in (("small.zip", 4096), ("medium.zip", 65536 + 3), ("large.zip",
     open(os.path.join(share, name), "wb").write(rng.randbytes(size))
 PY
 
-PORT=$(free_port)
-PROGRAM="$WORK/program"
-cp -r "$BUILD/app" "$PROGRAM"
-rm -f "$PROGRAM"/serverlog.dat "$PROGRAM"/downloadlog.dat
-mkdir -p "$WORK/config/Tavlo_WebServer"
-printf '[Startup]\ndir=%s\nip=127.0.0.1\nPort=%s\nUploading=True\n' "$SHARE" "$PORT" \
-    > "$WORK/config/Tavlo_WebServer/Tavlo_WebServer.conf"
-XDG_CONFIG_HOME="$WORK/config" HOME="$WORK" QT_QPA_PLATFORM=offscreen \
-    "$PROGRAM/Tavlo_WebServer" >"$WORK/server.out" 2>&1 &
-SERVER_PID=$!
-wait_port "$PORT" "$WORK/server.out"
+# Starts a server from its own copy of the program folder, with the settings above; a limit
+# of open descriptors when one is given. Sets PORT, PROGRAM and SERVER_PID.
+start_server() { # folder-name [descriptor-limit]
+    PORT=$(free_port)
+    PROGRAM="$WORK/$1"
+    cp -r "$BUILD/app" "$PROGRAM"
+    rm -f "$PROGRAM"/serverlog.dat "$PROGRAM"/downloadlog.dat
+    mkdir -p "$WORK/config-$1/Tavlo_WebServer"
+    printf '[Startup]\ndir=%s\nip=127.0.0.1\nPort=%s\nUploading=True\n' "$SHARE" "$PORT" \
+        > "$WORK/config-$1/Tavlo_WebServer/Tavlo_WebServer.conf"
+    local limit=()
+    [ -n "${2:-}" ] && limit=(prlimit --nofile="$2")
+    XDG_CONFIG_HOME="$WORK/config-$1" HOME="$WORK" QT_QPA_PLATFORM=offscreen \
+        "${limit[@]}" "$PROGRAM/Tavlo_WebServer" >"$WORK/$1.out" 2>&1 &
+    SERVER_PID=$!
+    wait_port "$PORT" "$WORK/$1.out"
+}
 
+start_server program
 echo "== soak: $CONNECTIONS connections, server pid $SERVER_PID on port $PORT"
 rc=0
 python3 "$ROOT/bench/soak.py" --port "$PORT" --pid "$SERVER_PID" --program "$PROGRAM" \
     --share "$SHARE" --connections "$CONNECTIONS" "$@" || rc=$?
 kill -0 "$SERVER_PID" 2>/dev/null || { echo "FAIL the server is gone"; rc=1; }
+kill "$SERVER_PID" 2>/dev/null && wait "$SERVER_PID" 2>/dev/null || true
+
+# The descriptor limit: a second server with 64 descriptors is offered 300 connections at once.
+start_server limited 64
+echo "== descriptor limit: 300 connections held against 64 descriptors, server pid $SERVER_PID"
+python3 "$ROOT/bench/descriptor_limit.py" --port "$PORT" --pid "$SERVER_PID" \
+    --program "$PROGRAM" --hold 300 || rc=$?
 exit "$rc"
