@@ -118,6 +118,10 @@ bool SocketListener::listen(const QHostAddress& address, quint16 port) {
     errorString_.clear();
     notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &SocketListener::acceptPending);
+    // Switched on here, with descriptors to spare: in a checked build the first call on an
+    // object of a type needs a pipe, which the pause at the limit could not have.
+    notifier_->setEnabled(true);
+    resume_.stop();
     return true;
 }
 

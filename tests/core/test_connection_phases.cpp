@@ -191,24 +191,31 @@ private slots:
             ::close(fd);
     }
 
-    // With no descriptor left, accepting pauses and resumes by itself once there are some.
+    // With no descriptor left, the waiting connections are closed at once instead of being left
+    // hanging, accepting pauses rather than spinning, and resumes by itself once there are some.
     void acceptingResumesOnceDescriptorsAreFree() {
         Server server;
         const QString script =
-            QStringLiteral(
-                "import socket,sys\n"
-                "import time\n"
-                "sys.stdin.readline(); time.sleep(0.3)\n"
-                "socks=[socket.create_connection(('127.0.0.1',%1)) for _ in range(6)]\n"
-                "ok=0\n"
-                "for s in socks:\n"
-                "    s.settimeout(20); s.sendall(b'GET / HTTP/1.1\\r\\n\\r\\n'); got=b''\n"
-                "    while True:\n"
-                "        d=s.recv(65536)\n"
-                "        if not d: break\n"
-                "        got+=d\n"
-                "    ok+=got.startswith(b'HTTP/1.1 200')\n"
-                "print(ok)\n")
+            QStringLiteral("import socket,sys,time\n"
+                           "def ended(s):\n"
+                           "    s.settimeout(5)\n"
+                           "    try:\n"
+                           "        return s.recv(1) == b''\n"
+                           "    except ConnectionResetError:\n"
+                           "        return True\n"
+                           "    except OSError:\n"
+                           "        return False\n"
+                           "sys.stdin.readline(); time.sleep(0.3)\n"
+                           "socks=[socket.create_connection(('127.0.0.1',%1)) for _ in range(6)]\n"
+                           "print(sum(ended(s) for s in socks), flush=True)\n"
+                           "sys.stdin.readline()\n"
+                           "s=socket.create_connection(('127.0.0.1',%1)); s.settimeout(20)\n"
+                           "s.sendall(b'GET / HTTP/1.1\\r\\n\\r\\n'); got=b''\n"
+                           "while True:\n"
+                           "    d=s.recv(65536)\n"
+                           "    if not d: break\n"
+                           "    got+=d\n"
+                           "print(int(got.startswith(b'HTTP/1.1 200')))\n")
                 .arg(server.port);
         QProcess clients;
         clients.start(QStringLiteral("python3"), {QStringLiteral("-c"), script});
@@ -228,14 +235,18 @@ private slots:
         ::getrusage(RUSAGE_SELF, &after);
         QCOMPARE(server.connectedSlots(), 0);
         QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+        // All six were closed within that second: none was left waiting.
+        QVERIFY(clients.waitForReadyRead(100) || clients.canReadLine());
+        QCOMPARE(clients.readLine().trimmed(), QByteArray("6"));
         const double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) +
                            (after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1e6 +
                            (after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
                            (after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e6;
         QVERIFY2(cpu < 0.5, qPrintable(QString::number(cpu))); // paused, not spinning
 
+        clients.write("again\n");
         QTRY_VERIFY_WITH_TIMEOUT(clients.state() == QProcess::NotRunning, 30000);
-        QCOMPARE(clients.readAllStandardOutput().trimmed(), QByteArray("6"));
+        QCOMPARE(clients.readAllStandardOutput().trimmed(), QByteArray("1"));
     }
 
     // One huge chunk is shown and logged in part, with a note of what was left out.
