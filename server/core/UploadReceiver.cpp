@@ -7,8 +7,10 @@
 #include "UserInteraction.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringDecoder>
 
+#include <climits>
 #include <stdexcept>
 
 namespace {
@@ -23,7 +25,8 @@ QString nameText(const QByteArray& bytes) {
 } // namespace
 
 bool IsAcceptableUploadName(const QString& name) {
-    return IsUploadableName(name);
+    // Longer names cannot be created: refused before the file is sent, not after.
+    return IsUploadableName(name) && QFile::encodeName(name).size() <= NAME_MAX;
 }
 
 UploadReceiver::UploadReceiver(ServerEngine& engine, UploadHost& host)
@@ -58,6 +61,12 @@ std::optional<QByteArray> UploadReceiver::commandOrRequest(int slot, QByteArray 
     }
     if (state_.receiving)
         return std::nullopt; // another upload runs: the command is dropped
+    // A third "||" means the name itself holds one ("a||b.zip"): taking "a" would store the
+    // rest of the name and its separator as the file's first bytes.
+    if (text.indexOf(separator, nameEnd + 2) >= 0) {
+        host_.closeSlot(slot);
+        return std::nullopt;
+    }
     command(slot, text, nameStart + 2, nameEnd);
     return std::nullopt;
 }
@@ -94,13 +103,10 @@ void UploadReceiver::command(int slot, const QByteArray& text, qsizetype nameSta
         write(rest);
         return;
     }
-    // The whole upload came with its command.
+    // The whole upload came with its command: it ends as any other, then says so.
     write(rest.chopped(3));
-    publish();
-    clear();
-    host_.closeSlot(slot);
+    complete();
     engine_.interaction().notice(QString::fromLatin1(Received));
-    host_.reloadShareFolder();
 }
 
 void UploadReceiver::data(const QByteArray& chunk) {
@@ -109,14 +115,18 @@ void UploadReceiver::data(const QByteArray& chunk) {
         return;
     }
     write(chunk.chopped(3));
+    complete();
+}
+
+void UploadReceiver::complete() {
     publish();
     const int slot = state_.slot;
     const QString name = state_.fileName;
     clear();
     host_.closeSlot(slot);
     ActivityReport(engine_).uploadComplete(name);
-    host_.reloadShareFolder();
     engine_.setUploadCount(engine_.uploadCount() + 1);
+    host_.reloadShareFolder();
 }
 
 void UploadReceiver::write(const QByteArray& bytes) {

@@ -29,7 +29,7 @@ struct UploadState {
 };
 
 // True when a peer may create a file of this name in the share folder: the share folder's name
-// rule for uploads (IsUploadableName).
+// rule for uploads (IsUploadableName), in at most 255 bytes on disk.
 bool IsAcceptableUploadName(const QString& name);
 
 // The receiving side of the peer upload. A sender connects, sends "UPLOAD FILE||name||",
@@ -67,6 +67,8 @@ private:
     bool nameTaken(const QString& name) const;
     void data(const QByteArray& chunk);
     void write(const QByteArray& bytes);
+    // Every received file ends here: named, announced, counted and offered.
+    void complete();
     void publish();
     void clear();
     void abandon();

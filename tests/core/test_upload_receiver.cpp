@@ -112,6 +112,8 @@ private slots:
         QVERIFY(server.ui.messages().isEmpty());
     }
 
+    // A small file arrives whole with its command: it ends like any other upload (Complete
+    // line, counter, offered), and then the notice says so.
     void wholeUploadWithItsCommandInOneChunk() {
         UploadServer server;
         RawClient client(server.port, command("one.txt") + "hello worldEND");
@@ -122,9 +124,23 @@ private slots:
                  QByteArray("hello world"));
         QCOMPARE(server.ui.texts(QStringLiteral("notice")),
                  QStringList{QStringLiteral("File received.")});
-        QCOMPARE(server.engine->uploadCount(), qint64(0));
+        QCOMPARE(server.engine->uploadCount(), qint64(1));
         QVERIFY(!server.upload().receiving);
+        QVERIFY(server.activity.allText().contains(
+            QStringLiteral(" File Transfer Complete...one.txt\r\n")));
+        QVERIFY(server.serverLog().contains(" File Transfer Complete...one.txt\r\n"));
         QVERIFY(readFileBytes(server.share.file(QStringLiteral("files.htm"))).contains("/ONE.TXT"));
+    }
+
+    // The longest name a file can have on disk is taken like any other.
+    void longestNameIsTaken() {
+        UploadServer server;
+        const QByteArray name = QByteArray(251, 'n') + ".txt";
+        RawClient client(server.port, sendingPeer(name, "long"), 10000);
+        QCOMPARE(client.waitForReply(), QByteArray(UploadReceiver::Begin));
+        QVERIFY(client.closedByServer());
+        QCOMPARE(readFileBytes(server.share.file(QString::fromLatin1(name))), QByteArray("long"));
+        QCOMPARE(server.engine->uploadCount(), qint64(1));
     }
 
     void commandAndNameArrivingInPieces() {
@@ -274,6 +290,12 @@ private slots:
         QTest::newRow("empty") << QByteArray("");
         QTest::newRow("existing file, other case") << QByteArray("INDEX.HTM");
         QTest::newRow("existing file") << QByteArray("notfound.htm");
+        // Longer than a file name on disk can be: refused before the file is sent.
+        QTest::newRow("256 bytes") << QByteArray(252, 'n') + ".txt";
+        QTest::newRow("300 bytes, two-byte letters")
+            << QByteArray(148, 'n').replace("n", "\xC3\xA9") + ".txt";
+        // "a" is no name of its own: "b.zip||" would become the file's first bytes.
+        QTest::newRow("separator in the name") << QByteArray("a||b.zip");
     }
     void refusedNames() {
         QFETCH(QByteArray, name);
@@ -291,6 +313,16 @@ private slots:
         QCOMPARE(readFileBytes(server.share.file(QStringLiteral("index.htm"))), index);
         QVERIFY(!server.upload().receiving);
         QCOMPARE(server.engine->uploadCount(), qint64(0));
+    }
+
+    // A sender that does not wait for BEGINTRANSFER: still no protocol bytes in any file.
+    void separatorInTheNameOfAWholeUploadIsRefused() {
+        UploadServer server;
+        const QStringList before = entries(server.share);
+        RawClient client(server.port, command("a||b.zip") + "helloEND", 5000);
+        QCOMPARE(client.waitForReply(), QByteArray());
+        QVERIFY(client.closedByServer());
+        QCOMPARE(entries(server.share), before);
     }
 
     void nameThatNeverClosesIsRefused() {
