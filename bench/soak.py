@@ -8,7 +8,7 @@ Opens COUNT connections, CONCURRENCY at a time, of these kinds:
   half_close a page or download request, shutdown(SHUT_WR), read the answer
   reset      half a request, then an RST (SO_LINGER 0)
   idle       connect and say nothing; the server should close it after its request deadline
-  upload     "UPLOAD FILE||name||" + bytes + "END" in one send (unique names)
+  upload     "UPLOAD FILE||name||" + bytes (no "|") + "END" in one send (unique names)
 Every connection comes from its own loopback address (127.x.y.z) and every full request
 carries its own "X-Soak" header, so each one can be found in the server log. With more
 connections than the server has slots, some get full.htm from the overflow socket; those are
@@ -282,7 +282,9 @@ class Soak:
 
     async def upload(self, conn_id):
         name = "soak-%d-%d.zip" % (os.getpid(), conn_id)
-        body = random.Random(conn_id).randbytes(1024 + conn_id % 7168)
+        # Sent with the command before BEGINTRANSFER, so it holds no "||": the receiver refuses
+        # a command chunk with a third separator (a name that holds one).
+        body = random.Random(conn_id).randbytes(1024 + conn_id % 7168).replace(b"|", b"_")
         s = await self.connect(conn_id)
         try:
             loop = asyncio.get_running_loop()
