@@ -6,6 +6,7 @@
 #include "PeerAddress.h"
 #include "SearchDisplay.h"
 #include "SearchText.h"
+#include "ServerCache.h"
 #include "UrlDownload.h"
 #include "UserInteraction.h"
 
@@ -159,7 +160,7 @@ void SearchRun::fetchFileLists() {
         if (stopping())
             return;
         const QString url = QStringLiteral("http://") + address + text("/files.htm");
-        if (DownloadUrlToFile(url, programFile(address + text(".dat")), FetchTimeoutMs,
+        if (DownloadUrlToFile(url, ServerCacheFile(programFolder_, address), FetchTimeoutMs,
                               MaxListBytes)) {
             fetched_.insert(address);
             status(address + text("...successful."));
@@ -211,7 +212,7 @@ bool SearchRun::writeResultPage(const SearchText& wanted) {
         if (address.isEmpty())
             continue;
         const std::unique_ptr<DataFile> files =
-            OpenDataFile(programFile(address + text(".dat")), FileOpenMode::ReadLines);
+            OpenDataFile(ServerCacheFile(programFolder_, address), FileOpenMode::ReadLines);
         if (!files)
             return false;
         QByteArray line;
@@ -235,5 +236,5 @@ bool SearchRun::writeResultPage(const SearchText& wanted) {
 void SearchRun::removeFetchedLists() {
     QFile::remove(programFile(text("list.dat")));
     for (const QString& address : std::as_const(fetched_))
-        QFile::remove(programFile(address + text(".dat")));
+        QFile::remove(ServerCacheFile(programFolder_, address));
 }

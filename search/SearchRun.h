@@ -14,7 +14,8 @@ class SearchText;
 class UserInteraction;
 
 // One search across every listed server: fetch the directory's list.htm into list.dat, test
-// each listed server with a connection and fetch its files.htm into address + ".dat", then
+// each listed server with a connection and fetch its files.htm into its cache file
+// (ServerCacheFile: address + ".dat" in a folder of their own), then
 // write every entry line that holds the search text into result.htm (from result_blank.htm)
 // and hand that page to the browser when something matched. Every step is announced on the
 // display and followed by a short pause so that the user can read it.

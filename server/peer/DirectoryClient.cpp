@@ -5,6 +5,7 @@
 #include "EntryLines.h"
 #include "EventSocket.h"
 #include "PeerAddress.h"
+#include "ServerCache.h"
 #include "TransferControls.h"
 #include "UrlDownload.h"
 #include "UserInteraction.h"
@@ -87,6 +88,8 @@ bool DirectoryClient::probeServer(const QString& address) {
 void DirectoryClient::LoadRemoteFileList(TransferControls& controls) {
     controls.clearRemoteFiles();
     const QString address = controls.chosenServer();
+    const QString cache =
+        address.isEmpty() ? QString() : ServerCacheFile(engine_.programFolder(), address);
     if (!address.isEmpty()) {
         if (!probeServer(address)) {
             controls.appendTransferLine(QStringLiteral("Could not connect to ") + address +
@@ -95,9 +98,9 @@ void DirectoryClient::LoadRemoteFileList(TransferControls& controls) {
         }
         controls.appendTransferLine(QStringLiteral("Downloading file list from ") + address +
                                     QStringLiteral("..."));
-        const bool fetched = DownloadUrlToFile(
-            QStringLiteral("http://") + address + QStringLiteral("/files.htm"),
-            engine_.programFile(address + QStringLiteral(".dat")), kFetchTimeoutMs, MaxListBytes);
+        const bool fetched =
+            DownloadUrlToFile(QStringLiteral("http://") + address + QStringLiteral("/files.htm"),
+                              cache, kFetchTimeoutMs, MaxListBytes);
         controls.appendTransferLine(address + (fetched ? QStringLiteral("...successful.")
                                                        : QStringLiteral("...unsuccessful.")));
     }
@@ -105,8 +108,7 @@ void DirectoryClient::LoadRemoteFileList(TransferControls& controls) {
                                 QStringLiteral(" ..."));
     if (address.isEmpty())
         return;
-    const std::unique_ptr<DataFile> list = OpenDataFile(
-        engine_.programFile(address + QStringLiteral(".dat")), FileOpenMode::ReadLines);
+    const std::unique_ptr<DataFile> list = OpenDataFile(cache, FileOpenMode::ReadLines);
     if (!list) {
         engine_.interaction().message(text("There was an error populating the files."));
         return;

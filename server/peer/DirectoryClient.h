@@ -7,7 +7,8 @@ class ServerEngine;
 class TransferControls;
 
 // The client of the server directory: the server list (list.htm, cached as ips.dat), the file
-// lists of other servers (files.htm, cached as address + ".dat"), and asking the directory to
+// lists of other servers (files.htm, cached as address + ".dat" in the folder of ServerCache.h),
+// and asking the directory to
 // list or drop this server. Everything runs on the interface thread; the fetches and the
 // connection test keep socket events running while they wait.
 class DirectoryClient {
@@ -25,8 +26,8 @@ public:
 
     // Fetches list.htm into ips.dat and appends its addresses to the server choice.
     void LoadServerList(TransferControls& controls);
-    // Tests the chosen server, fetches its files.htm into address + ".dat" and refills the
-    // remote file list from that file.
+    // Tests the chosen server, fetches its files.htm into its cache file (ServerCacheFile) and
+    // refills the remote file list from that file.
     void LoadRemoteFileList(TransferControls& controls);
 
     // The page of the directory that lists or drops this server, opened in the browser.

@@ -6,6 +6,7 @@
 #include "HttpReplyParts.h"
 #include "PlainTransferControls.h"
 #include "RawClient.h"
+#include "ServerCache.h"
 #include "ServingFixture.h"
 #include "content/clsWebFiles.h"
 #include "peer/PeerExchange.h"
@@ -32,6 +33,10 @@ struct Client {
 
     DirectoryClient& directory() { return peers.directory(); }
     QString cache(const QString& name) const { return server.program.file(name); }
+    // Where the file list of the server at the address is kept.
+    QString listCache(const QString& address) const {
+        return ServerCacheFile(server.program.path(), address);
+    }
 };
 } // namespace
 
@@ -122,9 +127,37 @@ private slots:
         std::reverse(offered.begin(), offered.end());
         QCOMPARE(client.controls.files, offered);
         QVERIFY(offered.contains(QStringLiteral("MY SONG #1.MP3")));
-        QCOMPARE(readFileBytes(client.cache(address + QStringLiteral(".dat"))),
+        QCOMPARE(readFileBytes(client.listCache(address)),
                  readFileBytes(peer.share.file(QStringLiteral("files.htm"))));
         QVERIFY(client.server.ui.messages().isEmpty());
+    }
+
+    // A listed server's file list is kept in the program folder's "servers" folder, never among
+    // the program's own files: no address can name banlist.dat, filetypes.dat, a log or ips.dat.
+    void fileListsAreKeptApartFromTheProgramFiles() {
+        serving::Server peer;
+        peer.add(QStringLiteral("A.ZIP"), "a");
+        Client client;
+        const QString address = QStringLiteral("127.0.0.1:") + QString::number(peer.port);
+        client.controls.choose(address);
+        client.directory().LoadRemoteFileList(client.controls);
+        QVERIFY(client.controls.files.contains(QStringLiteral("A.ZIP")));
+        const QString folder = client.server.program.file(QStringLiteral("servers"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files),
+                 QStringList{address + QStringLiteral(".dat")});
+        QVERIFY(!QFile::exists(client.cache(address + QStringLiteral(".dat"))));
+
+        // The folder went away meanwhile: it comes back with the next fetch.
+        QVERIFY(QDir(folder).removeRecursively());
+        client.directory().LoadRemoteFileList(client.controls);
+        QVERIFY(client.controls.files.contains(QStringLiteral("A.ZIP")));
+        QVERIFY(client.server.ui.messages().isEmpty());
+
+        for (const char* name : {"banlist", "filetypes", "serverlog", "downloadlog", "ips"}) {
+            const QFileInfo cache(client.listCache(QLatin1String(name)));
+            QCOMPARE(cache.absolutePath(), QFileInfo(folder).absoluteFilePath());
+            QCOMPARE(cache.fileName(), QLatin1String(name) + QStringLiteral(".dat"));
+        }
     }
 
     void remoteFileListFallsBackToTheEarlierCopy() {
@@ -136,8 +169,7 @@ private slots:
             listPage({FilesEntryLine(address, QStringLiteral("OLD.TXT")),
                       "<P CLASS=MSONORMAL><A HREF=http://x/SHOUT.TXT>x</A></P>"});
         TempFolder scratch;
-        QFile::copy(scratch.write(QStringLiteral("c"), earlier),
-                    client.cache(address + QStringLiteral(".dat")));
+        QFile::copy(scratch.write(QStringLiteral("c"), earlier), client.listCache(address));
         client.controls.choose(address);
         client.directory().LoadRemoteFileList(client.controls);
         QCOMPARE(client.controls.pane.mid(1), pane({address + QStringLiteral("...unsuccessful."),
@@ -170,7 +202,7 @@ private slots:
         Client client;
         const QString address = QStringLiteral("127.0.0.1:") + QString::number(peer.port);
         const QByteArray earlier = listPage({FilesEntryLine(address, QStringLiteral("OLD.TXT"))});
-        QFile cache(client.cache(address + QStringLiteral(".dat")));
+        QFile cache(client.listCache(address));
         QVERIFY(cache.open(QIODevice::WriteOnly) && cache.write(earlier) == earlier.size());
         cache.close();
         client.controls.choose(address);
@@ -179,7 +211,7 @@ private slots:
                                                     QStringLiteral("Populating files for ") +
                                                         address + QStringLiteral(" ...")}));
         QCOMPARE(client.controls.files, QStringList{QStringLiteral("OLD.TXT")});
-        QCOMPARE(readFileBytes(client.cache(address + QStringLiteral(".dat"))), earlier);
+        QCOMPARE(readFileBytes(client.listCache(address)), earlier);
     }
 
     void unreachableServerWaitsOutTheFullDeadline() {
@@ -194,7 +226,7 @@ private slots:
         QCOMPARE(client.controls.pane, pane({QStringLiteral("Could not connect to ") + address +
                                              QStringLiteral(" bypassing...")}));
         QVERIFY(client.controls.files.isEmpty());
-        QVERIFY(!QFile::exists(client.cache(address + QStringLiteral(".dat"))));
+        QVERIFY(!QFile::exists(client.listCache(address)));
     }
 
     void hostileAddressNeverBecomesAPath() {

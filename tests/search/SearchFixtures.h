@@ -40,12 +40,15 @@ inline QByteArray hit(const QString& address, const QByteArray& link, const QByt
     return "<p class=MsoNormal><a href=" + server + link + '>' + server + text + "</a></p>\r\n";
 }
 
-// Every file of a folder with its bytes.
+// Every file of a program folder and of its folder of fetched lists ("servers/...") with its
+// bytes.
 inline QMap<QString, QByteArray> snapshot(const QString& folder) {
     QMap<QString, QByteArray> files;
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    for (const QString& name : names)
-        files.insert(name, readFileBytes(folder + u'/' + name));
+    for (const QString& sub : {QString(), QStringLiteral("servers/")}) {
+        const QStringList names = QDir(folder + u'/' + sub).entryList(QDir::Files | QDir::Hidden);
+        for (const QString& name : names)
+            files.insert(sub + name, readFileBytes(folder + u'/' + sub + name));
+    }
     return files;
 }
 

@@ -7,6 +7,7 @@
 #include "RawClient.h"
 #include "SearchFixtures.h"
 #include "SearchRun.h"
+#include "ServerCache.h"
 #include "ServingFixture.h"
 #include "UrlDownload.h"
 
@@ -134,8 +135,8 @@ private slots:
         Tool tool;
         tool.run.setSearchServerAddress(loopback(directory.port()));
         writeFile(tool.file(QStringLiteral("result.htm")), "an older result");
-        writeFile(tool.file(b + u".dat"_s), "kept: not fetched by this run");
-        writeFile(tool.file(c + u".dat"_s), "kept: not fetched by this run");
+        writeFile(ServerCacheFile(tool.program.path(), b), "kept: not fetched by this run");
+        writeFile(ServerCacheFile(tool.program.path(), c), "kept: not fetched by this run");
         QMap<QString, QByteArray> before = snapshot(tool.program.path());
 
         tool.run.Search(QStringLiteral("report"));
@@ -334,7 +335,7 @@ private slots:
             << page({"<p class=MsoNormal><a href=http://10.0.0.1"}) << true
             << u"Reading IP addresses from main server list..."_s << QStringList{u"list.dat"_s};
         QTest::newRow("no result template") << QByteArray("listed") << false << "%1...successful."
-                                            << QStringList{u"list.dat"_s, u"%1.dat"_s};
+                                            << QStringList{u"list.dat"_s, u"servers/%1.dat"_s};
     }
     void failedRuns() {
         QFETCH(QByteArray, list);
