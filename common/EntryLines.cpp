@@ -1,8 +1,23 @@
 #include "EntryLines.h"
 
+#include <QList>
+
 namespace {
 QByteArray entryLine(const QByteArray& link, const QByteArray& text) {
     return EntryLineMarker + link + '>' + text + "</a></p>";
+}
+
+// The name without control and format characters (NUL, CR, LF, the right-to-left override...):
+// no server offers such a name, and shown as it came it would break the line it stands in.
+QString withoutControls(const QString& name) {
+    QString kept;
+    kept.reserve(name.size());
+    for (const char32_t c : name.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (category != QChar::Other_Control && category != QChar::Other_Format)
+            kept += QString::fromUcs4(&c, 1);
+    }
+    return kept;
 }
 
 // The text up to, not including, the first '>'; nothing when there is none.
@@ -74,7 +89,7 @@ std::optional<QString> ExtractFileName(const QByteArray& line) {
     const std::optional<QByteArray> name = upToTagEnd(rest);
     if (!name)
         return std::nullopt;
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(*name));
+    return withoutControls(QString::fromUtf8(QByteArray::fromPercentEncoding(*name)));
 }
 
 std::optional<QString> ExtractServerAddress(const QByteArray& line) {

@@ -41,7 +41,8 @@ bool IsFilesEntryLine(const QByteArray& line);
 bool IsListEntryLine(const QByteArray& line);
 
 // The file name of a files.htm entry: the text after the first "/" that follows the first "//",
-// up to the next ">", percent-decoded (UTF-8). Nothing when no ">" follows.
+// up to the next ">", percent-decoded (UTF-8), without control and format characters (as the
+// share folder's name rule keeps them out of our own names). Nothing when no ">" follows.
 std::optional<QString> ExtractFileName(const QByteArray& line);
 // The address of a list.htm entry: the text after the first "/" and the character after it
 // (the "//"), up to the next ">". Nothing when no ">" follows.

@@ -165,9 +165,11 @@ private slots:
         HttpFixtureServer peer;
         Client client;
         const QString address = peer.address();
-        const QByteArray earlier =
-            listPage({FilesEntryLine(address, QStringLiteral("OLD.TXT")),
-                      "<P CLASS=MSONORMAL><A HREF=http://x/SHOUT.TXT>x</A></P>"});
+        const QByteArray earlier = listPage(
+            {FilesEntryLine(address, QStringLiteral("OLD.TXT")),
+             "<P CLASS=MSONORMAL><A HREF=http://x/SHOUT.TXT>x</A></P>",
+             // Control and format characters are not shown.
+             "<p class=MsoNormal><a href=http://x/C%00T%0D%0AR%09L%E2%80%AE.ZIP>x</a></p>"});
         TempFolder scratch;
         QFile::copy(scratch.write(QStringLiteral("c"), earlier), client.listCache(address));
         client.controls.choose(address);
@@ -175,7 +177,8 @@ private slots:
         QCOMPARE(client.controls.pane.mid(1), pane({address + QStringLiteral("...unsuccessful."),
                                                     QStringLiteral("Populating files for ") +
                                                         address + QStringLiteral(" ...")}));
-        QCOMPARE(client.controls.files, QStringList{QStringLiteral("OLD.TXT")});
+        QCOMPARE(client.controls.files,
+                 QStringList({QStringLiteral("OLD.TXT"), QStringLiteral("CTRL.ZIP")}));
 
         // A file list holding only its template: nothing offered, nothing wrong.
         peer.setBody(QStringLiteral("/files.htm"), listPage({}));

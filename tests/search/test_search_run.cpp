@@ -303,7 +303,10 @@ private slots:
             page({"<p class=MsoNormal><a href=http://x/<script>alert(1)</script>>x</a></p>",
                   "<p class=MsoNormal><a href=http://x/A.ZIP onclick=alert(1)>A.ZIP</a></p>",
                   "<p class=MsoNormal><a href=http://x/%3Cb%3E%26.ZIP>x</a></p>",
-                  "<p class=MsoNormal><a href=http://elsewhere.example/B.ZIP>B.ZIP</a></p>"}));
+                  "<p class=MsoNormal><a href=http://elsewhere.example/B.ZIP>B.ZIP</a></p>",
+                  // NUL, CR LF, a tab and a right-to-left override, encoded and raw.
+                  "<p class=MsoNormal><a href=http://x/C%00T%0D%0AR%09L%E2%80%AE.ZIP>x</a></p>",
+                  QByteArray("<p class=MsoNormal><a href=http://x/R\0A\nW.ZIP>x</a></p>", 55)}));
 
         Tool tool;
         tool.run.setSearchServerAddress(address);
@@ -317,8 +320,9 @@ private slots:
                  kBlank + hit(address, "%3Cscript", "&lt;script") +
                      hit(address, "A.ZIP%20onclick%3Dalert%281%29", "A.ZIP onclick=alert(1)") +
                      hit(address, "%3Cb%3E%26.ZIP", "&lt;b&gt;&amp;.ZIP") +
-                     hit(address, "B.ZIP", "B.ZIP") + kClosing);
-        QCOMPARE(tool.run.matchCount(), 4);
+                     hit(address, "B.ZIP", "B.ZIP") + hit(address, "CTRL.ZIP", "CTRL.ZIP") +
+                     hit(address, "RAW.ZIP", "RAW.ZIP") + kClosing);
+        QCOMPARE(tool.run.matchCount(), 6);
     }
 
     void failedRuns_data() {
