@@ -126,11 +126,9 @@ bool SearchRun::readServerList() {
         if (!IsListEntryLine(line))
             continue;
         const std::optional<QString> address = ExtractServerAddress(line);
-        if (!address)
-            return false;
-        // An address that could name a path or a strange host takes no slot: it never becomes
-        // a file name or a connection.
-        if (!IsPeerAddress(*address))
+        // A line without its tag end, or an address that could name a path or a strange host,
+        // takes no slot: the other servers are still searched.
+        if (!address || !IsPeerAddress(*address))
             continue;
         ServerAddresses[n++] = *address;
     }

@@ -325,6 +325,26 @@ private slots:
         QCOMPARE(tool.run.matchCount(), 6);
     }
 
+    // A list line without its tag end is passed over; the servers after it are searched.
+    void malformedListLineIsSkipped() {
+        HttpFixtureServer server;
+        const QString address = server.address();
+        server.setBody(QStringLiteral("/list.htm"),
+                       page({"<p class=MsoNormal><a href=http://10.0.0.1", listLine(address)}));
+        server.setBody(QStringLiteral("/files.htm"), page({filesLine(address, "A.ZIP")}));
+
+        Tool tool;
+        tool.run.setSearchServerAddress(address);
+        tool.run.Search(QStringLiteral("a.zip"));
+
+        QCOMPARE(tool.run.serverAddresses().at(1), address);
+        QCOMPARE(tool.run.matchCount(), 1);
+        QCOMPARE(readFileBytes(tool.file(QStringLiteral("result.htm"))),
+                 kBlank + hit(address, "A.ZIP", "A.ZIP") + kClosing);
+        QCOMPARE(tool.display.log,
+                 opening() + fetched(address, true) + closing(QStringLiteral("a.zip"), 1));
+    }
+
     void failedRuns_data() {
         QTest::addColumn<QByteArray>("list"); // empty: no list page at all
         QTest::addColumn<bool>("withTemplate");
@@ -335,9 +355,6 @@ private slots:
         QTest::newRow("no list page") << QByteArray() << true << unsuccessful << QStringList{};
         QTest::newRow("list page over 32 MiB") << QByteArray(SearchRun::MaxListBytes + 1, ' ')
                                                << true << unsuccessful << QStringList{};
-        QTest::newRow("entry without tag end")
-            << page({"<p class=MsoNormal><a href=http://10.0.0.1"}) << true
-            << u"Reading IP addresses from main server list..."_s << QStringList{u"list.dat"_s};
         QTest::newRow("no result template") << QByteArray("listed") << false << "%1...successful."
                                             << QStringList{u"list.dat"_s, u"servers/%1.dat"_s};
     }
