@@ -3,8 +3,12 @@
 // servers in this same process and thread (so their serving time is part of the figure), and
 // the run connects, fetches, searches and writes result.htm as the search tool does. Prints
 // the seconds of the run, the matches and this process's peak resident memory in MB.
+// With LONG_LINE_MIB, the first server's files.htm also holds one entry line of that many MiB
+// that matches the text; the run's memory must then stay within 100 MB of what the process
+// held before it (PASS/FAIL, exit code 1 on FAIL).
 //
-//   bench_search [SERVERS [FILES [TEXT]]]      (defaults: 50 servers, 2000 files, "song 7")
+//   bench_search [SERVERS [FILES [TEXT [LONG_LINE_MIB]]]]
+//   (defaults: 50 servers, 2000 files, "song 7", no long line; bench_search 5 100 song 30)
 
 #include "EntryLines.h"
 #include "SearchDisplay.h"
@@ -87,6 +91,25 @@ QByteArray page(const QByteArray& entries) {
            "</div>\r\n</body>\r\n</html>\r\n";
 }
 
+// This process's resident memory now (VmRSS) or at its peak since the last reset (VmHWM).
+double statusMegabytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Starts a new peak (VmHWM) at the memory held now.
+void resetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 double peakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -100,6 +123,7 @@ int main(int argc, char** argv) {
     const int serverCount = args.size() > 1 ? args[1].toInt() : 50;
     const int fileCount = args.size() > 2 ? args[2].toInt() : 2000;
     const QString text = args.size() > 3 ? args[3] : QStringLiteral("song 7");
+    const int longLineMiB = args.size() > 4 ? args[4].toInt() : 0;
 
     std::vector<std::unique_ptr<PageServer>> servers;
     QByteArray list;
@@ -110,6 +134,10 @@ int main(int argc, char** argv) {
             entries += FilesEntryLine(server->address(),
                                       QStringLiteral("SONG %1 OF SERVER %2.MP3").arg(f).arg(s)) +
                        "\r\n";
+        if (s == 0 && longLineMiB > 0) // the name stands twice in its line: link and text
+            entries +=
+                FilesEntryLine(server->address(), text + QString(longLineMiB * 512 * 1024, u'X')) +
+                "\r\n";
         server->setPage("/files.htm", page(entries));
         list += ListEntryLine(server->address()) + "\r\n";
         servers.push_back(std::move(server));
@@ -129,6 +157,8 @@ int main(int argc, char** argv) {
     run.setSearchServerAddress(directory.address());
     run.setPause([](int) {});
     const double before = peakMegabytes();
+    resetPeak();
+    const double held = statusMegabytes("VmRSS:");
 
     QElapsedTimer timer;
     timer.start();
@@ -142,5 +172,13 @@ int main(int argc, char** argv) {
                 run.matchCount(), static_cast<long long>(resultBytes), display.statuses);
     std::printf("peak RSS %.1f MB (%.1f MB before the run, pages of the fixtures included)\n",
                 peakMegabytes(), before);
+    if (longLineMiB > 0) {
+        const double grown = statusMegabytes("VmHWM:") - held;
+        const bool bounded = grown <= 100.0;
+        std::printf("%s a files.htm line of %d MiB: the run's peak RSS grew %.1f MB (at most "
+                    "100)\n",
+                    bounded ? "PASS" : "FAIL", longLineMiB, grown);
+        return finished && bounded ? 0 : 1;
+    }
     return finished ? 0 : 1;
 }

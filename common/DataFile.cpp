@@ -1,5 +1,7 @@
 #include "DataFile.h"
 
+#include <limits>
+
 namespace {
 constexpr qint64 kReadChunk = 64 * 1024;
 }
@@ -19,19 +21,35 @@ bool DataFile::atEnd() {
 }
 
 bool DataFile::readLine(QByteArray& line) {
+    bool tooLong = false;
+    return readLine(line, std::numeric_limits<qsizetype>::max(), tooLong);
+}
+
+bool DataFile::readLine(QByteArray& line, qsizetype maxLength, bool& tooLong) {
     line.clear();
+    tooLong = false;
     if (!fill())
         return false;
+    const auto keep = [&](qsizetype length) {
+        if (tooLong)
+            return;
+        if (length > maxLength - line.size()) {
+            tooLong = true;
+            line = QByteArray();
+            return;
+        }
+        line.append(buffer_.constData() + pos_, length);
+    };
     for (;;) {
         const qsizetype cr = buffer_.indexOf('\r', pos_);
         if (cr < 0) {
-            line.append(buffer_.constData() + pos_, buffer_.size() - pos_);
+            keep(buffer_.size() - pos_);
             pos_ = buffer_.size();
             if (!fill())
                 return true; // last line without an end
             continue;
         }
-        line.append(buffer_.constData() + pos_, cr - pos_);
+        keep(cr - pos_);
         pos_ = cr + 1;
         if (fill() && buffer_.at(pos_) == '\n')
             ++pos_;

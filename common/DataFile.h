@@ -23,6 +23,9 @@ public:
     // Next line without its end; false at the end of the file. A last line without an end
     // is still returned.
     bool readLine(QByteArray& line);
+    // The same, keeping at most maxLength bytes: a longer line is passed over to its end
+    // without being kept (line empty, tooLong set), so memory stays bounded whatever the file.
+    bool readLine(QByteArray& line, qsizetype maxLength, bool& tooLong);
     bool atEnd();
     // Every remaining line, each followed by CR LF (so a missing final line end is added).
     QByteArray readAllLines();

@@ -23,6 +23,9 @@
 
 // What every entry line holds.
 inline constexpr char EntryLineMarker[] = "<p class=MsoNormal><a href=";
+// A line of a fetched page longer than this is no entry: readers pass over it unread
+// (DataFile::readLine with a limit), so a page's memory cost does not grow with its lines.
+inline constexpr qsizetype MaxEntryLineBytes = 64 * 1024;
 
 // The name as UTF-8 with every byte but the ASCII letters, digits and - . _ ~ written as %XX
 // (upper-case hex).

@@ -122,8 +122,9 @@ bool SearchRun::readServerList() {
         return false;
     int n = 1;
     QByteArray line;
-    while (n <= MaxServers && list->readLine(line)) {
-        if (!IsListEntryLine(line))
+    bool tooLong = false;
+    while (n <= MaxServers && list->readLine(line, MaxEntryLineBytes, tooLong)) {
+        if (tooLong || !IsListEntryLine(line))
             continue;
         const std::optional<QString> address = ExtractServerAddress(line);
         // A line without its tag end, or an address that could name a path or a strange host,
@@ -214,8 +215,9 @@ bool SearchRun::writeResultPage(const SearchText& wanted) {
         if (!files)
             return false;
         QByteArray line;
-        while (files->readLine(line)) {
-            if (!IsFilesEntryLine(line) || !wanted.matches(line))
+        bool tooLong = false;
+        while (files->readLine(line, MaxEntryLineBytes, tooLong)) {
+            if (tooLong || !IsFilesEntryLine(line) || !wanted.matches(line))
                 continue;
             const std::optional<QByteArray> hit = ResultLine(address, line);
             if (!hit)

@@ -46,8 +46,9 @@ void DirectoryClient::LoadServerList(TransferControls& controls) {
     }
     int count = 0;
     QByteArray line;
-    while (count < MaxServers && list->readLine(line)) {
-        if (!IsListEntryLine(line))
+    bool tooLong = false;
+    while (count < MaxServers && list->readLine(line, MaxEntryLineBytes, tooLong)) {
+        if (tooLong || !IsListEntryLine(line))
             continue;
         const std::optional<QString> address = ExtractServerAddress(line);
         if (!address) {
@@ -114,8 +115,9 @@ void DirectoryClient::LoadRemoteFileList(TransferControls& controls) {
         return;
     }
     QByteArray line;
-    while (list->readLine(line)) {
-        if (!IsFilesEntryLine(line))
+    bool tooLong = false;
+    while (list->readLine(line, MaxEntryLineBytes, tooLong)) {
+        if (tooLong || !IsFilesEntryLine(line))
             continue;
         const std::optional<QString> name = ExtractFileName(line);
         if (!name) {

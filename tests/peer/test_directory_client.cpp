@@ -165,11 +165,13 @@ private slots:
         HttpFixtureServer peer;
         Client client;
         const QString address = peer.address();
-        const QByteArray earlier = listPage(
-            {FilesEntryLine(address, QStringLiteral("OLD.TXT")),
-             "<P CLASS=MSONORMAL><A HREF=http://x/SHOUT.TXT>x</A></P>",
-             // Control and format characters are not shown.
-             "<p class=MsoNormal><a href=http://x/C%00T%0D%0AR%09L%E2%80%AE.ZIP>x</a></p>"});
+        const QByteArray earlier =
+            listPage({FilesEntryLine(address, QStringLiteral("OLD.TXT")),
+                      "<P CLASS=MSONORMAL><A HREF=http://x/SHOUT.TXT>x</A></P>",
+                      // Control and format characters are not shown.
+                      "<p class=MsoNormal><a href=http://x/C%00T%0D%0AR%09L%E2%80%AE.ZIP>x</a></p>",
+                      // A line over 64 KiB is passed over.
+                      FilesEntryLine(address, QString(MaxEntryLineBytes, u'L'))});
         TempFolder scratch;
         QFile::copy(scratch.write(QStringLiteral("c"), earlier), client.listCache(address));
         client.controls.choose(address);

@@ -2,6 +2,7 @@
 // the pages that go wrong. The pauses are recorded instead of slept through.
 
 #include "DirectoryProcess.h"
+#include "EntryLines.h"
 #include "HttpFixtureServer.h"
 #include "HttpReplyParts.h"
 #include "RawClient.h"
@@ -343,6 +344,25 @@ private slots:
                  kBlank + hit(address, "A.ZIP", "A.ZIP") + kClosing);
         QCOMPARE(tool.display.log,
                  opening() + fetched(address, true) + closing(QStringLiteral("a.zip"), 1));
+    }
+
+    // An entry line over 64 KiB is passed over unread (a page's lines cannot make a search's
+    // memory grow); the lines after it are searched.
+    void overlongLineIsPassedOver() {
+        HttpFixtureServer server;
+        const QString address = server.address();
+        server.setBody(QStringLiteral("/list.htm"), page({listLine(address)}));
+        const QByteArray longName = QByteArray(MaxEntryLineBytes, 'L') + ".ZIP";
+        server.setBody(QStringLiteral("/files.htm"),
+                       page({filesLine(address, longName), filesLine(address, "SHORT.ZIP")}));
+
+        Tool tool;
+        tool.run.setSearchServerAddress(address);
+        tool.run.Search(QStringLiteral(".zip"));
+
+        QCOMPARE(tool.run.matchCount(), 1);
+        QCOMPARE(readFileBytes(tool.file(QStringLiteral("result.htm"))),
+                 kBlank + hit(address, "SHORT.ZIP", "SHORT.ZIP") + kClosing);
     }
 
     void failedRuns_data() {
