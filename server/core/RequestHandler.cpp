@@ -60,6 +60,14 @@ bool HandleRequest(ServerEngine& engine, ServedContent& content, EventSocket& so
     if (!page || !file)
         throw std::runtime_error("request cannot be parsed");
     const bool headOnly = IsHeadRequest(request);
+    // Nothing of a share folder that has gone can be served: the program's own not-found page
+    // answers, rather than a connection closed without a word.
+    if (const std::optional<QByteArray> missing = content.missingShareFolderPage()) {
+        if (missing->isEmpty())
+            return false;
+        SendPage(socket, 404, QStringLiteral("notfound.htm"), *missing, headOnly);
+        return true;
+    }
 
     // Pages stay pages, also under a name whose extension is in capitals (files.htm links
     // every page by its name on disk); any other name the catalogue offers is a file.

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // What serving needs of the share folder's content: the page store and the catalogue as they
 // are at the moment. Names are matched without regard to case; only the on-disk path the
 // catalogue maps a name to is ever opened.
@@ -16,4 +18,8 @@ public:
     virtual QString offeredFilePath(const QString& name) const = 0;
     // Fresh page store and catalogue loaded from the share folder.
     virtual void reloadShareFolder() = 0;
+    // Nothing while the share folder is there. When it has gone (deleted, renamed, unmounted
+    // while the server runs), the page that answers every request instead: the program's own
+    // notfound.htm, empty when that cannot be read either.
+    virtual std::optional<QByteArray> missingShareFolderPage() = 0;
 };

@@ -5,6 +5,9 @@
 #include "content/clsWebFiles.h"
 #include "content/clsWebPages.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 bool SiteServing::pageExists(const QString& name) const {
     return engine_.content().mcWebPages()->PageExists(name);
 }
@@ -22,4 +25,21 @@ QString SiteServing::offeredFilePath(const QString& name) const {
 
 void SiteServing::reloadShareFolder() {
     engine_.content().ReloadShareFolder();
+}
+
+std::optional<QByteArray> SiteServing::missingShareFolderPage() {
+    const QString folder = engine_.shareFolder();
+    if (QFileInfo(folder).isDir()) {
+        missingReported_ = false;
+        return std::nullopt;
+    }
+    if (!missingReported_) {
+        missingReported_ = true;
+        engine_.appendActivity(QStringLiteral("\r\nThe share folder ") + folder +
+                               QStringLiteral(" can not be found."));
+    }
+    QFile page(engine_.programFile(QStringLiteral("notfound.htm")));
+    if (!page.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return page.readAll();
 }

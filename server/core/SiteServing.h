@@ -14,7 +14,11 @@ public:
     QByteArray pageText(const QString& name, const QByteArray& requestText) override;
     QString offeredFilePath(const QString& name) const override;
     void reloadShareFolder() override;
+    // Says once in the activity pane that the share folder has gone (again once it came back
+    // and went again).
+    std::optional<QByteArray> missingShareFolderPage() override;
 
 private:
     ServerEngine& engine_;
+    bool missingReported_ = false;
 };

@@ -4,9 +4,16 @@
 #include "core/ActivityReport.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace serving;
 
@@ -103,6 +110,35 @@ private slots:
             QCOMPARE(client.waitForReply(), QByteArray());
             QVERIFY(client.closedByServer()); // nothing to answer with: closed, not left open
         }
+    }
+
+    // The share folder deleted while the server runs: every request gets the program's own
+    // not-found page, and the pane says why once, not once per request.
+    void shareFolderGoneAnswersWithTheProgramsNotFoundPage() {
+        Server server;
+        server.add(QStringLiteral("a.zip"), "zip");
+        const QByteArray notFound =
+            pageAnswer(404, readFileBytes(server.program.file(QStringLiteral("notfound.htm"))));
+        const QString said =
+            QStringLiteral("\r\nThe share folder ") + server.share.path() + u" can not be found.";
+        const QList<QByteArray> requests{"GET / HTTP/1.1\r\n\r\n", "GET /a.zip HTTP/1.1\r\n\r\n",
+                                         "GET /x.htm HTTP/1.1\r\n\r\n"};
+        QVERIFY(QDir(server.share.path()).removeRecursively());
+        for (const QByteArray& request : requests)
+            QCOMPARE(withoutDate(rawExchange(server.port, request)), notFound);
+        QCOMPARE(server.activity.allText().count(said), 1);
+        QCOMPARE(server.engine->downloadCount(), qint64(0));
+
+        // Back, it is served again; gone again, it is said again.
+        QVERIFY(QDir().mkpath(server.share.path()));
+        server.share.write(QStringLiteral("index.htm"), page("Back"));
+        server.share.write(QStringLiteral("files_blank.htm"),
+                           readFileBytes(server.program.file(QStringLiteral("files_blank.htm"))));
+        server.reload();
+        QCOMPARE(withoutDate(rawExchange(server.port, requests[0])), pageAnswer(200, page("Back")));
+        QVERIFY(QDir(server.share.path()).removeRecursively());
+        QCOMPARE(withoutDate(rawExchange(server.port, requests[0])), notFound);
+        QCOMPARE(server.activity.allText().count(said), 2);
     }
 
     void downloadsAreCountedAndLogged_data() {
