@@ -1,5 +1,6 @@
 #include "ConnectionPool.h"
 
+#include "ActivityReport.h"
 #include "RequestHandler.h"
 #include "ServedContent.h"
 #include "ServerEngine.h"
@@ -79,9 +80,16 @@ void ConnectionPool::onDataArrival(int index) {
     const QByteArray chunk = s.socket().getData();
     if (chunk.isEmpty())
         return;
-    // Once a connection has its answer, what else it sends is no new request.
-    if (s.phase() == Phase::Answering && !uploads_.keepsOpen(index))
+    // Once a connection has its answer, what else it sends is no new request: the rest of its
+    // headers, say. It is shown and logged as it came (bounded like any chunk), never parsed.
+    if (s.phase() == Phase::Answering && !uploads_.keepsOpen(index)) {
+        try {
+            ActivityReport(engine_).request(chunk);
+        } catch (const std::exception&) {
+            closeSlot(index);
+        }
         return;
+    }
     try {
         const std::optional<QByteArray> request = uploads_.dispatch(index, chunk);
         if (uploads_.keepsOpen(index))

@@ -304,6 +304,58 @@ private slots:
         QCOMPARE(withoutDate(client.waitForReply()), pageAnswer(404, page("Not found")));
     }
 
+    // The pieces of a request that come after its answer has started are logged as they came,
+    // each bounded as any chunk, and the download is not disturbed.
+    void laterPiecesOfARequestAreLogged() {
+        Server server;
+        const QByteArray bytes = bytesOfSize(24 * 1024 * 1024);
+        server.add(QStringLiteral("big.zip"), bytes);
+        const QByteArray filler = "X-Filler: " + QByteArray(20000, 'f') + "\r\n";
+        // A reader that takes nothing until the whole request is sent: the download is still
+        // going when the later pieces come.
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(server.port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        for (const QByteArray& piece :
+             {QByteArray("GET /big.zip HTTP/1.1\r\n"), QByteArray("Host: x\r\nX-Late: 1\r\n"),
+              filler, QByteArray("\r\n")}) {
+            QCOMPARE(::send(fd, piece.constData(), size_t(piece.size()), MSG_NOSIGNAL),
+                     ssize_t(piece.size()));
+            QTest::qWait(200);
+        }
+        QByteArray received;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000) {
+            char buffer[65536];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n == 0)
+                break;
+            if (n > 0)
+                received.append(buffer, n);
+            else
+                QTest::qWait(1);
+        }
+        ::close(fd);
+        QCOMPARE(received, bytes);
+        QCOMPARE(server.engine->downloadCount(), qint64(1));
+        const QByteArray log = server.serverLog();
+        QVERIFY(log.contains("\r\n\r\nGET /big.zip HTTP/1.1\r\n\r\n"));
+        QVERIFY(log.contains("\r\n\r\nHost: x\r\nX-Late: 1\r\n\r\n"));
+        const QByteArray capped =
+            filler.left(ActivityReport::ShownChunkLimit) + " [" +
+            QByteArray::number(filler.size() - ActivityReport::ShownChunkLimit) +
+            " more bytes not shown]";
+        QVERIFY(log.contains(QByteArray("\r\n\r\n" + capped + "\r\n")));
+        QVERIFY(log.endsWith("\r\n\r\n\r\n\r\n")); // the final blank line too
+        const QString pane = server.activity.allText();
+        QVERIFY(pane.contains(QStringLiteral("\r\nHost: x\r\nX-Late: 1\r\n")));
+        QVERIFY(pane.contains(QString::fromLatin1(capped)));
+    }
+
     void requestWithTheWordFileIsServed() {
         Server server;
         server.add(QStringLiteral("PROFILE.htm"), page("Profile"));
