@@ -340,7 +340,8 @@ private slots:
                 QTest::qWait(1);
         }
         ::close(fd);
-        QCOMPARE(received, bytes);
+        QVERIFY(received.startsWith("HTTP/1.1 200 OK\r\n"));
+        QCOMPARE(received.mid(received.indexOf("\r\n\r\n") + 4), bytes);
         QCOMPARE(server.engine->downloadCount(), qint64(1));
         const QByteArray log = server.serverLog();
         QVERIFY(log.contains("\r\n\r\nGET /big.zip HTTP/1.1\r\n\r\n"));

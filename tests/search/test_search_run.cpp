@@ -186,11 +186,11 @@ private slots:
         tool.run.setSearchServerAddress(loopback(directory.port()));
         const QString a = loopback(peer.port);
         const QByteArray earlier = page({filesLine(a, "REPORT.ZIP")});
-        writeFile(tool.file(a + u".dat"_s), earlier);
+        writeFile(ServerCacheFile(tool.program.path(), a), earlier);
         tool.run.Search(QStringLiteral("report"));
         QCOMPARE(tool.display.log,
                  opening() + fetched(a, false) + closing(QStringLiteral("report"), 0));
-        QCOMPARE(readFileBytes(tool.file(a + u".dat"_s)), earlier);
+        QCOMPARE(readFileBytes(ServerCacheFile(tool.program.path(), a)), earlier);
     }
 
     void takesAtMost199ServersAndOnlyTheNewList() {
