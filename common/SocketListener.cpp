@@ -45,6 +45,8 @@ int SocketListener::reservedDescriptors(int limit) {
 SocketListener::SocketListener(QObject* parent) : QObject(parent) {
     resume_.setSingleShot(true);
     connect(&resume_, &QTimer::timeout, this, [this] {
+        if (spare_ < 0 && descriptor_ >= 0)
+            spare_ = openSpare(); // lost when something took it while it was given up
         if (notifier_)
             notifier_->setEnabled(true);
     });
