@@ -7,14 +7,11 @@
 #include "ServerProbe.h"
 
 #include <QDir>
-#include <QNetworkProxy>
 
 DirectoryService::DirectoryService(const QString& dataFolder, int checkSeconds, RequestLog& log,
                                    QObject* parent)
-    : QObject(parent), dataFolder_(dataFolder), log_(log),
-      checks_(registry_, network_, log, checkSeconds), template_(ListPageTemplate()) {
-    // Servers are tested directly, never through a proxy the environment may name.
-    network_.setProxy(QNetworkProxy::NoProxy);
+    : QObject(parent), dataFolder_(dataFolder), log_(log), checks_(registry_, log, checkSeconds),
+      template_(ListPageTemplate()) {
     connect(&registry_, &ServerRegistry::changed, this, [this] {
         QString error;
         if (!publish(&error))
@@ -55,16 +52,26 @@ void DirectoryService::add(const QString& address, QObject* context,
         return done({AddOutcome::AlreadyListed, {}});
     if (registry_.isFull())
         return done({AddOutcome::ListFull, {}});
+    if (const QString failure = recentFailures_.failure(address); !failure.isEmpty())
+        return done({AddOutcome::NotReachable, failure});
     if (joinTests_ >= MaxJoinTests)
         return done({AddOutcome::Busy, {}});
     ++joinTests_;
-    auto* probe = new ServerProbe(network_, address, context);
+    auto* probe = new ServerProbe(address, context);
     // Counted down however the test ends, also when its connection goes first.
     connect(probe, &QObject::destroyed, this, [this] { --joinTests_; });
     connect(probe, &ServerProbe::finished, this,
-            [this, address, done = std::move(done)](bool answered, const QString& reason) {
-                if (!answered)
+            [this, address, done = std::move(done)](ServerProbe::Outcome outcome,
+                                                    const QString& reason) {
+                if (outcome == ServerProbe::Outcome::LocalFailure) {
+                    log_.note(QStringLiteral("could not test ") + address + QStringLiteral(": ") +
+                              reason);
+                    return done({AddOutcome::Busy, reason});
+                }
+                if (outcome == ServerProbe::Outcome::Failed) {
+                    recentFailures_.recordFailure(address, reason);
                     return done({AddOutcome::NotReachable, reason});
+                }
                 switch (registry_.add(address)) {
                 case ServerRegistry::Added::Added:
                     log_.note(QStringLiteral("listed ") + address);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "HealthChecks.h"
+#include "RecentTests.h"
 #include "ServerRegistry.h"
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 
@@ -18,7 +18,7 @@ struct AddOutcome {
         AlreadyListed,
         NotReachable, // its test request failed; reason says how
         ListFull,
-        Busy, // too many tests running at once
+        Busy, // too many tests running at once, or none could be made here
     };
     Kind kind = Listed;
     QString reason;
@@ -45,7 +45,8 @@ public:
     const QByteArray& listPage() const { return page_; }
 
     // Lists the server once it has answered a test request; done gets the outcome, unless
-    // context is deleted first, which abandons the test.
+    // context is deleted first, which abandons the test. An address that failed a test a
+    // moment ago gets that outcome again without a new test.
     void add(const QString& address, QObject* context, std::function<void(AddOutcome)> done);
     RemoveOutcome remove(const QString& address);
 
@@ -56,8 +57,8 @@ private:
     QString dataFolder_;
     RequestLog& log_;
     ServerRegistry registry_;
-    QNetworkAccessManager network_;
     HealthChecks checks_;
+    RecentTests recentFailures_;
     QByteArray template_;
     QByteArray page_;
     int joinTests_ = 0;

@@ -1,12 +1,11 @@
 #include "HealthChecks.h"
 
 #include "RequestLog.h"
-#include "ServerProbe.h"
 #include "ServerRegistry.h"
 
-HealthChecks::HealthChecks(ServerRegistry& registry, QNetworkAccessManager& network,
-                           RequestLog& log, int intervalSeconds, QObject* parent)
-    : QObject(parent), registry_(registry), network_(network), log_(log) {
+HealthChecks::HealthChecks(ServerRegistry& registry, RequestLog& log, int intervalSeconds,
+                           QObject* parent)
+    : QObject(parent), registry_(registry), log_(log) {
     timer_.setInterval(intervalSeconds * 1000);
     connect(&timer_, &QTimer::timeout, this, &HealthChecks::round);
 }
@@ -18,20 +17,38 @@ void HealthChecks::start() {
 
 void HealthChecks::round() {
     for (const QString& address : registry_.addresses()) {
-        if (running_.contains(address))
+        if (pending_.contains(address))
             continue;
-        running_.insert(address);
-        auto* probe = new ServerProbe(network_, address, this);
+        pending_.insert(address);
+        waiting_.push_back(address);
+    }
+    startWaiting();
+}
+
+void HealthChecks::startWaiting() {
+    while (running_ < MaxInFlight && !waiting_.empty()) {
+        const QString address = waiting_.front();
+        waiting_.pop_front();
+        ++running_;
+        auto* probe = new ServerProbe(address, this);
         connect(probe, &ServerProbe::finished, this,
-                [this, address](bool answered, const QString& reason) {
-                    running_.remove(address);
-                    recorded(address, answered, reason);
+                [this, address](ServerProbe::Outcome outcome, const QString& reason) {
+                    --running_;
+                    pending_.remove(address);
+                    recorded(address, outcome, reason);
+                    startWaiting();
                 });
     }
 }
 
-void HealthChecks::recorded(const QString& address, bool answered, const QString& reason) {
-    if (registry_.recordTest(address, answered))
+void HealthChecks::recorded(const QString& address, ServerProbe::Outcome outcome,
+                            const QString& reason) {
+    if (outcome == ServerProbe::Outcome::LocalFailure) {
+        log_.note(QStringLiteral("could not test ") + address + QStringLiteral(": ") + reason +
+                  QStringLiteral("; not counted against it"));
+        return;
+    }
+    if (registry_.recordTest(address, outcome == ServerProbe::Outcome::Answered))
         log_.note(QStringLiteral("dropped ") + address + QStringLiteral(" after ") +
                   QString::number(ServerRegistry::FailuresToDrop) +
                   QStringLiteral(" failed tests in a row: ") + reason);

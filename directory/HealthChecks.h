@@ -1,32 +1,40 @@
 #pragma once
 
+#include "ServerProbe.h"
+
 #include <QObject>
 #include <QSet>
 #include <QTimer>
 
-class QNetworkAccessManager;
+#include <deque>
+
 class RequestLog;
 class ServerRegistry;
 
-// Tests every listed server at a fixed interval, all at once and without waiting for any of
-// them, and tells the registry how each test went. A server whose test is still running is not
-// tested again until it has ended.
+// Tests every listed server at a fixed interval and tells the registry how each test went. At
+// most MaxInFlight tests run at once; the rest wait for a free place. A server whose test is
+// running or waiting is not queued again, and a test that failed for lack of local resources
+// does not count against the server.
 class HealthChecks : public QObject {
     Q_OBJECT
 public:
-    HealthChecks(ServerRegistry& registry, QNetworkAccessManager& network, RequestLog& log,
-                 int intervalSeconds, QObject* parent = nullptr);
+    static constexpr int MaxInFlight = 256;
+
+    HealthChecks(ServerRegistry& registry, RequestLog& log, int intervalSeconds,
+                 QObject* parent = nullptr);
 
     // A round now, then one every interval.
     void start();
 
 private:
     void round();
-    void recorded(const QString& address, bool answered, const QString& reason);
+    void startWaiting();
+    void recorded(const QString& address, ServerProbe::Outcome outcome, const QString& reason);
 
     ServerRegistry& registry_;
-    QNetworkAccessManager& network_;
     RequestLog& log_;
     QTimer timer_;
-    QSet<QString> running_;
+    QSet<QString> pending_; // running or waiting
+    std::deque<QString> waiting_;
+    int running_ = 0;
 };
