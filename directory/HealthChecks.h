@@ -2,39 +2,61 @@
 
 #include "ServerProbe.h"
 
+#include <QElapsedTimer>
 #include <QObject>
-#include <QSet>
 #include <QTimer>
 
-#include <deque>
-
 class RequestLog;
-class ServerRegistry;
+class ServerStore;
 
-// Tests every listed server at a fixed interval and tells the registry how each test went. At
-// most MaxInFlight tests run at once; the rest wait for a free place. A server whose test is
-// running or waiting is not queued again, and a test that failed for lack of local resources
-// does not count against the server.
+// Tests the servers of the store as they fall due, each about once an interval, and records the
+// outcomes there. It claims servers in batches, at most MaxInFlight tests at once, so the work
+// is spread over the interval and neither descriptors nor memory grow with the number of
+// servers. A server whose test fails twice in a row is dropped. A test this side could not make
+// (no descriptor, no local port) says nothing about the server: it is given back untested and
+// claims pause a moment.
 class HealthChecks : public QObject {
     Q_OBJECT
 public:
     static constexpr int MaxInFlight = 256;
+    // A claim outlives the test's own deadline, so only a dead node's claims run out.
+    static constexpr int HoldMs = ServerProbe::TimeoutMs + 5000;
 
-    HealthChecks(ServerRegistry& registry, RequestLog& log, int intervalSeconds,
+    struct Figures {
+        qint64 tests = 0;
+        qint64 failed = 0;
+    };
+
+    HealthChecks(ServerStore& store, RequestLog& log, int intervalSeconds,
                  QObject* parent = nullptr);
 
-    // A round now, then one every interval.
     void start();
+    int running() const { return running_; }
+    // Tests this node finished in the last whole interval and in the one under way.
+    Figures lastInterval() const { return last_; }
+    Figures thisInterval() const { return current_; }
+
+signals:
+    // A server was dropped.
+    void dropped();
 
 private:
-    void round();
-    void startWaiting();
-    void recorded(const QString& address, ServerProbe::Outcome outcome, const QString& reason);
+    void claim();
+    void claimSoon();
+    void finished(const QString& address, ServerProbe::Outcome outcome, const QString& reason);
+    void pause(const QString& why);
+    qint64 nextTestFrom(qint64 now) const;
 
-    ServerRegistry& registry_;
+    ServerStore& store_;
     RequestLog& log_;
-    QTimer timer_;
-    QSet<QString> pending_; // running or waiting
-    std::deque<QString> waiting_;
+    qint64 intervalMs_;
+    QTimer tick_;
+    QTimer soon_;
+    QTimer window_;
+    QElapsedTimer paused_; // valid while claims pause
+    QElapsedTimer lastNote_;
     int running_ = 0;
+    bool moreDue_ = false;
+    Figures last_;
+    Figures current_;
 };

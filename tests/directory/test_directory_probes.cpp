@@ -5,7 +5,7 @@
 #include "HttpReplyParts.h"
 #include "RawClient.h"
 #include "RequestLog.h"
-#include "ServerRegistry.h"
+#include "SqliteServerStore.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -165,7 +165,7 @@ private slots:
         // (Another program on one of the ports asked for may have answered and been listed.)
         QVERIFY(entriesOf(parseReply(rawExchange(directory.port(), getRequest("/list.htm"))).body)
                     .contains(live.address()));
-        QVERIFY(readFileBytes(data.file(QStringLiteral("servers.dat")))
+        QVERIFY(readFileBytes(data.file(QStringLiteral("list.htm")))
                     .contains(live.address().toLatin1()));
         QVERIFY(!directory.output().contains(QByteArray("dropped " + live.address().toLatin1())));
         QCOMPARE(directory.stop(SIGTERM), 0);
@@ -193,9 +193,11 @@ private slots:
         std::FILE* logFile = std::tmpfile();
         QVERIFY(logFile);
         RequestLog log(logFile);
-        ServerRegistry registry;
-        QCOMPARE(registry.add(live.address()), ServerRegistry::Added::Added);
-        HealthChecks checks(registry, log, 1);
+        TempFolder data;
+        SqliteServerStore store(data.file(QStringLiteral("servers.db")), {}, QStringLiteral("n"));
+        QVERIFY(store.open());
+        QCOMPARE(store.add(live.address(), 0, 0), ServerStore::Added::Added);
+        HealthChecks checks(store, log, 1);
         // A first round that passes (which also lets the sanitizers learn the types they
         // check: their check needs a descriptor of its own the first time).
         checks.start();
@@ -204,9 +206,9 @@ private slots:
             DescriptorsTaken taken;
             QTest::qWait(3500); // three rounds, each failing here
         }
-        QCOMPARE(registry.addresses(), QStringList{live.address()});
-        QTRY_VERIFY_WITH_TIMEOUT(live.requests().size() >= 2, 5000);
-        QCOMPARE(registry.addresses(), QStringList{live.address()});
+        QVERIFY(store.contains(live.address()));
+        QTRY_VERIFY_WITH_TIMEOUT(live.requests().size() >= 2, 10000);
+        QVERIFY(store.contains(live.address()));
 
         std::fflush(logFile);
         std::rewind(logFile);
