@@ -32,6 +32,10 @@ void PostgresServerStore::configure(QSqlDatabase& database) {
 }
 
 bool PostgresServerStore::prepare() {
+    QSqlQuery settings(database());
+    // Notices such as "relation already exists, skipping" are no news for the log.
+    if (!run(settings, QStringLiteral("SET client_min_messages = warning")))
+        return false;
     if (!database().transaction()) {
         lastError_ = database().lastError().text();
         return false;

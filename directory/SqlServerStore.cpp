@@ -48,6 +48,12 @@ qint64 SqlServerStore::randomKey() {
 
 bool SqlServerStore::run(QSqlQuery& query, const QString& statement, const QVariantList& values) {
     lastError_.clear();
+    if (values.isEmpty()) { // also statements that cannot be prepared (tables, pragmas)
+        if (query.exec(statement))
+            return true;
+        lastError_ = query.lastError().text();
+        return false;
+    }
     if (!query.prepare(statement)) {
         lastError_ = query.lastError().text();
         return false;
