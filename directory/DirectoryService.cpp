@@ -86,6 +86,8 @@ QByteArray DirectoryService::statusText() {
            line("failed-last-interval", checks_.lastInterval().failed) +
            line("tests-this-interval", checks_.thisInterval().tests) +
            line("failed-this-interval", checks_.thisInterval().failed) +
+           line("tests-since-start", checks_.sinceStart().tests) +
+           line("failed-since-start", checks_.sinceStart().failed) +
            line("tests-running", checks_.running()) + line("overdue", counts.overdue) +
            line("behind-seconds", behind);
 }

@@ -87,8 +87,10 @@ void HealthChecks::finished(const QString& address, ServerProbe::Outcome outcome
         return;
     }
     const bool answered = outcome == ServerProbe::Outcome::Answered;
-    ++current_.tests;
-    current_.failed += answered ? 0 : 1;
+    for (Figures* figures : {&current_, &total_}) {
+        ++figures->tests;
+        figures->failed += answered ? 0 : 1;
+    }
     switch (store_.recordTest(address, answered, nextTestFrom(now))) {
     case ServerStore::Recorded::Dropped:
         log_.note(QStringLiteral("dropped ") + address + QStringLiteral(" after ") +

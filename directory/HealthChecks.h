@@ -32,9 +32,11 @@ public:
 
     void start();
     int running() const { return running_; }
-    // Tests this node finished in the last whole interval and in the one under way.
+    // Tests this node finished in the last whole interval, in the one under way, and since
+    // it started.
     Figures lastInterval() const { return last_; }
     Figures thisInterval() const { return current_; }
+    Figures sinceStart() const { return total_; }
 
 signals:
     // A server was dropped.
@@ -59,4 +61,5 @@ private:
     bool moreDue_ = false;
     Figures last_;
     Figures current_;
+    Figures total_;
 };
