@@ -88,7 +88,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("HOST:PORT"), QStringLiteral("0.0.0.0:8000"));
     const QCommandLineOption data(
         QStringLiteral("data"),
-        QStringLiteral("Folder for the list of servers (servers.dat) and the page list.htm, which "
+        QStringLiteral("Folder for the servers (servers.db, unless --store says otherwise) and the "
+                       "page list.htm, which "
                        "another web server may serve from there (default: the current folder; "
                        "made when missing)."),
         QStringLiteral("DIR"), QStringLiteral("."));
