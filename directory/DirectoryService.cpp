@@ -70,6 +70,15 @@ void DirectoryService::changed() {
 }
 
 QByteArray DirectoryService::statusText() {
+    // Counting costs a pass over the servers: once a second at most, however often asked.
+    if (!statusAge_.isValid() || statusAge_.elapsed() >= kRebuildEveryMs) {
+        status_ = countStatus();
+        statusAge_.start();
+    }
+    return status_;
+}
+
+QByteArray DirectoryService::countStatus() {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     ServerStore::Counts counts;
     if (!store_.counts(now, &counts))
@@ -79,9 +88,10 @@ QByteArray DirectoryService::statusText() {
     const auto line = [](const char* name, qint64 value) -> QByteArray {
         return QByteArray(name) + ": " + QByteArray::number(value) + '\n';
     };
-    return "store: " + store_.description().toUtf8() + '\n' + line("servers", counts.servers) +
-           line("healthy", counts.healthy) + line("listed", listedCount_) +
-           line("check-seconds", checkSeconds_) +
+    // The kind of store only: where it is and who connects to it is no business of visitors.
+    return "store: " + store_.description().section(u':', 0, 0).toUtf8() + '\n' +
+           line("servers", counts.servers) + line("healthy", counts.healthy) +
+           line("listed", listedCount_) + line("check-seconds", checkSeconds_) +
            line("tests-last-interval", checks_.lastInterval().tests) +
            line("failed-last-interval", checks_.lastInterval().failed) +
            line("tests-this-interval", checks_.thisInterval().tests) +

@@ -46,7 +46,7 @@ public:
     bool start(QString* error);
 
     const QByteArray& listPage() const { return page_; }
-    // The figures of /status, one "name: value" line each.
+    // The figures of /status, one "name: value" line each, at most a second old.
     QByteArray statusText();
 
     // Lists the server once it has answered a test request; done gets the outcome, unless
@@ -57,6 +57,7 @@ public:
 
 private:
     bool rebuild(QString* error);
+    QByteArray countStatus();
     void changed();
 
     ServerStore& store_;
@@ -72,4 +73,6 @@ private:
     qsizetype listedCount_ = 0;
     bool failing_ = false; // the last build failed; said once until it works again
     int joinTests_ = 0;
+    QByteArray status_;
+    QElapsedTimer statusAge_;
 };

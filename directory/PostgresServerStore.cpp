@@ -31,11 +31,13 @@ void PostgresServerStore::configure(QSqlDatabase& database) {
     database.setConnectOptions(options.join(QLatin1Char(';')));
 }
 
-bool PostgresServerStore::prepare() {
+bool PostgresServerStore::session() {
     QSqlQuery settings(database());
     // Notices such as "relation already exists, skipping" are no news for the log.
-    if (!run(settings, QStringLiteral("SET client_min_messages = warning")))
-        return false;
+    return run(settings, QStringLiteral("SET client_min_messages = warning"));
+}
+
+bool PostgresServerStore::prepare() {
     if (!database().transaction()) {
         lastError_ = database().lastError().text();
         return false;

@@ -16,6 +16,7 @@ public:
 
 protected:
     void configure(QSqlDatabase& database) override;
+    bool session() override;
     bool prepare() override;
     bool finish() override;
     // Rows another node is claiming right now are passed over, not waited for.

@@ -48,23 +48,33 @@ qint64 SqlServerStore::randomKey() {
 
 bool SqlServerStore::run(QSqlQuery& query, const QString& statement, const QVariantList& values) {
     lastError_.clear();
+    bool done = false;
     if (values.isEmpty()) { // also statements that cannot be prepared (tables, pragmas)
-        if (query.exec(statement))
-            return true;
-        lastError_ = query.lastError().text();
-        return false;
+        done = query.exec(statement);
+    } else if (query.prepare(statement)) {
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        done = query.exec();
     }
-    if (!query.prepare(statement)) {
+    if (!done) {
         lastError_ = query.lastError().text();
-        return false;
+        reconnectIfLost();
     }
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        lastError_ = query.lastError().text();
-        return false;
-    }
-    return true;
+    return done;
+}
+
+void SqlServerStore::reconnectIfLost() {
+    // A database server that restarted leaves a dead connection behind: the next call gets a
+    // new one. The failed statement is not repeated; its caller reports it.
+    if (reconnecting_ || QSqlQuery(database_).exec(QStringLiteral("SELECT 1")))
+        return;
+    const QString error = lastError_;
+    reconnecting_ = true;
+    database_.close();
+    if (database_.open())
+        session();
+    reconnecting_ = false;
+    lastError_ = error;
 }
 
 bool SqlServerStore::open() {
@@ -77,7 +87,7 @@ bool SqlServerStore::open() {
         lastError_ = database_.lastError().text();
         return false;
     }
-    if (!prepare())
+    if (!session() || !prepare())
         return false;
     QSqlQuery query(database_);
     for (const char* statement : kSchema) {

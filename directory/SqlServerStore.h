@@ -38,7 +38,9 @@ protected:
 
     // Sets what the connection needs before it is opened.
     virtual void configure(QSqlDatabase& database) = 0;
-    // After opening, before the tables are made (pragmas, a lock around making them).
+    // Settings of each connection, also of one made again after the old one was lost.
+    virtual bool session() { return true; }
+    // After opening, before the tables are made (a lock around making them).
     virtual bool prepare() { return true; }
     // After the tables are made (a first filling).
     virtual bool finish() { return true; }
@@ -46,7 +48,10 @@ protected:
     virtual QString claimLocking() const { return {}; }
 
 private:
+    void reconnectIfLost();
+
     QString connectionName_;
     QString node_;
     QSqlDatabase database_;
+    bool reconnecting_ = false;
 };

@@ -21,7 +21,7 @@ void SqliteServerStore::configure(QSqlDatabase& database) {
     database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
 }
 
-bool SqliteServerStore::prepare() {
+bool SqliteServerStore::session() {
     // Written ahead: a reader never waits for a writer, and a change costs no rewrite of the
     // file. NORMAL loses at most the last changes on a power cut, never the file.
     QSqlQuery query(database());

@@ -15,7 +15,7 @@ public:
 
 protected:
     void configure(QSqlDatabase& database) override;
-    bool prepare() override;
+    bool session() override;
     bool finish() override;
 
 private:

@@ -206,6 +206,23 @@ private slots:
         QCOMPARE(counts.oldestDue, kNow + 2000);
     }
 
+    // The database server restarts under a node: the call that meets the dead connection fails
+    // and says so, the next ones work on a new connection.
+    void carriesOnAfterTheDatabaseRestarted() {
+        QFETCH_GLOBAL(QString, kind);
+        if (kind != QStringLiteral("postgresql"))
+            QSKIP("an SQLite file has no server to restart");
+        const auto store = node(QStringLiteral("a"));
+        QCOMPARE(store->add(server(1), kNow, kNow), ServerStore::Added::Added);
+        QString error;
+        QVERIFY2(cluster_->restart(&error), qPrintable(error));
+        QVERIFY(!store->contains(server(1)));
+        QVERIFY(!store->lastError().isEmpty());
+        QVERIFY(store->contains(server(1)));
+        QCOMPARE(store->add(server(2), kNow, kNow), ServerStore::Added::Added);
+        QCOMPARE(store->claimDue(10, kNow, kNow + 10).size(), 2);
+    }
+
     void storeThatCannotBeOpenedSaysWhy() {
         QFETCH_GLOBAL(QString, kind);
         std::unique_ptr<ServerStore> store;

@@ -116,6 +116,14 @@ bool PostgresCluster::start(QString* whyNot) {
     return true;
 }
 
+bool PostgresCluster::restart(QString* error) {
+    const QString data = folder_.filePath(QStringLiteral("data"));
+    return run(QStringLiteral("pg_ctl"),
+               {QStringLiteral("-D"), data, QStringLiteral("-m"), QStringLiteral("immediate"),
+                QStringLiteral("-w"), QStringLiteral("restart")},
+               error);
+}
+
 bool PostgresCluster::createDatabase(const QString& name, QString* error) {
     bool created = false;
     {

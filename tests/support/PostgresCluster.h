@@ -17,6 +17,8 @@ public:
     // False with the reason (for QSKIP) when this machine cannot run one.
     bool start(QString* whyNot);
     quint16 port() const { return port_; }
+    // Stops the server at once (as a crash would) and starts it again on the same port.
+    bool restart(QString* error);
     // A new empty database; the URL the directory is given for it.
     bool createDatabase(const QString& name, QString* error);
     QString url(const QString& database) const;
