@@ -1,7 +1,6 @@
 #include "HealthChecks.h"
 
 #include "RequestLog.h"
-#include "ServerStore.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -11,8 +10,11 @@ namespace {
 constexpr int kTickMs = 250;
 // Claims are made in batches of at least this many free places (or when none runs).
 constexpr int kMinBatch = 16;
-// After a local failure or a failed store: claims rest, and the server is due again, this long.
+// After a local failure or a failed store, claims rest this long.
 constexpr int kPauseMs = 2000;
+// Outcomes wait at most this long, or until this many have gathered, to be written together.
+constexpr int kRecordWithinMs = 100;
+constexpr int kRecordBatch = 128;
 // Lines about the same trouble at most this often.
 constexpr int kNoteEveryMs = 10000;
 } // namespace
@@ -27,6 +29,9 @@ HealthChecks::HealthChecks(ServerStore& store, RequestLog& log, int intervalSeco
     connect(&soon_, &QTimer::timeout, this, &HealthChecks::claim);
     window_.setInterval(int(intervalMs_));
     connect(&window_, &QTimer::timeout, this, [this] { last_ = std::exchange(current_, {}); });
+    recordSoon_.setSingleShot(true);
+    recordSoon_.setInterval(kRecordWithinMs);
+    connect(&recordSoon_, &QTimer::timeout, this, &HealthChecks::record);
 }
 
 void HealthChecks::start() {
@@ -81,7 +86,7 @@ void HealthChecks::finished(const QString& address, ServerProbe::Outcome outcome
     --running_;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (outcome == ServerProbe::Outcome::LocalFailure) {
-        store_.release(address, now + kPauseMs);
+        // Nothing is written: the claim runs out by itself and the server is tested again then.
         pause(QStringLiteral("could not test ") + address + QStringLiteral(": ") + reason +
               QStringLiteral("; not counted against it"));
         return;
@@ -91,21 +96,40 @@ void HealthChecks::finished(const QString& address, ServerProbe::Outcome outcome
         ++figures->tests;
         figures->failed += answered ? 0 : 1;
     }
-    switch (store_.recordTest(address, answered, nextTestFrom(now))) {
-    case ServerStore::Recorded::Dropped:
-        log_.note(QStringLiteral("dropped ") + address + QStringLiteral(" after ") +
-                  QString::number(ServerStore::FailuresToDrop) +
-                  QStringLiteral(" failed tests in a row: ") + reason);
-        emit dropped();
-        break;
-    case ServerStore::Recorded::Failed:
-        pause(QStringLiteral("could not record the test of ") + address + QStringLiteral(": ") +
-              store_.lastError());
-        break;
-    case ServerStore::Recorded::Kept:
-    case ServerStore::Recorded::NotHeld:
-        break;
-    }
+    results_.append({address, answered, nextTestFrom(now)});
+    reasons_.append(reason);
+    if (results_.size() >= kRecordBatch)
+        record();
+    else if (!recordSoon_.isActive())
+        recordSoon_.start();
     if (moreDue_ || running_ == 0)
         claimSoon();
+}
+
+void HealthChecks::record() {
+    recordSoon_.stop();
+    const QList<ServerStore::TestResult> results = std::exchange(results_, {});
+    const QStringList reasons = std::exchange(reasons_, {});
+    const QList<ServerStore::Recorded> recorded = store_.recordTests(results);
+    bool anyDropped = false;
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        const QString& address = results[i].address;
+        switch (recorded.value(i, ServerStore::Recorded::Failed)) {
+        case ServerStore::Recorded::Dropped:
+            log_.note(QStringLiteral("dropped ") + address + QStringLiteral(" after ") +
+                      QString::number(ServerStore::FailuresToDrop) +
+                      QStringLiteral(" failed tests in a row: ") + reasons[i]);
+            anyDropped = true;
+            break;
+        case ServerStore::Recorded::Failed:
+            pause(QStringLiteral("could not record the test of ") + address + QStringLiteral(": ") +
+                  store_.lastError());
+            break;
+        case ServerStore::Recorded::Kept:
+        case ServerStore::Recorded::NotHeld:
+            break;
+        }
+    }
+    if (anyDropped)
+        emit dropped();
 }

@@ -1,20 +1,20 @@
 #pragma once
 
 #include "ServerProbe.h"
+#include "ServerStore.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 class RequestLog;
-class ServerStore;
 
 // Tests the servers of the store as they fall due, each about once an interval, and records the
 // outcomes there. It claims servers in batches, at most MaxInFlight tests at once, so the work
 // is spread over the interval and neither descriptors nor memory grow with the number of
 // servers. A server whose test fails twice in a row is dropped. A test this side could not make
-// (no descriptor, no local port) says nothing about the server: it is given back untested and
-// claims pause a moment.
+// (no descriptor, no local port) says nothing about the server: nothing is recorded, its claim
+// runs out and it is tested again then, and claims pause a moment.
 class HealthChecks : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +46,7 @@ private:
     void claim();
     void claimSoon();
     void finished(const QString& address, ServerProbe::Outcome outcome, const QString& reason);
+    void record();
     void pause(const QString& why);
     qint64 nextTestFrom(qint64 now) const;
 
@@ -55,7 +56,10 @@ private:
     QTimer tick_;
     QTimer soon_;
     QTimer window_;
-    QElapsedTimer paused_; // valid while claims pause
+    QTimer recordSoon_;
+    QList<ServerStore::TestResult> results_; // finished, not yet written
+    QStringList reasons_;                    // of the failed ones among them
+    QElapsedTimer paused_;                   // valid while claims pause
     QElapsedTimer lastNote_;
     int running_ = 0;
     bool moreDue_ = false;

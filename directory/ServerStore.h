@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -55,8 +56,14 @@ public:
     virtual QStringList claimDue(int limit, qint64 now, qint64 holdUntil) = 0;
     // The outcome of a test of a server this node claimed; the next one is due at nextTest.
     virtual Recorded recordTest(const QString& address, bool answered, qint64 nextTest) = 0;
-    // Gives a claimed server back untested, due again at retryAt.
-    virtual bool release(const QString& address, qint64 retryAt) = 0;
+    struct TestResult {
+        QString address;
+        bool answered = false;
+        qint64 nextTest = 0;
+    };
+    // Several outcomes in one transaction (one wait for the disk instead of one each); what
+    // became of each, in order.
+    virtual QList<Recorded> recordTests(const QList<TestResult>& results) = 0;
 
     // The servers list.htm shows: all of them in registration order while there are at most
     // ListSize; beyond that the next ListSize healthy ones on a walk through all healthy

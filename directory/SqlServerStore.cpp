@@ -157,12 +157,18 @@ ServerStore::Recorded SqlServerStore::recordTest(const QString& address, bool an
     return query.numRowsAffected() > 0 ? Recorded::Kept : Recorded::NotHeld;
 }
 
-bool SqlServerStore::release(const QString& address, qint64 retryAt) {
-    QSqlQuery query(database_);
-    return run(query,
-               QStringLiteral("UPDATE servers SET next_test = ?, held_until = 0, holder = NULL "
-                              "WHERE address = ? AND holder = ?"),
-               {retryAt, address, node_});
+QList<ServerStore::Recorded> SqlServerStore::recordTests(const QList<TestResult>& results) {
+    // Without a transaction each outcome is still written, one by one.
+    const bool together = database_.transaction();
+    QList<Recorded> recorded;
+    for (const TestResult& result : results)
+        recorded.append(recordTest(result.address, result.answered, result.nextTest));
+    if (together && !database_.commit()) {
+        lastError_ = database_.lastError().text();
+        database_.rollback();
+        recorded.fill(Recorded::Failed);
+    }
+    return recorded;
 }
 
 bool SqlServerStore::listed(ListCursor& cursor, QStringList* addresses) {

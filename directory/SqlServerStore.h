@@ -20,7 +20,7 @@ public:
     bool contains(const QString& address) override;
     QStringList claimDue(int limit, qint64 now, qint64 holdUntil) override;
     Recorded recordTest(const QString& address, bool answered, qint64 nextTest) override;
-    bool release(const QString& address, qint64 retryAt) override;
+    QList<Recorded> recordTests(const QList<TestResult>& results) override;
     bool listed(ListCursor& cursor, QStringList* addresses) override;
     bool counts(qint64 now, Counts* counts) override;
 

@@ -202,12 +202,18 @@ private slots:
         // check: their check needs a descriptor of its own the first time).
         checks.start();
         QTRY_COMPARE_WITH_TIMEOUT(live.requests().size(), 1, 5000);
+        const auto firstRecorded = [&] {
+            ServerStore::Counts counts;
+            return store.counts(0, &counts) && counts.oldestDue > 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(firstRecorded(), 5000);
         {
             DescriptorsTaken taken;
             QTest::qWait(3500); // three rounds, each failing here
         }
         QVERIFY(store.contains(live.address()));
-        QTRY_VERIFY_WITH_TIMEOUT(live.requests().size() >= 2, 10000);
+        // Tested again once the claims of the tests that could not be made have run out.
+        QTRY_VERIFY_WITH_TIMEOUT(live.requests().size() >= 2, HealthChecks::HoldMs + 10000);
         QVERIFY(store.contains(live.address()));
 
         std::fflush(logFile);

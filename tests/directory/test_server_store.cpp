@@ -104,10 +104,6 @@ private slots:
         QCOMPARE(b->recordTest(server(1), true, kNow + 30000), ServerStore::Recorded::Kept);
         QCOMPARE(b->claimDue(10, kNow + 25000, kNow + 40000).size(), 2);
         QCOMPARE(a->claimDue(1, kNow + 30000, kNow + 40000), QStringList{server(1)});
-        // Given back untested: due again at the time given, by any node.
-        QVERIFY(a->release(server(1), kNow + 31000));
-        QCOMPARE(b->claimDue(10, kNow + 30500, kNow + 40000), QStringList());
-        QCOMPARE(b->claimDue(10, kNow + 31000, kNow + 40000), QStringList{server(1)});
     }
 
     void twoClaimingNodesNeverShareAServer() {
@@ -138,6 +134,27 @@ private slots:
         QCOMPARE(b->recordTest(server(1), false, kNow + 400), ServerStore::Recorded::NotHeld);
         QCOMPARE(a->recordTest(server(1), false, kNow + 400), ServerStore::Recorded::NotHeld);
         QVERIFY(!a->contains(server(1)));
+    }
+
+    void recordsABatchOfOutcomesTogether() {
+        const auto a = node(QStringLiteral("a"));
+        addServers(*a, 3, 1);
+        QCOMPARE(a->claimDue(10, kNow, kNow + 1000).size(), 3);
+        QCOMPARE(a->recordTest(server(3), false, kNow + 100), ServerStore::Recorded::Kept);
+        QCOMPARE(a->claimDue(10, kNow + 100, kNow + 1000), QStringList{server(3)});
+        const QList<ServerStore::Recorded> recorded =
+            a->recordTests({{server(1), true, kNow + 200},
+                            {server(2), false, kNow + 200},
+                            {server(3), false, kNow + 200},
+                            {server(4), true, kNow + 200}});
+        QCOMPARE(recorded, (QList<ServerStore::Recorded>{
+                               ServerStore::Recorded::Kept, ServerStore::Recorded::Kept,
+                               ServerStore::Recorded::Dropped, ServerStore::Recorded::NotHeld}));
+        ServerStore::Counts counts;
+        QVERIFY(a->counts(kNow + 150, &counts));
+        QCOMPARE(counts.servers, 2);
+        QCOMPARE(counts.healthy, 1);
+        QCOMPARE(counts.oldestDue, kNow + 200);
     }
 
     void shortListIsEveryServerInRegistrationOrder() {
