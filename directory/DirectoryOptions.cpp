@@ -88,10 +88,19 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("HOST:PORT"), QStringLiteral("0.0.0.0:8000"));
     const QCommandLineOption data(
         QStringLiteral("data"),
-        QStringLiteral("Folder for the list of servers (servers.dat) and the page list.htm, which "
+        QStringLiteral("Folder for the servers (servers.db, unless --store says otherwise) and the "
+                       "page list.htm, which "
                        "another web server may serve from there (default: the current folder; "
                        "made when missing)."),
         QStringLiteral("DIR"), QStringLiteral("."));
+    const QCommandLineOption store(
+        QStringLiteral("store"),
+        QStringLiteral("Where the servers are kept: sqlite:FILE (default sqlite:DATA/servers.db; "
+                       "a servers.dat in the data folder is read into a new file once), or "
+                       "postgresql://[USER[:PASSWORD]@][HOST][:PORT][/DATABASE] for several "
+                       "directory nodes that share one list and its tests (what the URL leaves "
+                       "out comes from PGHOST, PGPORT, PGUSER, PGPASSWORD, PGDATABASE)."),
+        QStringLiteral("STORE"));
     const QCommandLineOption check(
         QStringLiteral("check-seconds"),
         QStringLiteral("Seconds between tests of every listed server (default 300). A server that "
@@ -104,7 +113,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                        "number, such as 1.1.0), served at /index.htm and under their names "
                        "(default: no release)."),
         QStringLiteral("DIR"));
-    parser.addOptions({listen, data, check, release});
+    parser.addOptions({listen, data, store, check, release});
 
     QStringList named = arguments;
     if (!named.isEmpty())
@@ -134,6 +143,17 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     if (folder.isEmpty())
         return failure(QStringLiteral("--data wants a folder"));
     line.options.dataFolder = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+
+    if (parser.isSet(store)) {
+        const std::optional<StoreLocation> location = ParseStoreLocation(parser.value(store));
+        if (!location)
+            return failure(QStringLiteral("--store wants sqlite:FILE or postgresql://…; got '") +
+                           parser.value(store) + QLatin1Char('\''));
+        line.options.store = *location;
+    } else {
+        line.options.store = {
+            StoreLocation::Sqlite, line.options.dataFolder + QStringLiteral("/servers.db"), {}};
+    }
 
     bool number = false;
     const int seconds = parser.value(check).toInt(&number);

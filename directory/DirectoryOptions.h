@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoreLocation.h"
+
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
@@ -10,7 +12,8 @@
 struct DirectoryOptions {
     QHostAddress listenAddress{QHostAddress::AnyIPv4};
     quint16 listenPort = 8000;
-    QString dataFolder; // absolute
+    QString dataFolder;  // absolute
+    StoreLocation store; // by default sqlite:DATA/servers.db
     int checkSeconds = 300;
     QString releaseFolder; // absolute; empty when no release is published
 };

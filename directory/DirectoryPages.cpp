@@ -1,7 +1,6 @@
 #include "DirectoryPages.h"
 
 #include "EntryLines.h"
-#include "ServerRegistry.h"
 
 namespace {
 QString url(const QString& address) {
@@ -44,13 +43,11 @@ HttpReply AddAnswerPage(const AddOutcome& outcome, const QString& address) {
                 QStringLiteral("). Check that the server runs, that its port is open to this "
                                "network, and that it is started on the port you gave (add "
                                "?port=N when it is not 80)."));
-    case AddOutcome::ListFull:
-        return MessagePage(503, QStringLiteral("List full"),
-                           url(address) +
-                               QStringLiteral(" was not listed: the server list is "
-                                              "full (") +
-                               QString::number(ServerRegistry::Capacity) +
-                               QStringLiteral(" servers). Please try again later."));
+    case AddOutcome::NotSaved:
+        return MessagePage(503, QStringLiteral("Not saved"),
+                           url(address) + QStringLiteral(" answered, but the server list could "
+                                                         "not be saved right now. Please try "
+                                                         "again later."));
     case AddOutcome::Busy:
         return MessagePage(503, QStringLiteral("Busy"),
                            url(address) + QStringLiteral(" was not listed: too many servers are "
@@ -61,6 +58,10 @@ HttpReply AddAnswerPage(const AddOutcome& outcome, const QString& address) {
 }
 
 HttpReply DeleteAnswerPage(RemoveOutcome outcome, const QString& address) {
+    if (outcome == RemoveOutcome::NotSaved)
+        return MessagePage(503, QStringLiteral("Not saved"),
+                           url(address) + QStringLiteral(" could not be removed right now. Please "
+                                                         "try again later."));
     if (outcome == RemoveOutcome::Removed)
         return MessagePage(200, QStringLiteral("Removed"),
                            url(address) +
@@ -79,7 +80,7 @@ HttpReply BadPortPage() {
 HttpReply NotFoundPage() {
     return MessagePage(404, QStringLiteral("Not found"),
                        QStringLiteral("This server directory has /list.htm (the server list), "
-                                      "/add.htm and /delete.htm."));
+                                      "/add.htm, /delete.htm and /status."));
 }
 
 HttpReply MethodNotAllowedPage() {

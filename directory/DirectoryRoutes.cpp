@@ -16,6 +16,7 @@ DirectoryRoutes::DirectoryRoutes(DirectoryService& service) : service_(service) 
     add(QStringLiteral("/list.htm"), route(&DirectoryRoutes::listPage));
     add(QStringLiteral("/add.htm"), route(&DirectoryRoutes::addPage));
     add(QStringLiteral("/delete.htm"), route(&DirectoryRoutes::deletePage));
+    add(QStringLiteral("/status"), route(&DirectoryRoutes::statusPage));
 }
 
 void DirectoryRoutes::add(const QString& path, Handler handler) {
@@ -52,4 +53,11 @@ void DirectoryRoutes::deletePage(const RouteRequest& request, const Respond& res
         return respond(BadPortPage());
     const QString address = RegisteredAddress(request.peerIP, query.port);
     respond(DeleteAnswerPage(service_.remove(address), address));
+}
+
+void DirectoryRoutes::statusPage(const RouteRequest&, const Respond& respond) const {
+    HttpReply reply;
+    reply.body = service_.statusText();
+    reply.contentType = "text/plain; charset=utf-8";
+    respond(reply);
 }

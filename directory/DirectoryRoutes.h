@@ -36,6 +36,7 @@ private:
     void listPage(const RouteRequest& request, const Respond& respond) const;
     void addPage(const RouteRequest& request, const Respond& respond) const;
     void deletePage(const RouteRequest& request, const Respond& respond) const;
+    void statusPage(const RouteRequest& request, const Respond& respond) const;
 
     DirectoryService& service_;
     std::vector<std::pair<QString, Handler>> routes_;

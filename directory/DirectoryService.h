@@ -1,12 +1,14 @@
 #pragma once
 
 #include "HealthChecks.h"
-#include "ServerRegistry.h"
+#include "RecentTests.h"
+#include "ServerStore.h"
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -17,48 +19,60 @@ struct AddOutcome {
         Listed,
         AlreadyListed,
         NotReachable, // its test request failed; reason says how
-        ListFull,
-        Busy, // too many tests running at once
+        Busy,         // too many tests running at once, or none could be made here
+        NotSaved,     // it passed, but the store failed
     };
     Kind kind = Listed;
     QString reason;
 };
 
-enum class RemoveOutcome { Removed, NotListed };
+enum class RemoveOutcome { Removed, NotListed, NotSaved };
 
-// The directory itself: the registry of servers, its file servers.dat and the page list.htm in
-// the data folder (rewritten whenever the list changes), the test a server passes to be listed,
-// and the regular tests that drop servers which stopped answering.
+// The directory itself: the servers in their store, the test a server passes to be registered,
+// the regular tests that drop servers which stopped answering, and the page list.htm, built
+// from the store at most once a second (at once after a change here while the list is short)
+// and also written into the data folder when it changes, for another web server to serve.
 class DirectoryService : public QObject {
     Q_OBJECT
 public:
     // Tests of servers asking to be listed that may run at once.
     static constexpr int MaxJoinTests = 32;
 
-    DirectoryService(const QString& dataFolder, int checkSeconds, RequestLog& log,
-                     QObject* parent = nullptr);
+    DirectoryService(ServerStore& store, const QString& dataFolder, int checkSeconds,
+                     RequestLog& log, QObject* parent = nullptr);
 
-    // Loads servers.dat, writes it and list.htm back (so a folder that cannot be written is
-    // found now) and starts the regular tests. False with the reason when the folder fails.
+    // Builds and writes list.htm (so a folder that cannot be written is found now) and starts
+    // the regular tests. The store is open. False with the reason when the folder fails.
     bool start(QString* error);
 
     const QByteArray& listPage() const { return page_; }
+    // The figures of /status, one "name: value" line each, at most a second old.
+    QByteArray statusText();
 
     // Lists the server once it has answered a test request; done gets the outcome, unless
-    // context is deleted first, which abandons the test.
+    // context is deleted first, which abandons the test. An address that failed a test a
+    // moment ago gets that outcome again without a new test.
     void add(const QString& address, QObject* context, std::function<void(AddOutcome)> done);
     RemoveOutcome remove(const QString& address);
 
 private:
-    bool publish(QString* error);
-    QString dataFile(const QString& name) const;
+    bool rebuild(QString* error);
+    QByteArray countStatus();
+    void changed();
 
-    QString dataFolder_;
+    ServerStore& store_;
+    QString listFile_;
+    int checkSeconds_;
     RequestLog& log_;
-    ServerRegistry registry_;
-    QNetworkAccessManager network_;
     HealthChecks checks_;
+    RecentTests recentFailures_;
+    QTimer rebuildTimer_;
     QByteArray template_;
     QByteArray page_;
+    ServerStore::ListCursor cursor_;
+    qsizetype listedCount_ = 0;
+    bool failing_ = false; // the last build failed; said once until it works again
     int joinTests_ = 0;
+    QByteArray status_;
+    QElapsedTimer statusAge_;
 };

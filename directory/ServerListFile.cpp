@@ -1,8 +1,6 @@
 #include "ServerListFile.h"
 
-#include "AtomicFile.h"
 #include "PeerAddress.h"
-#include "ServerRegistry.h"
 
 #include <QFile>
 #include <QSet>
@@ -18,7 +16,7 @@ QStringList LoadServerListFile(const QString& path, int* skipped) {
     int bad = 0;
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
-        while (!file.atEnd() && addresses.size() < ServerRegistry::Capacity) {
+        while (!file.atEnd()) {
             QByteArray line = file.readLine(kMaxLine);
             const bool whole = line.endsWith('\n') || file.atEnd();
             while (!line.endsWith('\n') && !file.atEnd())
@@ -37,11 +35,4 @@ QStringList LoadServerListFile(const QString& path, int* skipped) {
     if (skipped)
         *skipped = bad;
     return addresses;
-}
-
-bool SaveServerListFile(const QString& path, const QStringList& addresses, QString* error) {
-    QByteArray bytes;
-    for (const QString& address : addresses)
-        bytes += address.toUtf8() + '\n';
-    return WriteFileAtomically(path, bytes, error);
 }

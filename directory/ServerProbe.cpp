@@ -1,86 +1,98 @@
 #include "ServerProbe.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QUrl>
+#include "PeerAddress.h"
+
+#include <QNetworkProxy>
 
 namespace {
-// What a server sends before its status is read at most; the rest is never wanted.
-constexpr qint64 kReadBuffer = 64 * 1024;
+// The status line is all that is wanted; a server that sends more before it is no server.
+constexpr qsizetype kMaxStatusLine = 8 * 1024;
 
-QString failureText(QNetworkReply::NetworkError error, const QString& detail) {
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-        return QStringLiteral("the connection was refused");
-    case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("its address could not be found");
-    case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("it closed the connection without an answer");
-    default:
-        return detail;
-    }
+// "HTTP/1.1 200 OK" -> 200; 0 when the line is no status line.
+int statusOf(const QByteArray& line) {
+    if (!line.startsWith("HTTP/1.") || line.size() < 12 || line[8] != ' ')
+        return 0;
+    bool number = false;
+    const int code = line.mid(9, 3).toInt(&number);
+    return number && code >= 100 && code <= 999 ? code : 0;
 }
 } // namespace
 
-ServerProbe::ServerProbe(QNetworkAccessManager& network, const QString& address, QObject* parent)
+ServerProbe::ServerProbe(const QString& address, QObject* parent)
     : QObject(parent), address_(address) {
-    QNetworkRequest request(
-        QUrl(QStringLiteral("http://") + address + QStringLiteral("/files.htm")));
-    // A redirect is no answer of the server that asked to be listed.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("Connection", "close");
-    reply_ = network.get(request);
-    reply_->setReadBufferSize(kReadBuffer);
-    connect(reply_, &QNetworkReply::metaDataChanged, this, &ServerProbe::onMetaData);
-    connect(reply_, &QNetworkReply::finished, this, &ServerProbe::onFinished);
     timeout_.setSingleShot(true);
     connect(&timeout_, &QTimer::timeout, this, [this] {
-        conclude(false, QStringLiteral("it did not answer within ") +
-                            QString::number(TimeoutMs / 1000) + QStringLiteral(" seconds"));
+        conclude(Outcome::Failed, QStringLiteral("it did not answer within ") +
+                                      QString::number(TimeoutMs / 1000) +
+                                      QStringLiteral(" seconds"));
     });
     timeout_.start(TimeoutMs);
+    // Begun from the event loop: a connection that fails at once reports from within
+    // connectToHost(), and the report must reach whoever connected to finished meanwhile.
+    QTimer::singleShot(0, this, &ServerProbe::begin);
 }
 
-ServerProbe::~ServerProbe() {
-    releaseReply();
+void ServerProbe::begin() {
+    const std::optional<PeerAddress> peer = ParsePeerAddress(address_);
+    if (!peer)
+        return conclude(Outcome::Failed, QStringLiteral("it is no server address"));
+    // Servers are tested directly, never through a proxy the environment may name.
+    socket_.setProxy(QNetworkProxy::NoProxy);
+    socket_.setReadBufferSize(kMaxStatusLine);
+    connect(&socket_, &QTcpSocket::connected, this, &ServerProbe::onConnected);
+    connect(&socket_, &QTcpSocket::readyRead, this, &ServerProbe::onReadyRead);
+    connect(&socket_, &QTcpSocket::errorOccurred, this, &ServerProbe::onError);
+    socket_.connectToHost(peer->host, peer->port);
 }
 
-void ServerProbe::releaseReply() {
-    if (!reply_)
+void ServerProbe::onConnected() {
+    socket_.write("GET /files.htm HTTP/1.1\r\nHost: " + address_.toLatin1() +
+                  "\r\nUser-Agent: tavlo-directory\r\nConnection: close\r\n\r\n");
+}
+
+void ServerProbe::onReadyRead() {
+    head_ += socket_.read(kMaxStatusLine - head_.size());
+    const qsizetype end = head_.indexOf('\n');
+    if (end < 0 && head_.size() < kMaxStatusLine)
         return;
-    QNetworkReply* reply = reply_;
-    reply_.clear();
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
-}
-
-void ServerProbe::onMetaData() {
-    const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return;
-    const int code = status.toInt();
+    const int code = statusOf(head_.left(end).trimmed());
     if (code >= 200 && code <= 299)
-        conclude(true, {});
+        conclude(Outcome::Answered, {});
+    else if (code != 0)
+        conclude(Outcome::Failed,
+                 QStringLiteral("it answered with status ") + QString::number(code));
     else
-        conclude(false, QStringLiteral("it answered with status ") + QString::number(code));
+        conclude(Outcome::Failed, QStringLiteral("it sent no HTTP answer"));
 }
 
-void ServerProbe::onFinished() {
-    if (reply_->error() == QNetworkReply::NoError) {
-        onMetaData();
-        if (reply_) // finished without a status line
-            conclude(false, QStringLiteral("it sent no HTTP answer"));
-        return;
+void ServerProbe::onError(QAbstractSocket::SocketError error) {
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return conclude(Outcome::Failed, QStringLiteral("the connection was refused"));
+    case QAbstractSocket::HostNotFoundError:
+        return conclude(Outcome::Failed, QStringLiteral("its address could not be found"));
+    case QAbstractSocket::RemoteHostClosedError:
+        return conclude(Outcome::Failed,
+                        head_.isEmpty()
+                            ? QStringLiteral("it closed the connection without an answer")
+                            : QStringLiteral("it sent no HTTP answer"));
+    case QAbstractSocket::SocketResourceError:
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return conclude(Outcome::LocalFailure,
+                        QStringLiteral("this directory is short of resources for tests (") +
+                            socket_.errorString() + QLatin1Char(')'));
+    default:
+        return conclude(Outcome::Failed, socket_.errorString());
     }
-    conclude(false, failureText(reply_->error(), reply_->errorString()));
 }
 
-void ServerProbe::conclude(bool answered, const QString& reason) {
+void ServerProbe::conclude(Outcome outcome, const QString& reason) {
+    if (concluded_)
+        return;
+    concluded_ = true;
     timeout_.stop();
-    releaseReply();
-    emit finished(answered, reason);
+    socket_.disconnect(this);
+    socket_.abort(); // the descriptor goes now, not with a later deletion
+    emit finished(outcome, reason);
     deleteLater();
 }

@@ -4,9 +4,14 @@
 #include "DirectoryService.h"
 #include "ReleaseRoutes.h"
 #include "RequestLog.h"
+#include "SqliteServerStore.h"
+#include "StoreLocation.h"
 #include "TerminationSignals.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QSysInfo>
 
 #include <cstdio>
 
@@ -50,7 +55,24 @@ int main(int argc, char** argv) {
     QObject::connect(&stop, &TerminationSignals::received, &app, &QCoreApplication::quit);
 
     RequestLog log;
-    DirectoryService service(options.dataFolder, options.checkSeconds, log);
+    if (!QDir().mkpath(options.dataFolder))
+        return fail(options.dataFolder + QStringLiteral(": the folder cannot be made"));
+    // A name of its own in the store's claims, so nodes sharing one store tell theirs apart.
+    const QString node = QSysInfo::machineHostName().left(40) + QLatin1Char('-') +
+                         QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
+                         QString::number(QRandomGenerator::system()->generate(), 16);
+    const std::unique_ptr<ServerStore> store =
+        MakeServerStore(options.store, options.dataFolder, node);
+    if (!store->open())
+        return fail(QStringLiteral("cannot open the store ") + store->description() +
+                    QStringLiteral(": ") + store->lastError());
+    if (auto* sqlite = dynamic_cast<SqliteServerStore*>(store.get());
+        sqlite && (sqlite->imported() > 0 || sqlite->skipped() > 0))
+        log.note(QStringLiteral("read ") + QString::number(sqlite->imported()) +
+                 QStringLiteral(" servers from servers.dat into the store, skipped ") +
+                 QString::number(sqlite->skipped()) +
+                 QStringLiteral(" lines that are no server address or repeat one"));
+    DirectoryService service(*store, options.dataFolder, options.checkSeconds, log);
     QString error;
     if (!service.start(&error))
         return fail(error);
@@ -64,8 +86,9 @@ int main(int argc, char** argv) {
 
     log.note(QStringLiteral("listening on ") +
              ListenAddressText(options.listenAddress, http.port()) + QStringLiteral(", data in ") +
-             options.dataFolder + QStringLiteral(", servers tested every ") +
-             QString::number(options.checkSeconds) + QStringLiteral(" s") +
+             options.dataFolder + QStringLiteral(", servers in ") + store->description() +
+             QStringLiteral(", tested every ") + QString::number(options.checkSeconds) +
+             QStringLiteral(" s") +
              (options.releaseFolder.isEmpty()
                   ? QString()
                   : QStringLiteral(", release from ") + options.releaseFolder));

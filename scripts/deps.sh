@@ -5,12 +5,14 @@
 #   scripts/deps.sh --test   that, plus the tools the tests and benchmarks use
 set -euo pipefail
 
-# Build and run: compiler, Qt, OpenSSL's libcrypto (signed updates), setcap (low ports), the
-# MIME database (content types of answers).
-PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev libcap2-bin shared-mime-info"
+# Build and run: compiler, Qt (with the SQLite and PostgreSQL drivers of the directory's store),
+# OpenSSL's libcrypto (signed updates), setcap (low ports), the MIME database (content types of
+# answers).
+PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev libcap2-bin shared-mime-info libqt6sql6-sqlite libqt6sql6-psql"
 # Tests and benchmarks: sanitizer runtime and fuzzing (clang), formatting, real clients and a
-# reference server, a virtual screen, a browser, picture tools and fonts for screenshots.
-TEST_PACKAGES="clang libclang-rt-14-dev clang-format curl python3 apache2-utils wrk nginx-light xvfb xauth imagemagick chromium fonts-dejavu-core openssl"
+# reference server, a virtual screen, a browser, picture tools and fonts for screenshots, and
+# PostgreSQL for the directory's shared store (tests start private clusters of their own).
+TEST_PACKAGES="clang libclang-rt-14-dev clang-format curl python3 apache2-utils wrk nginx-light xvfb xauth imagemagick chromium fonts-dejavu-core openssl postgresql"
 
 if [ "${1:-}" = "--test" ]; then
     PACKAGES="$PACKAGES $TEST_PACKAGES"

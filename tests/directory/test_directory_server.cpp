@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -38,10 +39,6 @@ QStringList entriesOf(const QByteArray& page) {
             addresses.append(ExtractServerAddress(line).value_or(QStringLiteral("(unreadable)")));
     }
     return addresses;
-}
-
-QStringList fileLines(const QString& path) {
-    return QString::fromUtf8(readFileBytes(path)).split(u'\n', Qt::SkipEmptyParts);
 }
 
 QByteArray pageFor(quint16 port) {
@@ -127,13 +124,11 @@ private slots:
         HttpFixtureServer live;
         live.setBody(QStringLiteral("/files.htm"), "<html></html>");
         QCOMPARE(get("/add.htm" + pageFor(live.port())).status, 200);
-        QVERIFY(fileLines(data_.file(QStringLiteral("servers.dat"))).contains(live.address()));
 
         Reply reply = get("/delete.htm" + pageFor(live.port()));
         QCOMPARE(reply.status, 200);
         QVERIFY(reply.body.contains("has been removed from the server list"));
         QCOMPARE(listed(), QStringList());
-        QCOMPARE(fileLines(data_.file(QStringLiteral("servers.dat"))), QStringList());
         QCOMPARE(entriesOf(readFileBytes(data_.file(QStringLiteral("list.htm")))), QStringList());
 
         reply = get("/delete.htm" + pageFor(live.port()));
@@ -154,7 +149,7 @@ private slots:
         QTest::newRow("port 80 is the plain address")
             << getRequest("/delete.htm?port=80") << 200
             << QByteArray("http://127.0.0.1 was not in the server list");
-        const QByteArray pages = "/list.htm (the server list), /add.htm and /delete.htm";
+        const QByteArray pages = "/list.htm (the server list), /add.htm, /delete.htm and /status";
         QTest::newRow("other page") << getRequest("/files.htm") << 404 << pages;
         QTest::newRow("below a page") << getRequest("/list.htm/x") << 404 << pages;
         QTest::newRow("a folder") << getRequest("/data/") << 404 << pages;
@@ -212,7 +207,6 @@ private slots:
         QVERIFY(isProperAnswer(page));
         QCOMPARE(entriesOf(page.body), order);
         QCOMPARE(readFileBytes(data_.file(QStringLiteral("list.htm"))), page.body);
-        QCOMPARE(fileLines(data_.file(QStringLiteral("servers.dat"))), order);
 
         const Reply head = parseReply(
             rawExchange(directory_->port(), "HEAD /list.htm HTTP/1.1\r\nHost: x\r\n\r\n"));
@@ -243,7 +237,7 @@ private slots:
         QVERIFY(tests() >= failing + 2);
         QVERIFY(directory_->output().contains(QByteArray("dropped " + server.address().toLatin1() +
                                                          " after 2 failed tests in a row")));
-        QCOMPARE(fileLines(data_.file(QStringLiteral("servers.dat"))), QStringList());
+        QCOMPARE(entriesOf(readFileBytes(data_.file(QStringLiteral("list.htm")))), QStringList());
     }
 
     void readsABrowserRequestArrivingInPieces() {
@@ -319,7 +313,6 @@ private slots:
             QCOMPARE(first.stop(SIGTERM), 0);
             QVERIFY(first.output().contains("stopped"));
         }
-        QCOMPARE(fileLines(data.file(QStringLiteral("servers.dat"))), order);
         QCOMPARE(entriesOf(readFileBytes(data.file(QStringLiteral("list.htm")))), order);
 
         DirectoryProcess second(data.path(), QStringLiteral("127.0.0.1"));
@@ -329,30 +322,48 @@ private slots:
         QCOMPARE(second.stop(SIGINT), 0);
     }
 
-    // A list at its limit, read from a servers.dat with more lines than that, some of them no
-    // address or a repeat; tests far apart, so nothing is dropped meanwhile.
-    void holdsAtMost199Servers() {
+    // The servers.dat of an earlier version, with more servers than a list shows and some lines
+    // that are no address or repeat one: read into the store once and left as it was. Tests far
+    // apart, so nothing is dropped meanwhile.
+    void importsAnOldServerListOnceAndListsAtMost199() {
         TempFolder data;
         QByteArray stored = "../../etc/passwd\n127.0.0.1:1\n";
-        for (int port = 1; port <= 250; ++port)
+        QStringList all;
+        for (int port = 1; port <= 250; ++port) {
             stored += "127.0.0.1:" + QByteArray::number(port) + '\n';
+            all.append(QStringLiteral("127.0.0.1:") + QString::number(port));
+        }
         data.write(QStringLiteral("servers.dat"), stored);
-        DirectoryProcess full(data.path(), QStringLiteral("127.0.0.1"), QStringLiteral("3600"));
-        QVERIFY(full.start());
-        QVERIFY(full.output().contains("skipped 2 lines of servers.dat"));
-        const QStringList entries =
-            entriesOf(parseReply(rawExchange(full.port(), getRequest("/list.htm"))).body);
-        QCOMPARE(entries.size(), 199);
-        QCOMPARE(entries.constFirst(), QStringLiteral("127.0.0.1:1"));
-        QCOMPARE(entries.constLast(), QStringLiteral("127.0.0.1:199"));
+        const auto status = [](DirectoryProcess& directory) {
+            return parseReply(rawExchange(directory.port(), getRequest("/status"))).body;
+        };
+        {
+            DirectoryProcess first(data.path(), QStringLiteral("127.0.0.1"),
+                                   QStringLiteral("3600"));
+            QVERIFY(first.start());
+            QVERIFY(first.output().contains("read 250 servers from servers.dat into the store, "
+                                            "skipped 2 lines"));
+            const QStringList entries =
+                entriesOf(parseReply(rawExchange(first.port(), getRequest("/list.htm"))).body);
+            QCOMPARE(entries.size(), 199);
+            QCOMPARE(QSet<QString>(entries.begin(), entries.end()).size(), 199);
+            for (const QString& entry : entries)
+                QVERIFY(all.contains(entry));
 
-        HttpFixtureServer live;
-        live.setBody(QStringLiteral("/files.htm"), "<html></html>");
-        const Reply reply =
-            parseReply(rawExchange(full.port(), getRequest("/add.htm" + pageFor(live.port()))));
-        QCOMPARE(reply.status, 503);
-        QVERIFY(reply.body.contains("the server list is full (199 servers)"));
-        QCOMPARE(full.stop(SIGTERM), 0);
+            HttpFixtureServer live;
+            live.setBody(QStringLiteral("/files.htm"), "<html></html>");
+            const Reply reply = parseReply(
+                rawExchange(first.port(), getRequest("/add.htm" + pageFor(live.port()))));
+            QCOMPARE(reply.status, 200);
+            QVERIFY2(status(first).contains("servers: 251\n"), status(first).constData());
+            QCOMPARE(first.stop(SIGTERM), 0);
+        }
+        QCOMPARE(readFileBytes(data.file(QStringLiteral("servers.dat"))), stored);
+        DirectoryProcess second(data.path(), QStringLiteral("127.0.0.1"), QStringLiteral("3600"));
+        QVERIFY(second.start());
+        QVERIFY(!second.output().contains("from servers.dat"));
+        QVERIFY(status(second).contains("servers: 251\n"));
+        QCOMPARE(second.stop(SIGTERM), 0);
     }
 
     void commandLine_data() {
@@ -380,6 +391,14 @@ private slots:
             << QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                            QStringLiteral("--data"), QStringLiteral(TAVLO_DIRECTORY_PROGRAM)}
             << 1 << QByteArray("cannot be made");
+        QTest::newRow("store of no kind")
+            << QStringList{QStringLiteral("--store"), QStringLiteral("mysql://x/y")} << 2
+            << QByteArray("--store wants sqlite:FILE or postgresql://");
+        QTest::newRow("store that cannot be opened")
+            << QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                           QStringLiteral("--store"),
+                           QStringLiteral("postgresql://nobody:secret@127.0.0.1:FREE/x")}
+            << 1 << QByteArray("cannot open the store postgresql://nobody@127.0.0.1:");
         QTest::newRow("port taken")
             << QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:PORT")} << 1
             << QByteArray("cannot listen on 127.0.0.1:");
@@ -390,6 +409,7 @@ private slots:
         QFETCH(QByteArray, says);
         TempFolder data;
         arguments.replaceInStrings(QStringLiteral("PORT"), QString::number(directory_->port()));
+        arguments.replaceInStrings(QStringLiteral("FREE"), QString::number(freeTcpPort()));
         QProcess process;
         process.setWorkingDirectory(data.path());
         process.start(QStringLiteral(TAVLO_DIRECTORY_PROGRAM), arguments);
@@ -398,6 +418,7 @@ private slots:
         QCOMPARE(process.exitCode(), exitCode);
         const QByteArray output = process.readAllStandardOutput() + process.readAllStandardError();
         QVERIFY2(output.contains(says), output.constData());
+        QVERIFY(!output.contains("secret"));
     }
 };
 

@@ -25,6 +25,9 @@ public:
 
     // Options given after the usual ones (e.g. --release DIR).
     void setExtraArguments(QStringList arguments) { extra_ = std::move(arguments); }
+    void setEnvironment(const QProcessEnvironment& environment) {
+        process_.setProcessEnvironment(environment);
+    }
 
     // Starts the program and waits until it says it listens.
     bool start() {
@@ -57,6 +60,7 @@ public:
         return process_.state() == QProcess::NotRunning ? process_.exitCode() : -1;
     }
     quint16 port() const { return port_; }
+    qint64 processId() const { return process_.processId(); }
     QString address() const { return host_ + u':' + QString::number(port_); }
     QByteArray output() {
         output_ += process_.readAllStandardOutput();

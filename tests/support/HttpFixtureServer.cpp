@@ -33,6 +33,8 @@ void HttpFixtureServer::answer(QTcpSocket* socket) {
     buffers_.remove(socket);
     const QString path = requestLine.size() > 1 ? QString::fromLatin1(requestLine[1]) : QString();
     requests_.append(path);
+    if (silent_)
+        return;
     const Response response = routes_.value(path, Response{404, "not found", false});
     const qsizetype announced = response.body.size() + (response.cutShort ? 100 : 0);
     socket->write("HTTP/1.1 " + QByteArray::number(response.status) + " X\r\nContent-Length: " +

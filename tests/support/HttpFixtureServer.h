@@ -26,6 +26,8 @@ public:
     void setBody(const QString& path, const QByteArray& body) {
         routes_[path] = {200, body, false};
     }
+    // Silent: requests are read and counted but never answered, connections held open.
+    void setSilent(bool silent) { silent_ = silent; }
     // Request paths received, in order.
     const QList<QString>& requests() const { return requests_; }
 
@@ -36,4 +38,5 @@ private:
     QHash<QString, Response> routes_;
     QList<QString> requests_;
     QHash<QTcpSocket*, QByteArray> buffers_;
+    bool silent_ = false;
 };
