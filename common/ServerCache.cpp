@@ -1,13 +1,9 @@
 #include "ServerCache.h"
 
-#include <QDir>
-
-QString ServerCacheFolder(const QString& programFolder) {
-    return programFolder + QStringLiteral("/servers");
+QString ServerCacheFolder(const ProgramFolders& folders) {
+    return folders.written(QStringLiteral("servers"));
 }
 
-QString ServerCacheFile(const QString& programFolder, const QString& address) {
-    const QString folder = ServerCacheFolder(programFolder);
-    QDir().mkpath(folder);
-    return folder + QLatin1Char('/') + address + QStringLiteral(".dat");
+QString ServerCacheFile(const ProgramFolders& folders, const QString& address) {
+    return folders.written(QStringLiteral("servers/") + address + QStringLiteral(".dat"));
 }

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     TerminationSignals termination;
     WidgetInteraction interaction;
     WidgetStartupWindows windows(interaction, QDir::homePath());
-    ServerStartup startup(QCoreApplication::applicationDirPath(), interaction, windows);
+    ServerStartup startup(ProgramFolders::forThisProgram(), interaction, windows);
     // A termination signal ends the run as closing the main window does, while starting too.
     QObject::connect(&termination, &TerminationSignals::received, &startup,
                      &ServerStartup::requestEnd);

@@ -5,7 +5,7 @@
 // IsVisibleType for every name it lists, which also registers a type met for the first time.
 //
 //   FileTypes types;
-//   types.load(programFolder + "/filetypes.dat");   // throws with more than 100 types
+//   types.load(folders.written("filetypes.dat"));   // throws with more than 100 types
 //   if (types.IsVisibleType("SONG.MP3")) ...
 //   types.save(path);                               // the hide/unhide window, on OK
 

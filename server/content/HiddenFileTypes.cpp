@@ -36,6 +36,6 @@ void HiddenTypesChoice::apply(ServerEngine& engine) {
             row.flag = FileTypes::Shown;
         known.row(number) = row;
     }
-    known.save(engine.programFile(QStringLiteral("filetypes.dat")));
+    known.save(engine.folders().written(QStringLiteral("filetypes.dat")));
     engine.content().ReloadShareFolder();
 }

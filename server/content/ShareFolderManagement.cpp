@@ -74,7 +74,7 @@ void ChangeShareFolder(ServerEngine& engine, const QString& folder) {
     engine.settings().setValue(QStringLiteral("dir"), engine.shareFolder());
     const QString blank = engine.shareFile(QStringLiteral("files_blank.htm"));
     if (!QFileInfo::exists(blank))
-        QFile::copy(engine.programFile(QStringLiteral("files_blank.htm")), blank);
+        QFile::copy(engine.folders().editableTemplate(QStringLiteral("files_blank.htm")), blank);
     SiteContent& site = engine.content();
     site.ResetFilesPage();
     site.ReloadShareFolder();

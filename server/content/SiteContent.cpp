@@ -14,7 +14,7 @@ SiteContent::SiteContent(ServerEngine& engine, QObject* parent)
 SiteContent::~SiteContent() = default;
 
 void SiteContent::loadFileTypes() {
-    fileTypes_.load(engine_.programFile(QStringLiteral("filetypes.dat")));
+    fileTypes_.load(engine_.folders().written(QStringLiteral("filetypes.dat")));
 }
 
 void SiteContent::ReloadShareFolder() {

@@ -9,7 +9,7 @@ BanListEditor::BanListEditor(ServerEngine& engine)
     : engine_(engine), entries_(BanList::load(path())) {}
 
 QString BanListEditor::path() const {
-    return engine_.programFile(QStringLiteral("banlist.dat"));
+    return engine_.folders().written(QStringLiteral("banlist.dat"));
 }
 
 bool BanListEditor::add() {

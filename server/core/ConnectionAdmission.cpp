@@ -25,7 +25,7 @@ ConnectionAdmission::ConnectionAdmission(ServerEngine& engine, ServedContent& co
 }
 
 void ConnectionAdmission::loadBanList() {
-    banList_ = BanList::load(engine_.programFile(QStringLiteral("banlist.dat")));
+    banList_ = BanList::load(engine_.folders().written(QStringLiteral("banlist.dat")));
 }
 
 void ConnectionAdmission::onConnectionRequest(qintptr requestId) {

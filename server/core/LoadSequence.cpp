@@ -46,7 +46,7 @@ void copyReplacing(const QString& from, const QString& to) {
 }
 
 QString readAgreement(const ServerEngine& engine) {
-    QFile file(engine.programFile(QStringLiteral("eula.txt")));
+    QFile file(engine.folders().shipped(QStringLiteral("eula.txt")));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());
@@ -59,7 +59,7 @@ bool askShareFolder(ServerEngine& engine, StartupWindows& windows) {
     stopIfEnded(engine);
     if (!accepted)
         return false;
-    engine.interaction().openDocument(engine.programFile(QStringLiteral("help.htm")));
+    engine.interaction().openDocument(engine.folders().shipped(QStringLiteral("help.htm")));
     for (;;) {
         std::optional<QString> chosen = windows.chooseShareFolder();
         stopIfEnded(engine);
@@ -71,11 +71,14 @@ bool askShareFolder(ServerEngine& engine, StartupWindows& windows) {
         stopIfEnded(engine);
     }
     engine.settings().setValue(QStringLiteral("dir"), engine.shareFolder());
-    // Templates copied into the new share folder, in this order.
-    static const char* const order[] = {"files.htm",    "files_blank.htm", "index.htm",
-                                        "notfound.htm", "full.htm",        "help.htm"};
-    for (const char* name : order)
-        copyReplacing(engine.programFile(text(name)), engine.shareFile(text(name)));
+    // Templates copied into the new share folder, in this order; the user's own copies of the
+    // page templates where there are any.
+    static const char* const pages[] = {"files.htm", "files_blank.htm", "index.htm", "notfound.htm",
+                                        "full.htm"};
+    for (const char* name : pages)
+        copyReplacing(engine.folders().editableTemplate(text(name)), engine.shareFile(text(name)));
+    copyReplacing(engine.folders().shipped(QStringLiteral("help.htm")),
+                  engine.shareFile(QStringLiteral("help.htm")));
     return true;
 }
 

@@ -6,16 +6,12 @@
 
 #include <stdexcept>
 
-ServerEngine::ServerEngine(QString programFolder, UserInteraction& interaction, QObject* parent)
-    : QObject(parent), programFolder_(std::move(programFolder)), interaction_(interaction),
-      logs_(programFolder_), content_(std::make_unique<SiteContent>(*this)) {}
+ServerEngine::ServerEngine(ProgramFolders folders, UserInteraction& interaction, QObject* parent)
+    : QObject(parent), folders_(std::move(folders)), interaction_(interaction), logs_(folders_),
+      content_(std::make_unique<SiteContent>(*this)) {}
 
 ServerEngine::~ServerEngine() {
     shutdown();
-}
-
-QString ServerEngine::programFile(const QString& name) const {
-    return programFolder_ + QLatin1Char('/') + name;
 }
 
 QString ServerEngine::shareFile(const QString& name) const {

@@ -3,6 +3,7 @@
 #include "ActivitySink.h"
 #include "AppSettings.h"
 #include "EventSocket.h"
+#include "ProgramFolders.h"
 #include "ServerLogs.h"
 #include "SkinSelection.h"
 
@@ -21,12 +22,11 @@ class UserInteraction;
 class ServerEngine : public QObject {
     Q_OBJECT
 public:
-    ServerEngine(QString programFolder, UserInteraction& interaction, QObject* parent = nullptr);
+    ServerEngine(ProgramFolders folders, UserInteraction& interaction, QObject* parent = nullptr);
     ~ServerEngine() override;
 
-    QString programFolder() const { return programFolder_; }
-    // Path of a file of the program folder.
-    QString programFile(const QString& name) const;
+    // Where the program's shipped and written files lie.
+    const ProgramFolders& folders() const { return folders_; }
     // Path of a file of the share folder.
     QString shareFile(const QString& name) const;
 
@@ -84,7 +84,7 @@ signals:
     void uploadingAllowedChanged(bool on);
 
 private:
-    QString programFolder_;
+    ProgramFolders folders_;
     UserInteraction& interaction_;
     AppSettings settings_;
     SkinSelection skins_{settings_};

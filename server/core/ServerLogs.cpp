@@ -20,7 +20,9 @@ QString systemReason(const QString& path) {
 }
 } // namespace
 
-ServerLogs::ServerLogs(QString programFolder) : programFolder_(std::move(programFolder)) {
+ServerLogs::ServerLogs(const ProgramFolders& folders)
+    : serverLogPath_(folders.written(QStringLiteral("serverlog.dat"))),
+      downloadLogPath_(folders.written(QStringLiteral("downloadlog.dat"))) {
     serverFlush_.setSingleShot(true);
     serverFlush_.setInterval(0);
     QObject::connect(&serverFlush_, &QTimer::timeout, [this] { flushServerLog(); });
@@ -28,14 +30,6 @@ ServerLogs::ServerLogs(QString programFolder) : programFolder_(std::move(program
 
 ServerLogs::~ServerLogs() {
     flushServerLog();
-}
-
-QString ServerLogs::serverLogPath() const {
-    return programFolder_ + QStringLiteral("/serverlog.dat");
-}
-
-QString ServerLogs::downloadLogPath() const {
-    return programFolder_ + QStringLiteral("/downloadlog.dat");
 }
 
 bool ServerLogs::open() {

@@ -1,20 +1,21 @@
 #pragma once
 
 #include "DataFile.h"
+#include "ProgramFolders.h"
 
 #include <QString>
 #include <QTimer>
 
 #include <memory>
 
-// serverlog.dat and downloadlog.dat in the program folder: opened for appending at start-up and
-// kept open for the whole run. Download log lines reach the disk as they are written. Server log
-// lines are gathered and handed to the system in one write: when flushServerLog() is called
-// (before a connection is answered or closed, so nothing a client has seen is missing from the
-// log) and in any case on the event loop's next turn.
+// serverlog.dat and downloadlog.dat among the program's written files: opened for appending at
+// start-up and kept open for the whole run. Download log lines reach the disk as they are written.
+// Server log lines are gathered and handed to the system in one write: when flushServerLog() is
+// called (before a connection is answered or closed, so nothing a client has seen is missing from
+// the log) and in any case on the event loop's next turn.
 class ServerLogs {
 public:
-    explicit ServerLogs(QString programFolder);
+    explicit ServerLogs(const ProgramFolders& folders);
     ~ServerLogs();
 
     // Opens (creating when missing) both logs; false when either cannot be opened.
@@ -32,8 +33,8 @@ public:
     // Hands the gathered server log lines to the system; false when that failed.
     bool flushServerLog();
 
-    QString serverLogPath() const;
-    QString downloadLogPath() const;
+    QString serverLogPath() const { return serverLogPath_; }
+    QString downloadLogPath() const { return downloadLogPath_; }
 
     enum class Log { Server, Download };
     // The whole file of the log as it stands: its append handle is closed first, so every line
@@ -46,7 +47,8 @@ private:
     std::unique_ptr<DataFile>& handle(Log log) { return log == Log::Server ? server_ : download_; }
     std::unique_ptr<DataFile> openLog(const QString& path);
 
-    QString programFolder_;
+    QString serverLogPath_;
+    QString downloadLogPath_;
     QByteArray pendingServer_; // server log lines not yet written
     bool serverFailed_ = false;
     QTimer serverFlush_;

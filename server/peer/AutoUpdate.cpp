@@ -9,7 +9,6 @@
 #include "core/ProgramVersion.h"
 #include "peer/UpdateSignature.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -49,8 +48,8 @@ bool isNewer(const QByteArray& build, const QString& own) {
 }
 } // namespace UpdateRules
 
-AutoUpdate::AutoUpdate(QString programFolder, UserInteraction& interaction)
-    : programFolder_(std::move(programFolder)), interaction_(interaction),
+AutoUpdate::AutoUpdate(ProgramFolders folders, UserInteraction& interaction)
+    : folders_(std::move(folders)), interaction_(interaction),
       directoryAddress_(DirectoryServerAddress()) {}
 
 QString AutoUpdate::ownVersion() {
@@ -61,19 +60,19 @@ QString AutoUpdate::url(const char* name) const {
     return QStringLiteral("http://") + directoryAddress_ + QLatin1Char('/') + text(name);
 }
 
-QString AutoUpdate::programFile(const char* name) const {
-    return QDir(programFolder_).filePath(text(name));
+QString AutoUpdate::fetchedFile(const char* name) const {
+    return folders_.written(text(name));
 }
 
 AutoUpdate::Outcome AutoUpdate::run() {
     const bool fetched =
-        DownloadUrlToFile(url("index.htm"), programFile(kPage), PageTimeoutMs, MaxPageBytes);
+        DownloadUrlToFile(url("index.htm"), fetchedFile(kPage), PageTimeoutMs, MaxPageBytes);
     WaitSeconds(2);
     if (!fetched)
         return Outcome::Continue; // a directory that does not answer is no news
 
     const std::unique_ptr<DataFile> page =
-        OpenDataFile(programFile(kPage), FileOpenMode::ReadLines);
+        OpenDataFile(fetchedFile(kPage), FileOpenMode::ReadLines);
     if (!page) {
         interaction_.message(text(UpdateTexts::NoConnection));
         return Outcome::Continue;
@@ -89,8 +88,8 @@ AutoUpdate::Outcome AutoUpdate::run() {
 }
 
 AutoUpdate::Outcome AutoUpdate::fetchAndStart() {
-    const QString installer = programFile(kInstaller);
-    const QString signature = programFile(kSignature);
+    const QString installer = fetchedFile(kInstaller);
+    const QString signature = fetchedFile(kSignature);
     bool fetched = DownloadUrlToFile(url(kInstaller), installer, InstallerTimeoutMs,
                                      UpdateSignature::MaxInstallerBytes);
     // A replaced file keeps the permissions of the one before: nothing fetched is executable
@@ -100,13 +99,14 @@ AutoUpdate::Outcome AutoUpdate::fetchAndStart() {
     fetched = fetched && DownloadUrlToFile(url(kSignature), signature, PageTimeoutMs,
                                            UpdateSignature::SignatureBytes);
     WaitSeconds(2);
-    if (!fetched || !UpdateSignature::verify(installer, signature, programFile(kPublicKey))) {
+    if (!fetched ||
+        !UpdateSignature::verify(installer, signature, folders_.shipped(text(kPublicKey)))) {
         interaction_.message(text(UpdateTexts::CouldNotUpdate));
         return Outcome::Continue;
     }
 
     if (!QFile::setPermissions(installer, QFile::permissions(installer) | kExecutable) ||
-        !QProcess::startDetached(installer, {}, programFolder_)) {
+        !QProcess::startDetached(installer, {}, folders_.installFolder())) {
         interaction_.message(text(UpdateTexts::NoConnection));
         return Outcome::Continue;
     }

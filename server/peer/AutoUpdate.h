@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProgramFolders.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -47,7 +49,7 @@ public:
     static constexpr qint64 MaxPageBytes = 32 * 1024 * 1024;
     static constexpr int InstallerTimeoutMs = 10 * 60 * 1000;
 
-    AutoUpdate(QString programFolder, UserInteraction& interaction);
+    AutoUpdate(ProgramFolders folders, UserInteraction& interaction);
 
     // The directory asked; the one the program was built with unless changed (tests).
     QString directoryServerAddress() const { return directoryAddress_; }
@@ -61,9 +63,9 @@ public:
 private:
     Outcome fetchAndStart();
     QString url(const char* name) const;
-    QString programFile(const char* name) const;
+    QString fetchedFile(const char* name) const;
 
-    QString programFolder_;
+    ProgramFolders folders_;
     UserInteraction& interaction_;
     QString directoryAddress_;
 };

@@ -31,7 +31,7 @@ QString DirectoryClient::pageUrl(const char* page) const {
 
 void DirectoryClient::LoadServerList(TransferControls& controls) {
     controls.appendTransferLine(text("Getting server list from main server..."));
-    const QString cache = engine_.programFile(QStringLiteral("ips.dat"));
+    const QString cache = engine_.folders().written(QStringLiteral("ips.dat"));
     if (!DownloadUrlToFile(pageUrl("list.htm"), cache, kFetchTimeoutMs, MaxListBytes)) {
         controls.appendTransferLine(
             text("Server list retrieval unsuccessful...please try again later."));
@@ -90,7 +90,7 @@ void DirectoryClient::LoadRemoteFileList(TransferControls& controls) {
     controls.clearRemoteFiles();
     const QString address = controls.chosenServer();
     const QString cache =
-        address.isEmpty() ? QString() : ServerCacheFile(engine_.programFolder(), address);
+        address.isEmpty() ? QString() : ServerCacheFile(engine_.folders(), address);
     if (!address.isEmpty()) {
         if (!probeServer(address)) {
             controls.appendTransferLine(QStringLiteral("Could not connect to ") + address +

@@ -5,9 +5,9 @@ class QMenu;
 class QString;
 class UserInteraction;
 
-// Starts the search tool, the program `search` beside the server's own executable, as a new
-// process without waiting for it. When it is missing or cannot be started, a message says so.
-void StartSearchTool(UserInteraction& ui, const QString& programFolder);
+// Starts the search tool (the program `search` of the installation) as a new process without
+// waiting for it. When it is missing or cannot be started, a message says so.
+void StartSearchTool(UserInteraction& ui, const QString& program);
 
-// Adds "Search" (mSearch) to a menu; choosing it starts the search tool.
-QAction* addSearchItem(QMenu* menu, UserInteraction& ui, const QString& programFolder);
+// Adds "Search" (mSearch) to a menu; choosing it starts the search tool at that path.
+QAction* addSearchItem(QMenu* menu, UserInteraction& ui, const QString& program);

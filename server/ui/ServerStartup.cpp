@@ -8,17 +8,17 @@
 #include <QAction>
 #include <QCoreApplication>
 
-ServerStartup::ServerStartup(QString programFolder, UserInteraction& interaction,
+ServerStartup::ServerStartup(ProgramFolders folders, UserInteraction& interaction,
                              StartupWindows& windows, QObject* parent)
-    : QObject(parent), interaction_(interaction), engine_(std::move(programFolder), interaction),
-      autoUpdate_(engine_.programFolder(), interaction), windows_(windows) {}
+    : QObject(parent), interaction_(interaction), engine_(std::move(folders), interaction),
+      autoUpdate_(engine_.folders(), interaction), windows_(windows) {}
 
 ServerStartup::~ServerStartup() {
     engine_.setActivitySink(nullptr);
 }
 
 LoadResult ServerStartup::start(int splashSeconds) {
-    frmSplash::showFor(engine_.programFile(QStringLiteral("splash.jpg")), splashSeconds);
+    frmSplash::showFor(engine_.folders().shipped(QStringLiteral("splash.jpg")), splashSeconds);
     if (endRequested())
         return LoadResult::Ended;
 

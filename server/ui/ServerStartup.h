@@ -17,7 +17,7 @@ class frmMain;
 class ServerStartup : public QObject {
     Q_OBJECT
 public:
-    ServerStartup(QString programFolder, UserInteraction& interaction, StartupWindows& windows,
+    ServerStartup(ProgramFolders folders, UserInteraction& interaction, StartupWindows& windows,
                   QObject* parent = nullptr);
     ~ServerStartup() override;
 

@@ -54,8 +54,8 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tavlo Web Server"));
     // Drawn at two sizes: the small one stays sharp in the tray and on title bars.
-    QIcon programIcon(engine_.programFile(QStringLiteral("icons/tavlo.png")));
-    programIcon.addFile(engine_.programFile(QStringLiteral("icons/tavlo-32.png")));
+    QIcon programIcon(engine_.folders().shipped(QStringLiteral("icons/tavlo.png")));
+    programIcon.addFile(engine_.folders().shipped(QStringLiteral("icons/tavlo-32.png")));
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(programIcon); // every window of the program wears it
 
@@ -160,12 +160,13 @@ void frmMain::buildMenus() {
     bar->addMenu(settings);
 
     QMenu* tools = newMenu(bar, "mTools", QStringLiteral("Tools"));
-    addSearchItem(tools, engine_.interaction(), engine_.programFolder());
+    addSearchItem(tools, engine_.interaction(),
+                  engine_.folders().program(QStringLiteral("search")));
     bar->addMenu(tools);
 
     QMenu* info = newMenu(bar, "mInfo", QStringLiteral("Info"));
     connect(addMenuItem(info, "mHelp", QStringLiteral("Help")), &QAction::triggered, this, [this] {
-        engine_.interaction().openDocument(engine_.programFile(QStringLiteral("help.htm")));
+        engine_.interaction().openDocument(engine_.folders().shipped(QStringLiteral("help.htm")));
     });
     connect(addMenuItem(info, "mAbout", QStringLiteral("About Tavlo WebServer")),
             &QAction::triggered, this, &frmMain::showAbout);
@@ -222,8 +223,8 @@ ClickableImage* frmMain::addImage(const char* name, const QString& picture, int 
     auto* image = new ClickableImage(client_);
     image->setObjectName(QLatin1String(name));
     image->setGeometry(twipsRect(left, top, 480, 480));
-    image->setPixmap(
-        QPixmap(engine_.programFile(QStringLiteral("icons/") + picture + QStringLiteral(".png"))));
+    image->setPixmap(QPixmap(
+        engine_.folders().shipped(QStringLiteral("icons/") + picture + QStringLiteral(".png"))));
     image->setToolTip(tip);
     image->setCursor(Qt::PointingHandCursor);
     image->setMouseTracking(true);
@@ -309,7 +310,7 @@ void frmMain::minimizeToTray() {
 }
 
 void frmMain::showAbout() {
-    frmSplash::showWithoutWaiting(engine_.programFile(QStringLiteral("splash.jpg")), 8);
+    frmSplash::showWithoutWaiting(engine_.folders().shipped(QStringLiteral("splash.jpg")), 8);
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {

@@ -106,6 +106,7 @@ private slots:
 
     void firstRunDeclinedSavesNothing();
     void firstRunWalksThroughTheQuestions();
+    void installedRunKeepsItsFilesInTheUsersFolder();
     void laterRunAsksNothing();
     void loadErrorShowsMessage_data();
     void loadErrorShowsMessage();
@@ -182,6 +183,40 @@ void TestStartup::firstRunWalksThroughTheQuestions() {
     QVERIFY(acceptsConnection(port));
     QVERIFY(QFileInfo::exists(run.program.file(QStringLiteral("serverlog.dat"))));
     QVERIFY(QFileInfo::exists(run.program.file(QStringLiteral("downloadlog.dat"))));
+}
+
+// Installed where the user cannot write: the shipped files are read where they are, everything
+// written goes to the user's folder, and a template the user edited there is the one used.
+void TestStartup::installedRunKeepsItsFilesInTheUsersFolder() {
+    TempProgramFolder program;
+    TempFolder user;
+    TempFolder share;
+    user.write(QStringLiteral("files_blank.htm"),
+               readFileBytes(program.file(QStringLiteral("files_blank.htm"))) +
+                   "<!-- edited -->\r\n");
+    const QStringList shipped = QDir(program.path()).entryList(QDir::Files);
+    ScriptedInteraction ui;
+    ScriptedStartupWindows windows;
+    ServerStartup startup(ProgramFolders::decide(program.path(), false, user.path()), ui, windows);
+    setSetting("Port", QString::number(freeTcpPort()));
+    windows.folders.enqueue(share.path());
+    ui.queueInput(QStringLiteral("10.0.0.5"));
+
+    QCOMPARE(startup.start(0), LoadResult::Loaded);
+
+    QCOMPARE(windows.agreementShown,
+             QString::fromUtf8(readFileBytes(program.file(QStringLiteral("eula.txt")))));
+    QCOMPARE(ui.texts(QStringLiteral("open")),
+             QStringList{program.file(QStringLiteral("help.htm"))});
+    QVERIFY(readFileBytes(share.file(QStringLiteral("files_blank.htm")))
+                .endsWith("<!-- edited -->\r\n"));
+    for (const char* name : {"notfound.htm", "full.htm"}) {
+        QCOMPARE(readFileBytes(user.file(text(name))), readFileBytes(program.file(text(name))));
+        QCOMPARE(readFileBytes(share.file(text(name))), readFileBytes(program.file(text(name))));
+    }
+    for (const char* name : {"serverlog.dat", "downloadlog.dat", "filetypes.dat", "banlist.dat"})
+        QVERIFY2(QFileInfo::exists(user.file(text(name))), name);
+    QCOMPARE(QDir(program.path()).entryList(QDir::Files), shipped);
 }
 
 void TestStartup::laterRunAsksNothing() {

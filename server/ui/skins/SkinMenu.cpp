@@ -29,7 +29,7 @@ QAction* addToggle(QMenu* menu, const char* name, const QString& text,
 
 void InstallSkinMenu(QMainWindow* mainWindow, ServerEngine& engine) {
     SkinSelection& skins = engine.skins();
-    new SkinTextures(engine.programFile(QStringLiteral("skins")), skins, mainWindow);
+    new SkinTextures(engine.folders().shipped(QStringLiteral("skins")), skins, mainWindow);
 
     auto* settings = mainWindow->findChild<QMenu*>(QStringLiteral("mSettings"));
     if (!settings)
