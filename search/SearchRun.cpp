@@ -19,8 +19,8 @@ QString text(const char* latin1) {
 }
 } // namespace
 
-SearchRun::SearchRun(QString programFolder, UserInteraction& ui, SearchDisplay& display)
-    : programFolder_(std::move(programFolder)), ui_(ui), display_(display),
+SearchRun::SearchRun(ProgramFolders folders, UserInteraction& ui, SearchDisplay& display)
+    : folders_(std::move(folders)), ui_(ui), display_(display),
       searchServerAddress_(DirectoryServerAddress()), ServerAddresses(SlotCount) {
     wskConnect.setRemotePort(80);
 }
@@ -45,8 +45,8 @@ void SearchRun::pause(int seconds) {
         LetEventsRun();
 }
 
-QString SearchRun::programFile(const QString& name) const {
-    return programFolder_ + QLatin1Char('/') + name;
+QString SearchRun::writtenFile(const QString& name) const {
+    return folders_.written(name);
 }
 
 bool SearchRun::fail() {
@@ -82,7 +82,7 @@ bool SearchRun::BeginSearch(const QString& searchText) {
     if (stopping())
         return fail();
     const QString listUrl = QStringLiteral("http://") + searchServerAddress_ + text("/list.htm");
-    if (!DownloadUrlToFile(listUrl, programFile(text("list.dat")), FetchTimeoutMs, MaxListBytes)) {
+    if (!DownloadUrlToFile(listUrl, writtenFile(text("list.dat")), FetchTimeoutMs, MaxListBytes)) {
         status(text("Server list retrieval unsuccessful...please check the IP and try again "
                     "later."));
         pause(2);
@@ -103,7 +103,7 @@ bool SearchRun::BeginSearch(const QString& searchText) {
         return fail();
     status(text("Done"));
     if (MatchCount > 0)
-        ui_.openDocument(programFile(text("result.htm")));
+        ui_.openDocument(writtenFile(text("result.htm")));
     display_.setMatches(QString::number(MatchCount));
     removeFetchedLists();
     pause(1);
@@ -113,7 +113,7 @@ bool SearchRun::BeginSearch(const QString& searchText) {
 
 bool SearchRun::readServerList() {
     const std::unique_ptr<DataFile> list =
-        OpenDataFile(programFile(text("list.dat")), FileOpenMode::ReadLines);
+        OpenDataFile(writtenFile(text("list.dat")), FileOpenMode::ReadLines);
     if (!list)
         return false;
     status(text("Reading IP addresses from main server list..."));
@@ -159,7 +159,7 @@ void SearchRun::fetchFileLists() {
         if (stopping())
             return;
         const QString url = QStringLiteral("http://") + address + text("/files.htm");
-        if (DownloadUrlToFile(url, ServerCacheFile(programFolder_, address), FetchTimeoutMs,
+        if (DownloadUrlToFile(url, ServerCacheFile(folders_, address), FetchTimeoutMs,
                               MaxListBytes)) {
             fetched_.insert(address);
             status(address + text("...successful."));
@@ -190,8 +190,8 @@ bool SearchRun::reachable(const QString& address) {
 }
 
 bool SearchRun::writeResultPage(const SearchText& wanted) {
-    const QString resultPath = programFile(text("result.htm"));
-    const QString blankPath = programFile(text("result_blank.htm"));
+    const QString resultPath = writtenFile(text("result.htm"));
+    const QString blankPath = folders_.editableTemplate(text("result_blank.htm"));
     if (!QFile::exists(blankPath))
         return false;
     if (QFile::exists(resultPath) && !QFile::remove(resultPath))
@@ -211,7 +211,7 @@ bool SearchRun::writeResultPage(const SearchText& wanted) {
         if (address.isEmpty())
             continue;
         const std::unique_ptr<DataFile> files =
-            OpenDataFile(ServerCacheFile(programFolder_, address), FileOpenMode::ReadLines);
+            OpenDataFile(ServerCacheFile(folders_, address), FileOpenMode::ReadLines);
         if (!files)
             return false;
         QByteArray line;
@@ -234,7 +234,7 @@ bool SearchRun::writeResultPage(const SearchText& wanted) {
 }
 
 void SearchRun::removeFetchedLists() {
-    QFile::remove(programFile(text("list.dat")));
+    QFile::remove(writtenFile(text("list.dat")));
     for (const QString& address : std::as_const(fetched_))
-        QFile::remove(ServerCacheFile(programFolder_, address));
+        QFile::remove(ServerCacheFile(folders_, address));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventSocket.h"
+#include "ProgramFolders.h"
 #include "Waits.h"
 
 #include <QSet>
@@ -37,7 +38,7 @@ public:
     // The pause after a status text, in seconds.
     using Pause = std::function<void(int seconds)>;
 
-    SearchRun(QString programFolder, UserInteraction& ui, SearchDisplay& display);
+    SearchRun(ProgramFolders folders, UserInteraction& ui, SearchDisplay& display);
 
     QString searchServerAddress() const { return searchServerAddress_; }
     void setSearchServerAddress(const QString& address) { searchServerAddress_ = address; }
@@ -59,7 +60,7 @@ private:
     bool stopping() const;
     void status(const QString& text);
     void pause(int seconds);
-    QString programFile(const QString& name) const;
+    QString writtenFile(const QString& name) const;
     bool fail();
 
     bool readServerList();
@@ -68,7 +69,7 @@ private:
     bool writeResultPage(const SearchText& text);
     void removeFetchedLists();
 
-    QString programFolder_;
+    ProgramFolders folders_;
     UserInteraction& ui_;
     SearchDisplay& display_;
     QString searchServerAddress_;

@@ -31,8 +31,8 @@ QLabel* addLabel(QWidget* parent, const char* name, const QString& text, bool ca
 }
 } // namespace
 
-frmSearch::frmSearch(const QString& programFolder, UserInteraction& ui, QWidget* parent)
-    : QMainWindow(parent), programFolder_(programFolder), ui_(ui), run_(programFolder, ui, *this) {
+frmSearch::frmSearch(const ProgramFolders& folders, UserInteraction& ui, QWidget* parent)
+    : QMainWindow(parent), folders_(folders), ui_(ui), run_(folders, ui, *this) {
     setObjectName(QStringLiteral("frmSearch"));
     setWindowTitle(QStringLiteral("Search"));
     buildControls();
@@ -114,7 +114,7 @@ void frmSearch::MainServerIP() {
 }
 
 void frmSearch::Help() {
-    ui_.openDocument(programFolder_ + QStringLiteral("/help.htm"));
+    ui_.openDocument(folders_.shipped(QStringLiteral("help.htm")));
 }
 
 void frmSearch::setStatus(const QString& text) {

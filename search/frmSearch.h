@@ -19,13 +19,13 @@ class UserInteraction;
 class frmSearch : public QMainWindow, public SearchDisplay {
     Q_OBJECT
 public:
-    frmSearch(const QString& programFolder, UserInteraction& ui, QWidget* parent = nullptr);
+    frmSearch(const ProgramFolders& folders, UserInteraction& ui, QWidget* parent = nullptr);
 
     SearchRun& run() { return run_; }
 
     // "Main Server IP": asks until it gets an answer (or the program ends).
     void MainServerIP();
-    // "Help": the program folder's help.htm in the browser.
+    // "Help": the shipped help.htm in the browser.
     void Help();
 
     // SearchDisplay
@@ -43,7 +43,7 @@ private:
     void buildControls();
     void buildMenu();
 
-    QString programFolder_;
+    ProgramFolders folders_;
     UserInteraction& ui_;
     SearchRun run_;
     QLineEdit* text1_ = nullptr;

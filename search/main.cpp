@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
 
     WidgetInteraction interaction;
     interaction.setDefaultTitle(QStringLiteral("Search"));
-    frmSearch window(QCoreApplication::applicationDirPath(), interaction);
+    frmSearch window(ProgramFolders::forThisProgram(), interaction);
     interaction.setParentWidget(&window);
     // Every event loop returns, nested ones included, so a run in progress unwinds at once.
     QObject::connect(&window, &frmSearch::closed, &app, [] { QCoreApplication::exit(0); });
