@@ -2,21 +2,26 @@
 # Installs the Debian packages the project needs. Quick when they are already there. Works as
 # root and as a normal user with sudo.
 #   scripts/deps.sh          what building and running the programs need
-#   scripts/deps.sh --test   that, plus the tools the tests and benchmarks use
+#   scripts/deps.sh --package  that, plus what building the Debian packages needs
+#   scripts/deps.sh --test   all of that, plus the tools the tests and benchmarks use
 set -euo pipefail
 
 # Build and run: compiler, Qt (with the SQLite and PostgreSQL drivers of the directory's store),
 # OpenSSL's libcrypto (signed updates), setcap (low ports), the MIME database (content types of
 # answers).
 PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev libcap2-bin shared-mime-info libqt6sql6-sqlite libqt6sql6-psql"
+# Debian packages: shared-library dependencies (dpkg-shlibdeps, file), the manual page.
+PACKAGE_PACKAGES="dpkg-dev file help2man"
 # Tests and benchmarks: sanitizer runtime and fuzzing (clang), formatting, real clients and a
-# reference server, a virtual screen, a browser, picture tools and fonts for screenshots, and
-# PostgreSQL for the directory's shared store (tests start private clusters of their own).
-TEST_PACKAGES="clang libclang-rt-14-dev clang-format curl python3 apache2-utils wrk nginx-light xvfb xauth imagemagick chromium fonts-dejavu-core openssl postgresql"
+# reference server, a virtual screen, a browser, picture tools and fonts for screenshots,
+# PostgreSQL for the directory's shared store (tests start private clusters of their own); the
+# package checks (lintian, systemd-analyze, a network namespace with its loopback up).
+TEST_PACKAGES="$PACKAGE_PACKAGES lintian systemd iproute2 clang libclang-rt-14-dev clang-format curl python3 apache2-utils wrk nginx-light xvfb xauth imagemagick chromium fonts-dejavu-core openssl postgresql"
 
-if [ "${1:-}" = "--test" ]; then
-    PACKAGES="$PACKAGES $TEST_PACKAGES"
-fi
+case "${1:-}" in
+--test) PACKAGES="$PACKAGES $TEST_PACKAGES" ;;
+--package) PACKAGES="$PACKAGES $PACKAGE_PACKAGES" ;;
+esac
 
 missing=()
 for p in $PACKAGES; do
