@@ -75,7 +75,7 @@ for deb in "${debs[@]}"; do
 done
 # Read from the package: some machines leave manual pages out when installing.
 check "manual page of tavlo-directory" sh -c "dpkg-deb --fsys-tarfile build-package/packages/tavlo-directory_*.deb |
-    tar -xO ./usr/share/man/man1/tavlo-directory.1.gz | zcat | grep -q -- --listen"
+    tar -xO ./usr/share/man/man1/tavlo-directory.1.gz | zcat | grep -q 'HOST:PORT'"
 
 # Several copies of this test on one machine take turns; an installation of the user's own is
 # never replaced or purged.
@@ -101,7 +101,9 @@ check "apt-get install" env DEBIAN_FRONTEND=noninteractive \
 check "the installed server may listen on port 80" \
     sh -c "getcap $program_folder/Tavlo_WebServer | grep -q cap_net_bind_service"
 if command -v systemd-analyze >/dev/null; then
-    check "systemd-analyze verify tavlo-directory.service" systemd-analyze verify "$unit"
+    # It warns of an unknown key and still succeeds: any word from it fails the check.
+    check "systemd-analyze verify tavlo-directory.service" \
+        sh -c 'out=$(systemd-analyze verify "$0" 2>&1) && [ -z "$out" ] || { echo "$out"; false; }' "$unit"
 else
     skip "systemd-analyze verify: systemd is not installed on this machine"
 fi
