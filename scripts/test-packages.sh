@@ -11,12 +11,13 @@ cd "$(dirname "$0")/.."
 program_folder=/usr/lib/tavlo-webserver
 unit=/lib/systemd/system/tavlo-directory.service
 
-# Inside the namespace: the two servers as nobody, each fetched once with curl.
+# Inside the namespaces (network and processes: whatever is left there ends with this script):
+# the two servers as nobody, each fetched once with curl, then ended as the system would.
 if [ "${1:-}" = "--serve" ]; then
     tmp=$2
     ip link set lo up
-    as_user() {
-        setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    as_user() { # exec: the background job's pid is the program's own
+        exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
             env -i PATH=/usr/bin:/bin HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" \
             XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/runtime" QT_QPA_PLATFORM=offscreen "$@"
     }
@@ -33,7 +34,10 @@ if [ "${1:-}" = "--serve" ]; then
     done
     curl -sf -o "$tmp/list.htm" http://127.0.0.1:8000/list.htm || true
     kill -TERM "$server" "$directory" 2>/dev/null || true
-    wait "$server" "$directory" || true
+    status=0
+    wait "$server" || status=$?
+    echo "$status" >"$tmp/server.status"
+    wait "$directory" || true
     exit 0
 fi
 
@@ -80,7 +84,10 @@ check "manual page of tavlo-directory" sh -c "dpkg-deb --fsys-tarfile build-pack
 # Several copies of this test on one machine take turns; an installation of the user's own is
 # never replaced or purged.
 exec 9>/var/lock/tavlo-test-packages.lock
-flock 9
+if ! flock -w 900 9; then
+    echo "scripts/test-packages.sh: another run holds /var/lock/tavlo-test-packages.lock" >&2
+    exit 1
+fi
 for package in tavlo-webserver tavlo-directory; do
     if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q installed; then
         skip "install and purge: $package is installed on this machine and stays as it is"
@@ -121,13 +128,14 @@ chmod 700 "$tmp/runtime"
 chown -R nobody:nogroup "$tmp"/*
 before=$(find "$program_folder" | sort)
 
-if unshare --net true 2>/dev/null; then
-    unshare --net "$0" --serve "$tmp"
+if unshare --net --pid --fork true 2>/dev/null; then
+    unshare --net --pid --fork --kill-child "$0" --serve "$tmp" 9>&-
     check "the server as nobody answers / on port 80" cmp "$tmp/home.htm" "$tmp/share/index.htm"
     check "its logs are in the user's data folder" \
         grep -q "GET / HTTP/1.1" "$tmp/data/Tavlo_WebServer/serverlog.dat"
     check "nothing was written into the program folder" \
         test "$before" = "$(find "$program_folder" | sort)"
+    check "the server ends at a termination signal" grep -qx 0 "$tmp/server.status"
     check "the installed directory server answers /list.htm" test -f "$tmp/list.htm"
     [ "$failed" -eq 0 ] || tail -n 20 "$tmp/server.out" "$tmp/directory.out"
 else
