@@ -38,7 +38,7 @@ std::optional<QByteArray> SiteServing::missingShareFolderPage() {
         engine_.appendActivity(QStringLiteral("\r\nThe share folder ") + folder +
                                QStringLiteral(" can not be found."));
     }
-    QFile page(engine_.programFile(QStringLiteral("notfound.htm")));
+    QFile page(engine_.folders().editableTemplate(QStringLiteral("notfound.htm")));
     if (!page.open(QIODevice::ReadOnly))
         return QByteArray();
     return page.readAll();
