@@ -205,7 +205,8 @@ private slots:
                            "        return True\n"
                            "    except OSError:\n"
                            "        return False\n"
-                           "sys.stdin.readline(); time.sleep(0.3)\n"
+                           "print('ready', flush=True)\n"
+                           "sys.stdin.readline(); time.sleep(0.1)\n"
                            "socks=[socket.create_connection(('127.0.0.1',%1)) for _ in range(6)]\n"
                            "print(sum(ended(s) for s in socks), flush=True)\n"
                            "sys.stdin.readline()\n"
@@ -220,6 +221,9 @@ private slots:
         QProcess clients;
         clients.start(QStringLiteral("python3"), {QStringLiteral("-c"), script});
         QVERIFY(clients.waitForStarted(5000));
+        // Python can take a while to start on a busy machine: the limit waits for it.
+        QTRY_VERIFY_WITH_TIMEOUT(clients.canReadLine(), 30000);
+        QCOMPARE(clients.readLine().trimmed(), QByteArray("ready"));
 
         rlimit saved{};
         QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -235,8 +239,9 @@ private slots:
         ::getrusage(RUSAGE_SELF, &after);
         QCOMPARE(server.connectedSlots(), 0);
         QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
-        // All six were closed within that second: none was left waiting.
-        QVERIFY(clients.waitForReadyRead(100) || clients.canReadLine());
+        // All six were closed while no descriptor was free (one taken later would have waited
+        // for a request and read as open): none was left waiting.
+        QTRY_VERIFY_WITH_TIMEOUT(clients.canReadLine(), 15000);
         QCOMPARE(clients.readLine().trimmed(), QByteArray("6"));
         const double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) +
                            (after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1e6 +
