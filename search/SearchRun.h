@@ -2,6 +2,7 @@
 
 #include "EventSocket.h"
 #include "Waits.h"
+#include "lan/LanDiscovery.h"
 
 #include <QSet>
 #include <QString>
@@ -13,9 +14,10 @@ class SearchDisplay;
 class SearchText;
 class UserInteraction;
 
-// One search across every listed server: fetch the directory's list.htm into list.dat, test
-// each listed server with a connection and fetch its files.htm into its cache file
-// (ServerCacheFile: address + ".dat" in a folder of their own), then
+// One search across every listed server: fetch the directory's list.htm into list.dat, add the
+// servers found on the local network (from the tool's start on), test each server with a
+// connection and fetch its files.htm into its cache file (ServerCacheFile: address + ".dat" in a
+// folder of their own), then
 // write every entry line that holds the search text into result.htm (from result_blank.htm)
 // and hand that page to the browser when something matched. Every step is announced on the
 // display and followed by a short pause so that the user can read it.
@@ -39,8 +41,13 @@ public:
 
     SearchRun(QString programFolder, UserInteraction& ui, SearchDisplay& display);
 
+    // The directory asked: at first the server program's setting DirectoryServer (the built-in
+    // address when it is missing or not valid); empty: none, the local network only.
     QString searchServerAddress() const { return searchServerAddress_; }
     void setSearchServerAddress(const QString& address) { searchServerAddress_ = address; }
+    // The setting's text when it was not valid and the built-in address is asked instead.
+    QString refusedSetting() const { return refused_; }
+    LanDiscovery& lan() { return lan_; }
     // Replaces the pauses (tests record them, the benchmark skips them).
     void setPause(Pause pause) { pause_ = std::move(pause); }
 
@@ -63,6 +70,8 @@ private:
     bool fail();
 
     bool readServerList();
+    bool readDirectory();
+    void addLanServers();
     void fetchFileLists();
     bool reachable(const QString& address);
     bool writeResultPage(const SearchText& text);
@@ -72,6 +81,7 @@ private:
     UserInteraction& ui_;
     SearchDisplay& display_;
     QString searchServerAddress_;
+    QString refused_;
     Pause pause_;
 
     QStringList ServerAddresses;
@@ -81,4 +91,5 @@ private:
     QSet<QString> fetched_; // address files this run stored
     bool running_ = false;
     bool stopped_ = false;
+    LanDiscovery lan_;
 };

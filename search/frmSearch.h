@@ -42,6 +42,7 @@ protected:
 private:
     void buildControls();
     void buildMenu();
+    void showSearchServer();
 
     QString programFolder_;
     UserInteraction& ui_;

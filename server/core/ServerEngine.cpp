@@ -1,6 +1,7 @@
 #include "ServerEngine.h"
 
 #include "ConnectionPool.h"
+#include "ProgramVersion.h"
 #include "SiteServing.h"
 #include "content/SiteContent.h"
 
@@ -8,7 +9,12 @@
 
 ServerEngine::ServerEngine(QString programFolder, UserInteraction& interaction, QObject* parent)
     : QObject(parent), programFolder_(std::move(programFolder)), interaction_(interaction),
-      logs_(programFolder_), content_(std::make_unique<SiteContent>(*this)) {}
+      logs_(programFolder_), content_(std::make_unique<SiteContent>(*this)) {
+    // Said once: a desktop without the daemon is common, and the server works without it.
+    connect(&lan_, &LanDiscovery::unavailable, this, [this](const QString& why) {
+        appendActivity(QStringLiteral("\r\nLocal network discovery is not available: ") + why);
+    });
+}
 
 ServerEngine::~ServerEngine() {
     shutdown();
@@ -65,8 +71,11 @@ void ServerEngine::setUploadingAllowed(bool on) {
 
 void ServerEngine::startListening(quint16 port) {
     listener_.setLocalPort(port);
-    if (listener_.listen())
+    if (listener_.listen()) {
+        lan_.announce(listener_.localPort(), ProgramVersion::numbers());
+        lan_.browse();
         return;
+    }
     QString why = listener_.errorString();
     if (port < 1024)
         why += QStringLiteral(" (on Linux a port below 1024 needs administrator privileges;"
@@ -85,6 +94,7 @@ void ServerEngine::createConnectionPool(int count) {
 }
 
 void ServerEngine::shutdown() {
+    lan_.withdraw();
     pool_.reset();
     content_->release();
     listener_.close();

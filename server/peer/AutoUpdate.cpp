@@ -51,7 +51,7 @@ bool isNewer(const QByteArray& build, const QString& own) {
 
 AutoUpdate::AutoUpdate(QString programFolder, UserInteraction& interaction)
     : programFolder_(std::move(programFolder)), interaction_(interaction),
-      directoryAddress_(DirectoryServerAddress()) {}
+      directoryAddress_(ConfiguredDirectoryServer().address) {}
 
 QString AutoUpdate::ownVersion() {
     return ProgramVersion::numbers(TAVLO_VERSION_MAJOR, TAVLO_VERSION_MINOR, TAVLO_VERSION_PATCH);
@@ -66,6 +66,8 @@ QString AutoUpdate::programFile(const char* name) const {
 }
 
 AutoUpdate::Outcome AutoUpdate::run() {
+    if (directoryAddress_.isEmpty())
+        return Outcome::Continue; // no directory server: there is nobody to ask
     const bool fetched =
         DownloadUrlToFile(url("index.htm"), programFile(kPage), PageTimeoutMs, MaxPageBytes);
     WaitSeconds(2);
