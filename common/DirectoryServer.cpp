@@ -22,7 +22,7 @@ DirectoryServerChoice ConfiguredDirectoryServer() {
     // The address goes into every URL asked of the directory: only a plain one is taken.
     const QString stored = store.value(kKey).toString();
     if (!IsDirectoryServerAddress(stored))
-        return {DirectoryServerAddress(), stored};
+        return {QString(), stored};
     return {stored, {}};
 }
 

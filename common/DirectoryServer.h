@@ -10,7 +10,7 @@ namespace DirectoryTexts {
 // The address typed for Settings > Directory Server… is no plain host or IP with an optional
 // port.
 inline constexpr char NotValid[] = "The directory server address is not valid and can not be used.";
-// The address in the settings is not: the built-in one is asked instead.
+// The address in the settings is not: no directory server is asked.
 inline constexpr char Refused[] =
     "The directory server address in the settings is not valid and is not used: ";
 // There is none to add this server to or drop it from.
@@ -21,8 +21,8 @@ inline constexpr char NoDirectory[] =
 
 // The directory server the programs ask, from the setting "DirectoryServer" of [Startup]:
 // missing, the built-in address; empty, none at all (servers are found on the local network
-// only); an address the peer address check refuses is not used (the built-in one is) and is
-// given back in refused, so that the program can say so.
+// only); an address the peer address check refuses is not used either (no request goes to a
+// host nobody meant) and is given back in refused, so that the program can say so.
 struct DirectoryServerChoice {
     QString address; // empty: no directory server
     QString refused; // the stored text that was not used, else empty

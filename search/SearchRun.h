@@ -42,10 +42,11 @@ public:
     SearchRun(QString programFolder, UserInteraction& ui, SearchDisplay& display);
 
     // The directory asked: at first the server program's setting DirectoryServer (the built-in
-    // address when it is missing or not valid); empty: none, the local network only.
+    // address when it is missing); empty: none, the local network only (also when the setting
+    // is not valid).
     QString searchServerAddress() const { return searchServerAddress_; }
     void setSearchServerAddress(const QString& address) { searchServerAddress_ = address; }
-    // The setting's text when it was not valid and the built-in address is asked instead.
+    // The setting's text when it was not valid and so not used.
     QString refusedSetting() const { return refused_; }
     LanDiscovery& lan() { return lan_; }
     // Replaces the pauses (tests record them, the benchmark skips them).

@@ -49,8 +49,8 @@ public:
 
     AutoUpdate(QString programFolder, UserInteraction& interaction);
 
-    // The directory asked: the setting DirectoryServer (the built-in one when it is missing or
-    // not valid; none when it is empty), unless changed (tests).
+    // The directory asked: the setting DirectoryServer (the built-in one when it is missing;
+    // none when it is empty or not valid), unless changed (tests).
     QString directoryServerAddress() const { return directoryAddress_; }
     void setDirectoryServerAddress(const QString& address) { directoryAddress_ = address; }
 
