@@ -29,8 +29,13 @@ QString g_noPrivateNetwork; // why the test has no network of its own, else empt
 
 const QString kUnavailable = QStringLiteral("Local network discovery is not available: ");
 
-int unavailableLines(const RecordingActivity& activity) {
-    return int(activity.allText().count(kUnavailable));
+// The whole pane of the server, from its start on.
+QString paneOf(const serving::Server& server) {
+    return server.startActivity.allText() + server.activity.allText();
+}
+
+int unavailableLines(const serving::Server& server) {
+    return int(paneOf(server).count(kUnavailable));
 }
 
 QString loopback(quint16 port) {
@@ -92,9 +97,9 @@ private slots:
         serving::Server server;
         server.add(QStringLiteral("A.ZIP"), "a");
         QTest::qWait(500);
-        QCOMPARE(unavailableLines(server.activity), 1);
-        QVERIFY(server.activity.allText().contains(QStringLiteral("\r\n") + kUnavailable +
-                                                   QStringLiteral("Daemon not running")));
+        QCOMPARE(unavailableLines(server), 1);
+        QVERIFY(paneOf(server).contains(QStringLiteral("\r\n") + kUnavailable +
+                                        QStringLiteral("Daemon not running")));
         // Nothing else changes: the server serves, and finds nobody.
         RawClient client(server.port, "GET /files.htm HTTP/1.1\r\n\r\n");
         QVERIFY(client.waitForReply().contains("A.ZIP"));
@@ -106,7 +111,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(server.engine->lan().announced(), 10000);
         QCOMPARE(server.engine->lan().announcedName(),
                  QStringLiteral("Tavlo WebServer on tavlotest"));
-        QCOMPARE(unavailableLines(server.activity), 1);
+        QCOMPARE(unavailableLines(server), 1);
     }
 
     void serversListEachOtherAndNotThemselves() {
@@ -115,8 +120,8 @@ private slots:
         Peer b;
         QElapsedTimer clock;
         clock.start();
-        QTRY_VERIFY_WITH_TIMEOUT(a.listed().contains(b.address()) && b.listed().contains(a.address()),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            a.listed().contains(b.address()) && b.listed().contains(a.address()), 10000);
         qInfo("both listed after %lld ms", clock.elapsed());
         QVERIFY(!a.listed().contains(a.address()));
         QVERIFY(!b.listed().contains(b.address()));
@@ -161,7 +166,8 @@ private slots:
 
         run.Search(QStringLiteral("nearby-report"));
         QCOMPARE(run.matchCount(), 1);
-        QVERIFY(!display.log.contains(QStringLiteral("status Getting server list from main server...")));
+        QVERIFY(!display.log.contains(
+            QStringLiteral("status Getting server list from main server...")));
         const QByteArray result = readFileBytes(program.file(QStringLiteral("result.htm")));
         const QByteArray link = "http://" + address.toUtf8() + "/NEARBY-REPORT.PDF";
         QVERIFY2(result.contains(link), result.constData());
@@ -184,8 +190,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(found(run.lan().servers(), loopback(nearby.port)), 10000);
 
         run.Search(QStringLiteral("local.txt"));
-        QVERIFY(display.log.contains(QStringLiteral(
-            "status Server list retrieval unsuccessful...please check the IP and try again later.")));
+        QVERIFY(display.log.contains(
+            QStringLiteral("status Server list retrieval unsuccessful...please check the IP and "
+                           "try again later.")));
         QCOMPARE(run.matchCount(), 1);
         QCOMPARE(display.status, QStringLiteral("Ready"));
     }

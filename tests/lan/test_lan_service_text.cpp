@@ -34,7 +34,8 @@ private slots:
     }
 
     void instanceNameFitsALabel() {
-        QCOMPARE(InstanceName(QStringLiteral("alice-pc")), QStringLiteral("Tavlo WebServer on alice-pc"));
+        QCOMPARE(InstanceName(QStringLiteral("alice-pc")),
+                 QStringLiteral("Tavlo WebServer on alice-pc"));
         const QString longName = InstanceName(QString(80, QLatin1Char('h')));
         QCOMPARE(longName.toUtf8().size(), 63);
         // Cut between characters, never inside one.
@@ -52,7 +53,10 @@ private slots:
         QTest::newRow("17 characters") << QByteArray("1234567890abcdefg") << "";
         QTest::newRow("markup") << QByteArray("<b>1</b>") << "";
         QTest::newRow("path") << QByteArray("../x") << "";
-        QTest::newRow("nul") << QByteArray("1\0" "2", 3) << "";
+        QTest::newRow("nul") << QByteArray("1\0"
+                                           "2",
+                                           3)
+                             << "";
         QTest::newRow("empty") << QByteArray() << "";
     }
     void boundedValues() {
