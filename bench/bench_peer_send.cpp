@@ -48,6 +48,8 @@ public:
     QString chosenServer() const override { return address_; }
     void appendServer(const QString&) override {}
     void removeServer(int) override {}
+    void appendLanServer(const QString&, const QString&) override {}
+    void removeLanServer(const QString&) override {}
     QStringList remoteFiles() const override { return {}; }
     QStringList selectedRemoteFiles() const override { return {}; }
     void clearRemoteFiles() override {}

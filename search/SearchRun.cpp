@@ -20,9 +20,13 @@ QString text(const char* latin1) {
 } // namespace
 
 SearchRun::SearchRun(ProgramFolders folders, UserInteraction& ui, SearchDisplay& display)
-    : folders_(std::move(folders)), ui_(ui), display_(display),
-      searchServerAddress_(DirectoryServerAddress()), ServerAddresses(SlotCount) {
+    : folders_(std::move(folders)), ui_(ui), display_(display), ServerAddresses(SlotCount) {
+    const DirectoryServerChoice configured = ConfiguredDirectoryServer();
+    searchServerAddress_ = configured.address;
+    refused_ = configured.refused;
     wskConnect.setRemotePort(80);
+    // From the start on, so that the servers nearby are known by the time a search begins.
+    lan_.browse();
 }
 
 bool SearchRun::stopping() const {
@@ -77,23 +81,12 @@ bool SearchRun::BeginSearch(const QString& searchText) {
     ServerAddresses.fill(QString());
     fetched_.clear();
     MatchCount = 0;
-    status(text("Getting server list from main server..."));
-    pause(2);
-    if (stopping())
-        return fail();
-    const QString listUrl = QStringLiteral("http://") + searchServerAddress_ + text("/list.htm");
-    if (!DownloadUrlToFile(listUrl, writtenFile(text("list.dat")), FetchTimeoutMs, MaxListBytes)) {
-        status(text("Server list retrieval unsuccessful...please check the IP and try again "
-                    "later."));
-        pause(2);
-        return fail();
-    }
-    status(text("Server list successfully downloaded..."));
-    pause(2);
-    if (!readServerList())
+    // Without a directory server the servers are those found on the local network.
+    if (!searchServerAddress_.isEmpty() && !readDirectory())
         return fail();
     status(text("Initializing search..."));
     pause(2);
+    addLanServers();
     fetchFileLists();
     if (stopping())
         return fail();
@@ -109,6 +102,38 @@ bool SearchRun::BeginSearch(const QString& searchText) {
     pause(1);
     status(text("Ready"));
     return true;
+}
+
+bool SearchRun::readDirectory() {
+    status(text("Getting server list from main server..."));
+    pause(2);
+    if (stopping())
+        return false;
+    const QString listUrl = QStringLiteral("http://") + searchServerAddress_ + text("/list.htm");
+    if (!DownloadUrlToFile(listUrl, writtenFile(text("list.dat")), FetchTimeoutMs, MaxListBytes)) {
+        status(text("Server list retrieval unsuccessful...please check the IP and try again "
+                    "later."));
+        pause(2);
+        // The servers on the local network are searched all the same.
+        return !stopping() && !lan_.servers().isEmpty();
+    }
+    status(text("Server list successfully downloaded..."));
+    pause(2);
+    return readServerList();
+}
+
+void SearchRun::addLanServers() {
+    // After the directory's servers, each address once, in the slots left.
+    int slot = 1;
+    while (slot <= MaxServers && !ServerAddresses[slot].isEmpty())
+        ++slot;
+    for (const LanServer& server : lan_.servers()) {
+        if (slot > MaxServers)
+            break;
+        if (ServerAddresses.contains(server.address))
+            continue;
+        ServerAddresses[slot++] = server.address;
+    }
 }
 
 bool SearchRun::readServerList() {

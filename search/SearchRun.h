@@ -3,6 +3,7 @@
 #include "EventSocket.h"
 #include "ProgramFolders.h"
 #include "Waits.h"
+#include "lan/LanDiscovery.h"
 
 #include <QSet>
 #include <QString>
@@ -14,9 +15,10 @@ class SearchDisplay;
 class SearchText;
 class UserInteraction;
 
-// One search across every listed server: fetch the directory's list.htm into list.dat, test
-// each listed server with a connection and fetch its files.htm into its cache file
-// (ServerCacheFile: address + ".dat" in a folder of their own), then
+// One search across every listed server: fetch the directory's list.htm into list.dat, add the
+// servers found on the local network (from the tool's start on), test each server with a
+// connection and fetch its files.htm into its cache file (ServerCacheFile: address + ".dat" in a
+// folder of their own), then
 // write every entry line that holds the search text into result.htm (from result_blank.htm)
 // and hand that page to the browser when something matched. Every step is announced on the
 // display and followed by a short pause so that the user can read it.
@@ -40,8 +42,14 @@ public:
 
     SearchRun(ProgramFolders folders, UserInteraction& ui, SearchDisplay& display);
 
+    // The directory asked: at first the server program's setting DirectoryServer (the built-in
+    // address when it is missing); empty: none, the local network only (also when the setting
+    // is not valid).
     QString searchServerAddress() const { return searchServerAddress_; }
     void setSearchServerAddress(const QString& address) { searchServerAddress_ = address; }
+    // The setting's text when it was not valid and so not used.
+    QString refusedSetting() const { return refused_; }
+    LanDiscovery& lan() { return lan_; }
     // Replaces the pauses (tests record them, the benchmark skips them).
     void setPause(Pause pause) { pause_ = std::move(pause); }
 
@@ -64,6 +72,8 @@ private:
     bool fail();
 
     bool readServerList();
+    bool readDirectory();
+    void addLanServers();
     void fetchFileLists();
     bool reachable(const QString& address);
     bool writeResultPage(const SearchText& text);
@@ -73,6 +83,7 @@ private:
     UserInteraction& ui_;
     SearchDisplay& display_;
     QString searchServerAddress_;
+    QString refused_;
     Pause pause_;
 
     QStringList ServerAddresses;
@@ -82,4 +93,5 @@ private:
     QSet<QString> fetched_; // address files this run stored
     bool running_ = false;
     bool stopped_ = false;
+    LanDiscovery lan_;
 };

@@ -1,5 +1,6 @@
 #include "frmSearch.h"
 
+#include "DirectoryServer.h"
 #include "PeerAddress.h"
 #include "Twips.h"
 #include "UserInteraction.h"
@@ -37,9 +38,12 @@ frmSearch::frmSearch(const ProgramFolders& folders, UserInteraction& ui, QWidget
     setWindowTitle(QStringLiteral("Search"));
     buildControls();
     buildMenu();
-    // Start-up: the built-in directory server and an idle status line.
-    label3_->setText(run_.searchServerAddress());
-    setStatus(QStringLiteral("Ready"));
+    // Start-up: the directory server of the settings and an idle status line, or why the
+    // setting is not used.
+    showSearchServer();
+    setStatus(run_.refusedSetting().isEmpty()
+                  ? QStringLiteral("Ready")
+                  : QLatin1String(DirectoryTexts::Refused) + run_.refusedSetting());
 }
 
 void frmSearch::buildControls() {
@@ -110,7 +114,13 @@ void frmSearch::MainServerIP() {
         return;
     // Kept only while the program runs: every start begins with the built-in address.
     run_.setSearchServerAddress(answer);
-    label3_->setText(answer);
+    showSearchServer();
+}
+
+void frmSearch::showSearchServer() {
+    const QString address = run_.searchServerAddress();
+    label3_->setText(address.isEmpty() ? QStringLiteral("(local network only)") : address);
+    label3_->resize(std::max(twips(1935), label3_->sizeHint().width()), label3_->height());
 }
 
 void frmSearch::Help() {

@@ -42,6 +42,7 @@ protected:
 private:
     void buildControls();
     void buildMenu();
+    void showSearchServer();
 
     ProgramFolders folders_;
     UserInteraction& ui_;

@@ -1,14 +1,14 @@
 #include "AppSettings.h"
 
+#include "SettingsStore.h"
+
 #include <QHash>
-#include <QSettings>
 
 #include <stdexcept>
 
 namespace {
 QSettings store() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                     QStringLiteral("Tavlo_WebServer"), QStringLiteral("Tavlo_WebServer"));
+    return OpenSettingsStore();
 }
 QString fullKey(const QString& key) {
     return QStringLiteral("Startup/") + key;

@@ -11,6 +11,9 @@ QString buildText(int major, int minor, int revision) {
 QString trayTip(int major, int minor, int revision) {
     return QStringLiteral("Tavlo WebServer ") + buildText(major, minor, revision);
 }
+QString numbers() {
+    return numbers(TAVLO_VERSION_MAJOR, TAVLO_VERSION_MINOR, TAVLO_VERSION_PATCH);
+}
 QString buildText() {
     return buildText(TAVLO_VERSION_MAJOR, TAVLO_VERSION_MINOR, TAVLO_VERSION_PATCH);
 }

@@ -1,6 +1,7 @@
 #include "ServerEngine.h"
 
 #include "ConnectionPool.h"
+#include "ProgramVersion.h"
 #include "SiteServing.h"
 #include "content/SiteContent.h"
 
@@ -8,7 +9,12 @@
 
 ServerEngine::ServerEngine(ProgramFolders folders, UserInteraction& interaction, QObject* parent)
     : QObject(parent), folders_(std::move(folders)), interaction_(interaction), logs_(folders_),
-      content_(std::make_unique<SiteContent>(*this)) {}
+      content_(std::make_unique<SiteContent>(*this)) {
+    // Said once: a desktop without the daemon is common, and the server works without it.
+    connect(&lan_, &LanDiscovery::unavailable, this, [this](const QString& why) {
+        appendActivity(QStringLiteral("\r\nLocal network discovery is not available: ") + why);
+    });
+}
 
 ServerEngine::~ServerEngine() {
     shutdown();
@@ -61,8 +67,11 @@ void ServerEngine::setUploadingAllowed(bool on) {
 
 void ServerEngine::startListening(quint16 port) {
     listener_.setLocalPort(port);
-    if (listener_.listen())
+    if (listener_.listen()) {
+        lan_.announce(listener_.localPort(), ProgramVersion::numbers());
+        lan_.browse();
         return;
+    }
     QString why = listener_.errorString();
     if (port < 1024)
         why += QStringLiteral(" (on Linux a port below 1024 needs administrator privileges;"
@@ -81,6 +90,7 @@ void ServerEngine::createConnectionPool(int count) {
 }
 
 void ServerEngine::shutdown() {
+    lan_.withdraw();
     pool_.reset();
     content_->release();
     listener_.close();

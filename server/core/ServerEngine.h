@@ -6,6 +6,7 @@
 #include "ProgramFolders.h"
 #include "ServerLogs.h"
 #include "SkinSelection.h"
+#include "lan/LanDiscovery.h"
 
 #include <QObject>
 #include <QString>
@@ -48,7 +49,12 @@ public:
     // Socket 0 of the pool: listens on every local address.
     EventSocket& listener() { return listener_; }
     // Listens on the port; on failure the activity pane says which port and why, and it throws.
+    // While it listens, the server is announced on the local network and looks for the others
+    // there; without a daemon for that, the pane says so once and the server goes on.
     void startListening(quint16 port);
+
+    // Servers on the local network (this one announced while listening, the others found).
+    LanDiscovery& lan() { return lan_; }
 
     // Counters shown beside "Hits:", "Downloads:" and "Uploads:".
     qint64 hitCount() const { return hitCount_; }
@@ -98,6 +104,7 @@ private:
     qint64 uploadCount_ = 0;
     bool uploadingAllowed_ = false;
     EventSocket listener_{0};
+    LanDiscovery lan_;
     std::unique_ptr<SiteContent> content_;
     std::unique_ptr<ServedContent> served_;
     std::unique_ptr<ConnectionPool> pool_;

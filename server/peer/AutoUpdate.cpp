@@ -50,7 +50,7 @@ bool isNewer(const QByteArray& build, const QString& own) {
 
 AutoUpdate::AutoUpdate(ProgramFolders folders, UserInteraction& interaction)
     : folders_(std::move(folders)), interaction_(interaction),
-      directoryAddress_(DirectoryServerAddress()) {}
+      directoryAddress_(ConfiguredDirectoryServer().address) {}
 
 QString AutoUpdate::ownVersion() {
     return ProgramVersion::numbers(TAVLO_VERSION_MAJOR, TAVLO_VERSION_MINOR, TAVLO_VERSION_PATCH);
@@ -65,6 +65,8 @@ QString AutoUpdate::fetchedFile(const char* name) const {
 }
 
 AutoUpdate::Outcome AutoUpdate::run() {
+    if (directoryAddress_.isEmpty())
+        return Outcome::Continue; // no directory server: there is nobody to ask
     const bool fetched =
         DownloadUrlToFile(url("index.htm"), fetchedFile(kPage), PageTimeoutMs, MaxPageBytes);
     WaitSeconds(2);

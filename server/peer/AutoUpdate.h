@@ -51,7 +51,8 @@ public:
 
     AutoUpdate(ProgramFolders folders, UserInteraction& interaction);
 
-    // The directory asked; the one the program was built with unless changed (tests).
+    // The directory asked: the setting DirectoryServer (the built-in one when it is missing;
+    // none when it is empty or not valid), unless changed (tests).
     QString directoryServerAddress() const { return directoryAddress_; }
     void setDirectoryServerAddress(const QString& address) { directoryAddress_ = address; }
 

@@ -12,6 +12,7 @@
 #include "Waits.h"
 #include "content/SiteContent.h"
 #include "core/ServerEngine.h"
+#include "lan/LanDiscovery.h"
 
 namespace {
 // A fetch of a list page gives up after this long.
@@ -23,13 +24,59 @@ QString text(const char* latin1) {
 } // namespace
 
 DirectoryClient::DirectoryClient(ServerEngine& engine, EventSocket& sckConnect)
-    : engine_(engine), sckConnect_(sckConnect), directoryAddress_(DirectoryServerAddress()) {}
+    : engine_(engine), sckConnect_(sckConnect) {
+    const DirectoryServerChoice configured = ConfiguredDirectoryServer();
+    directoryAddress_ = configured.address;
+    refused_ = configured.refused;
+}
+
+LanDiscovery& DirectoryClient::lan() {
+    return engine_.lan();
+}
+
+void DirectoryClient::ChooseDirectoryServer() {
+    UserInteraction& ui = engine_.interaction();
+    const QString answer = ui.inputBox(
+        text("Enter the address of the directory server (a host name or IP address, with an "
+             "optional :port).  Leave it empty to find servers on the local network only."),
+        text("Directory Server"), directoryAddress_);
+    if (answer.isEmpty()) {
+        // Cancel gives an empty answer too: the local network only is taken when confirmed.
+        if (!ui.askYesNo(text("Use no directory server and find servers on the local network "
+                              "only?")))
+            return;
+    } else if (!IsDirectoryServerAddress(answer)) {
+        ui.message(text(DirectoryTexts::NotValid));
+        return;
+    }
+    StoreDirectoryServer(answer);
+    setDirectoryServerAddress(answer);
+}
 
 QString DirectoryClient::pageUrl(const char* page) const {
     return QStringLiteral("http://") + directoryAddress_ + QLatin1Char('/') + text(page);
 }
 
 void DirectoryClient::LoadServerList(TransferControls& controls) {
+    if (!refused_.isEmpty())
+        controls.appendTransferLine(text(DirectoryTexts::Refused) + refused_);
+    if (!directoryAddress_.isEmpty())
+        loadDirectoryList(controls);
+    for (const LanServer& server : engine_.lan().servers())
+        AddLanServer(controls, server);
+}
+
+void DirectoryClient::AddLanServer(TransferControls& controls, const LanServer& server) {
+    // Listed once: by the directory, typed in or found before.
+    if (!controls.serverEntries().contains(server.address))
+        controls.appendLanServer(server.address, server.name);
+}
+
+void DirectoryClient::RemoveLanServer(TransferControls& controls, const LanServer& server) {
+    controls.removeLanServer(server.address);
+}
+
+void DirectoryClient::loadDirectoryList(TransferControls& controls) {
     controls.appendTransferLine(text("Getting server list from main server..."));
     const QString cache = engine_.folders().written(QStringLiteral("ips.dat"));
     if (!DownloadUrlToFile(pageUrl("list.htm"), cache, kFetchTimeoutMs, MaxListBytes)) {
@@ -150,11 +197,17 @@ QString DirectoryClient::withOwnPort(const QString& url) const {
 }
 
 void DirectoryClient::AddMeToServerList() {
-    engine_.interaction().openDocument(addMeUrl());
+    if (directoryAddress_.isEmpty())
+        engine_.interaction().message(text(DirectoryTexts::NoDirectory));
+    else
+        engine_.interaction().openDocument(addMeUrl());
 }
 
 void DirectoryClient::DeleteMeFromServerList() {
-    engine_.interaction().openDocument(deleteMeUrl());
+    if (directoryAddress_.isEmpty())
+        engine_.interaction().message(text(DirectoryTexts::NoDirectory));
+    else
+        engine_.interaction().openDocument(deleteMeUrl());
 }
 
 void DirectoryClient::RefreshServerDirectory() {

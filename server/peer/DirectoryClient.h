@@ -3,8 +3,10 @@
 #include <QString>
 
 class EventSocket;
+class LanDiscovery;
 class ServerEngine;
 class TransferControls;
+struct LanServer;
 
 // The client of the server directory: the server list (list.htm, cached as ips.dat), the file
 // lists of other servers (files.htm, cached as address + ".dat" in the folder of ServerCache.h),
@@ -20,12 +22,25 @@ public:
 
     DirectoryClient(ServerEngine& engine, EventSocket& sckConnect);
 
-    // The directory asked; the one the programs were built with unless changed (tests).
+    // The directory asked: the setting DirectoryServer (the built-in one when it is missing),
+    // empty for none (also when the setting is not valid); changed by ChooseDirectoryServer() and by tests.
     QString directoryServerAddress() const { return directoryAddress_; }
-    void setDirectoryServerAddress(const QString& address) { directoryAddress_ = address; }
+    void setDirectoryServerAddress(const QString& address) {
+        directoryAddress_ = address;
+        refused_.clear();
+    }
+    // Settings > Directory Server…: asks for the address (checked as a typed server address);
+    // an empty answer, once confirmed, means the local network only. Stored at once.
+    void ChooseDirectoryServer();
 
-    // Fetches list.htm into ips.dat and appends its addresses to the server choice.
+    // Fetches list.htm into ips.dat and appends its addresses to the server choice, then the
+    // servers found on the local network that it does not hold yet. Without a directory server
+    // only the latter, with no word of a directory.
     void LoadServerList(TransferControls& controls);
+    // A server found or lost on the local network while the choice is shown.
+    static void AddLanServer(TransferControls& controls, const LanServer& server);
+    static void RemoveLanServer(TransferControls& controls, const LanServer& server);
+    LanDiscovery& lan();
     // Tests the chosen server, fetches its files.htm into its cache file (ServerCacheFile) and
     // refills the remote file list from that file.
     void LoadRemoteFileList(TransferControls& controls);
@@ -39,6 +54,7 @@ public:
     void RefreshServerDirectory();
 
 private:
+    void loadDirectoryList(TransferControls& controls);
     bool probeServer(const QString& address);
     QString pageUrl(const char* page) const;
     QString withOwnPort(const QString& url) const;
@@ -46,4 +62,5 @@ private:
     ServerEngine& engine_;
     EventSocket& sckConnect_;
     QString directoryAddress_;
+    QString refused_; // the setting's text when it was not valid
 };

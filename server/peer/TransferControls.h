@@ -26,6 +26,11 @@ public:
     virtual QString chosenServer() const = 0;
     virtual void appendServer(const QString& address) = 0;
     virtual void removeServer(int index) = 0;
+    // A server found on the local network: an entry whose text, as serverEntries() and
+    // chosenServer() give it, is the address, shown marked as found there; name says which
+    // server it is. Removing takes away only such an entry.
+    virtual void appendLanServer(const QString& address, const QString& name) = 0;
+    virtual void removeLanServer(const QString& address) = 0;
 
     // Remote file list (List1).
     virtual QStringList remoteFiles() const = 0;

@@ -8,6 +8,7 @@ class PlainTransferControls : public TransferControls {
 public:
     QStringList pane; // lines, without their CR LF
     QStringList servers;
+    QStringList lanServers; // the entries of servers found on the local network
     int chosen = -1;
     QStringList files;
     QStringList selectedFiles;
@@ -33,9 +34,18 @@ public:
     }
     void appendServer(const QString& address) override { servers.append(address); }
     void removeServer(int index) override {
+        lanServers.removeOne(servers.value(index));
         servers.removeAt(index);
         if (chosen >= servers.size())
             chosen = -1;
+    }
+    void appendLanServer(const QString& address, const QString&) override {
+        servers.append(address);
+        lanServers.append(address);
+    }
+    void removeLanServer(const QString& address) override {
+        if (lanServers.contains(address))
+            removeServer(int(servers.indexOf(address)));
     }
     QStringList remoteFiles() const override { return files; }
     QStringList selectedRemoteFiles() const override { return selectedFiles; }

@@ -1,6 +1,7 @@
 // The directory client against real HTTP servers on loopback: the server list of the directory,
 // the file lists of other servers and their caches, and the pages that list or drop this server.
 
+#include "DirectoryServer.h"
 #include "EntryLines.h"
 #include "HttpFixtureServer.h"
 #include "HttpReplyParts.h"
@@ -8,7 +9,9 @@
 #include "RawClient.h"
 #include "ServerCache.h"
 #include "ServingFixture.h"
+#include "SettingsStore.h"
 #include "content/clsWebFiles.h"
+#include "lan/LanBrowser.h"
 #include "peer/PeerExchange.h"
 
 #include <QElapsedTimer>
@@ -262,6 +265,110 @@ private slots:
         QCOMPARE(client.directory().addMeUrl(), QStringLiteral("http://dir.lan:8000/add.htm"));
         QCOMPARE(client.directory().deleteMeUrl(),
                  QStringLiteral("http://dir.lan:8000/delete.htm"));
+    }
+
+    // The directory server is the setting DirectoryServer: missing, the built-in one; an address,
+    // that one; empty, none (nothing is fetched or said of a directory, and there is nothing to
+    // add this server to); not valid, none either, and the window says why.
+    void directoryServerSetting_data() {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QStringList>("pane"); // of the server list, when no directory is asked
+        QTest::newRow("unset") << false << QString() << DirectoryServerAddress() << QStringList();
+        QTest::newRow("set") << true << QStringLiteral("dir.lan:8000")
+                             << QStringLiteral("dir.lan:8000") << QStringList();
+        QTest::newRow("empty: local network only")
+            << true << QString() << QString() << QStringList();
+        QTest::newRow("invalid: refused") << true << QStringLiteral("http://evil/x") << QString()
+                                          << QStringList{QLatin1String(DirectoryTexts::Refused) +
+                                                         QStringLiteral("http://evil/x")};
+    }
+    void directoryServerSetting() {
+        QFETCH(bool, stored);
+        QFETCH(QString, value);
+        QFETCH(QString, asked);
+        QFETCH(QStringList, pane);
+        serving::Server server;
+        if (stored)
+            StoreDirectoryServer(value);
+        PeerExchange peers(*server.engine);
+        DirectoryClient& directory = peers.directory();
+        QCOMPARE(directory.directoryServerAddress(), asked);
+        QCOMPARE(ConfiguredDirectoryServer().address, asked);
+
+        directory.AddMeToServerList();
+        if (!asked.isEmpty()) {
+            QCOMPARE(server.ui.texts(QStringLiteral("open")).value(0),
+                     QStringLiteral("http://") + asked + QStringLiteral("/add.htm?port=") +
+                         QString::number(server.port));
+            return;
+        }
+        QVERIFY(server.ui.texts(QStringLiteral("open")).isEmpty());
+        QCOMPARE(server.ui.messages(), QStringList{QLatin1String(DirectoryTexts::NoDirectory)});
+        PlainTransferControls controls;
+        directory.LoadServerList(controls);
+        QCOMPARE(controls.pane, pane);
+        QVERIFY(controls.servers.isEmpty());
+        QVERIFY(!QFile::exists(server.program.file(QStringLiteral("ips.dat"))));
+        QCOMPARE(server.ui.messages().size(), 1);
+    }
+
+    // Settings > Directory Server...: checked as a typed server address; an empty answer (Cancel
+    // gives one too) means the local network only once confirmed. Stored and used at once.
+    void chooseDirectoryServer_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("confirm"); // -1: not asked
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("address") << QStringLiteral("[2001:db8::1]:8000") << -1 << true
+                                 << QStringLiteral("[2001:db8::1]:8000") << QStringList();
+        QTest::newRow("empty, confirmed") << QString() << 1 << true << QString() << QStringList();
+        QTest::newRow("empty, declined")
+            << QString() << 0 << false << DirectoryServerAddress() << QStringList();
+        QTest::newRow("not valid")
+            << QStringLiteral("dir.lan/list.htm?") << -1 << false << DirectoryServerAddress()
+            << QStringList{QLatin1String(DirectoryTexts::NotValid)};
+    }
+    void chooseDirectoryServer() {
+        QFETCH(QString, answer);
+        QFETCH(int, confirm);
+        QFETCH(bool, changed);
+        QFETCH(QString, asked);
+        QFETCH(QStringList, messages);
+        Client client;
+        client.server.ui.queueInput(answer);
+        if (confirm >= 0)
+            client.server.ui.queueYesNo(confirm == 1);
+        client.directory().ChooseDirectoryServer();
+        QCOMPARE(client.server.ui.texts(QStringLiteral("input")).size(), 1);
+        QCOMPARE(client.server.ui.texts(QStringLiteral("question")).size(), confirm >= 0 ? 1 : 0);
+        QCOMPARE(client.server.ui.messages(), messages);
+        QCOMPARE(client.directory().directoryServerAddress(), asked);
+        QCOMPARE(OpenSettingsStore().contains(QStringLiteral("Startup/DirectoryServer")), changed);
+        QCOMPARE(ConfiguredDirectoryServer().address, asked);
+        QCOMPARE(client.server.ui.unexpectedCalls(), 0);
+    }
+
+    // Servers found on the local network join the choice once, after what is there, and leave
+    // it again without taking along an entry of the directory or one typed in.
+    void serversFoundNearbyJoinAndLeaveTheChoice() {
+        PlainTransferControls controls;
+        controls.servers = {QStringLiteral("10.0.0.1"), QStringLiteral("typed.lan")};
+        const LanServer listed{QStringLiteral("10.0.0.1"), QStringLiteral("A"), {}};
+        const LanServer nearby{QStringLiteral("10.0.0.9:8080"), QStringLiteral("B"), {}};
+        DirectoryClient::AddLanServer(controls, listed);
+        DirectoryClient::AddLanServer(controls, nearby);
+        DirectoryClient::AddLanServer(controls, nearby);
+        QCOMPARE(controls.servers,
+                 QStringList({QStringLiteral("10.0.0.1"), QStringLiteral("typed.lan"),
+                              QStringLiteral("10.0.0.9:8080")}));
+        QCOMPARE(controls.lanServers, QStringList{QStringLiteral("10.0.0.9:8080")});
+        DirectoryClient::RemoveLanServer(controls, listed);
+        DirectoryClient::RemoveLanServer(controls, nearby);
+        QCOMPARE(controls.servers,
+                 QStringList({QStringLiteral("10.0.0.1"), QStringLiteral("typed.lan")}));
     }
 
     void refreshReloadsTheShareFolder() {

@@ -4,6 +4,7 @@
 #include "HttpFixtureServer.h"
 #include "ScriptedInteraction.h"
 #include "SearchFixtures.h"
+#include "SettingsStore.h"
 #include "frmSearch.h"
 
 #include <QAction>
@@ -84,6 +85,41 @@ private slots:
         QVERIFY(!w.control<QLabel>("Label8")->font().bold());
         QCOMPARE(w.control<QAction>("mMainServerIP")->text(), QStringLiteral("Main Server IP"));
         QCOMPARE(w.control<QAction>("mHelp")->text(), QStringLiteral("Help"));
+    }
+
+    // The directory asked at start is the server program's setting DirectoryServer.
+    void startsWithTheServersDirectorySetting_data() {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("status");
+        const QString lanOnly = QStringLiteral("(local network only)");
+        QTest::newRow("unset") << false << QString() << DirectoryServerAddress()
+                               << DirectoryServerAddress() << QStringLiteral("Ready");
+        QTest::newRow("set") << true << QStringLiteral("dir.lan:8000")
+                             << QStringLiteral("dir.lan:8000") << QStringLiteral("dir.lan:8000")
+                             << QStringLiteral("Ready");
+        QTest::newRow("empty") << true << QString() << QString() << lanOnly
+                               << QStringLiteral("Ready");
+        QTest::newRow("invalid") << true << QStringLiteral("x/../y") << QString() << lanOnly
+                                 << QLatin1String(DirectoryTexts::Refused) +
+                                        QStringLiteral("x/../y");
+    }
+    void startsWithTheServersDirectorySetting() {
+        QFETCH(bool, stored);
+        QFETCH(QString, value);
+        QFETCH(QString, asked);
+        QFETCH(QString, shown);
+        QFETCH(QString, status);
+        clearSettings();
+        if (stored)
+            StoreDirectoryServer(value);
+        Window w;
+        QCOMPARE(w.window->run().searchServerAddress(), asked);
+        QCOMPARE(w.label("Label3"), shown);
+        QCOMPARE(w.label("Label7"), status);
+        QFile::remove(OpenSettingsStore().fileName()); // as the other tests expect: no file
     }
 
     void mainServerIpAsksUntilAnsweredAndIsForgotten() {

@@ -64,6 +64,9 @@ struct Server {
     TempFolder share;
     ScriptedInteraction ui;
     RecordingActivity activity;
+    // What the pane got while the server started (such as a word on the local network's
+    // discovery); `activity` holds what came after.
+    RecordingActivity startActivity;
     std::unique_ptr<ServerEngine> engine;
     quint16 port = 0;
 
@@ -89,6 +92,8 @@ struct Server {
         engine->pool()->loadBanList();
         engine->startListening(listenPort);
         port = engine->listener().localPort();
+        startActivity.pieces = activity.pieces;
+        activity.pieces.clear();
     }
     ~Server() { engine.reset(); }
 

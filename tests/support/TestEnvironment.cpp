@@ -13,6 +13,10 @@ void useTemporarySettingsStore() {
     static QTemporaryDir* store = new QTemporaryDir; // lives until the process ends
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(store->path()));
     qputenv("HOME", QFile::encodeName(store->path()));
+    // No test reaches the machine's system bus (and through it the Avahi daemon that would
+    // announce test servers on the real network): a test that wants a daemon starts its own.
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS",
+            "unix:path=" + QFile::encodeName(store->path()) + "/no-system-bus");
 }
 
 void clearSettings() {

@@ -3,8 +3,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// Points the settings store at a temporary folder for the whole test process. Call before any
-// settings are read (TAVLO_TEST_MAIN does); the real user's settings are never touched.
+// Points the settings store at a temporary folder for the whole test process, and the system bus
+// at nothing. Call before any settings are read (TAVLO_TEST_MAIN does); the real user's
+// settings and the machine's system bus are never touched.
 void useTemporarySettingsStore();
 // Removes every stored setting of the temporary store.
 void clearSettings();

@@ -103,7 +103,7 @@ void TestMainWindow::menuTree() {
         {"mFile", "mOpenAction|mQuit_File"},
         {"mOpen", "mActiveConnections|mServerLog|mDownloadLog"},
         {"mSettings", "mAutoUpdate|mAllowUploading|mBanIPAddresses|mHideFileTypes|mIPAddress|"
-                      "mShareFolder|mHitCounterAction|mPinAction|mSkinsAction"},
+                      "mShareFolder|mHitCounterAction|mDirectoryServer|mPinAction|mSkinsAction"},
         {"mPin", "mFileList|mToolbar"},
         {"mSkins", "mEnableSkinsAction|mDisable"},
         {"mEnableSkins", "mRandom|mUseCurrent"},
@@ -135,6 +135,7 @@ void TestMainWindow::menuTree() {
         {"mIPAddress", "Set IP Address", Command},
         {"mShareFolder", "Set Share Folder", Command},
         {"mHitCounterAction", "Hit Counter", Submenu},
+        {"mDirectoryServer", "Directory Server...", Command},
         {"mPinAction", "Pin", Submenu},
         {"mFileList", "File List", Toggle},
         {"mToolbar", "Toolbar", Toggle},

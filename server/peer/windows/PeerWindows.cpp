@@ -66,6 +66,16 @@ void InstallPeerWindows(QWidget* mainWindow, ServerEngine& engine) {
     addCall("mRefresh", QStringLiteral("Refresh Server Directory"),
             &DirectoryClient::RefreshServerDirectory);
 
+    // Settings > Directory Server…, after the options of the Settings menu.
+    if (auto* settings = mainWindow->findChild<QMenu*>(QStringLiteral("mSettings"))) {
+        QAction* choose = addItem(settings, firstPresent(settings, {"mPinAction"}),
+                                  "mDirectoryServer", QStringLiteral("Directory Server..."));
+        QObject::connect(choose, &QAction::triggered, settings, [&ui, peers] {
+            RunMenuItem(ui, "mDirectoryServer",
+                        [&] { peers->directory().ChooseDirectoryServer(); });
+        });
+    }
+
     QAction* upload = addItem(tools, before, "mUpload", QStringLiteral("Upload/Download"));
     auto open = std::make_shared<QPointer<frmUpload>>();
     QObject::connect(upload, &QAction::triggered, tools, [mainWindow, peers, &engine, open] {

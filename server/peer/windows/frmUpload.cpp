@@ -1,6 +1,7 @@
 #include "frmUpload.h"
 
 #include "Twips.h"
+#include "lan/LanDiscovery.h"
 #include "peer/PeerExchange.h"
 
 #include <QAction>
@@ -27,6 +28,10 @@
 namespace {
 // The status pane keeps this many lines; older ones are dropped.
 constexpr int kPaneLineLimit = 10000;
+// Entries of the server choice found on the local network carry their address here (their text
+// says where they were found) and this mark.
+constexpr int kAddressRole = Qt::UserRole;
+constexpr int kLanRole = Qt::UserRole + 1;
 
 // The local file list reports every key after handling it itself (selection, moving).
 class KeyReportingList : public QListWidget {
@@ -359,7 +364,10 @@ void frmUpload::showEvent(QShowEvent* event) {
     // Once the window stands on the screen: fetching the server list takes a while.
     QTimer::singleShot(0, this, [this] {
         if (!closed_)
-            run([this] { peers_.directory().LoadServerList(*this); });
+            run([this] {
+                peers_.directory().LoadServerList(*this);
+                followLanServers();
+            });
     });
 }
 
@@ -381,15 +389,47 @@ void frmUpload::appendTransferLine(const QString& line) {
     pane_->setTextCursor(cursor);
 }
 
+void frmUpload::followLanServers() {
+    if (closed_)
+        return;
+    LanDiscovery& lan = peers_.directory().lan();
+    connect(&lan, &LanDiscovery::found, this,
+            [this](const LanServer& server) { DirectoryClient::AddLanServer(*this, server); });
+    connect(&lan, &LanDiscovery::lost, this,
+            [this](const LanServer& server) { DirectoryClient::RemoveLanServer(*this, server); });
+}
+
 QStringList frmUpload::serverEntries() const {
     QStringList entries;
-    for (int index = 0; index < servers_->count(); ++index)
-        entries << servers_->itemText(index);
+    for (int index = 0; index < servers_->count(); ++index) {
+        const QVariant address = servers_->itemData(index, kAddressRole);
+        entries << (address.isValid() ? address.toString() : servers_->itemText(index));
+    }
     return entries;
 }
 
 QString frmUpload::chosenServer() const {
-    return servers_->currentIndex() < 0 ? QString() : servers_->currentText();
+    const int index = servers_->currentIndex();
+    return index < 0 ? QString() : serverEntries().value(index);
+}
+
+void frmUpload::appendLanServer(const QString& address, const QString& name) {
+    const int chosen = servers_->currentIndex();
+    servers_->addItem(address + QStringLiteral("  (local network)"));
+    const int index = servers_->count() - 1;
+    servers_->setItemData(index, address, kAddressRole);
+    servers_->setItemData(index, true, kLanRole);
+    servers_->setItemData(index, name, Qt::ToolTipRole);
+    servers_->setCurrentIndex(chosen);
+}
+
+void frmUpload::removeLanServer(const QString& address) {
+    for (int index = 0; index < servers_->count(); ++index)
+        if (servers_->itemData(index, kLanRole).toBool() &&
+            servers_->itemData(index, kAddressRole).toString() == address) {
+            removeServer(index);
+            return;
+        }
 }
 
 void frmUpload::appendServer(const QString& address) {
@@ -400,10 +440,10 @@ void frmUpload::appendServer(const QString& address) {
 }
 
 void frmUpload::removeServer(int index) {
-    const bool wasChosen = index == servers_->currentIndex();
+    const int chosen = servers_->currentIndex();
     servers_->removeItem(index);
-    if (wasChosen)
-        servers_->setCurrentIndex(-1);
+    // The chosen entry stays chosen when another goes; none is when it goes itself.
+    servers_->setCurrentIndex(index == chosen ? -1 : chosen > index ? chosen - 1 : chosen);
 }
 
 QStringList frmUpload::remoteFiles() const {

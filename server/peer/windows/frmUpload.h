@@ -49,6 +49,8 @@ public:
     QString chosenServer() const override;
     void appendServer(const QString& address) override;
     void removeServer(int index) override;
+    void appendLanServer(const QString& address, const QString& name) override;
+    void removeLanServer(const QString& address) override;
     QStringList remoteFiles() const override;
     QStringList selectedRemoteFiles() const override;
     void clearRemoteFiles() override;
@@ -82,6 +84,9 @@ private:
     void revealFolder();
     void fillLocalFiles();
     void serverChosen();
+    // From the end of the first server list on, servers found or lost on the local network
+    // join or leave the choice as it happens.
+    void followLanServers();
     // Runs one operation of the window; a window closed meanwhile is deleted afterwards.
     void run(const std::function<void()>& operation);
 
