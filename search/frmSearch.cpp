@@ -3,6 +3,7 @@
 #include "PeerAddress.h"
 #include "Twips.h"
 #include "UserInteraction.h"
+#include "WindowFit.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -25,6 +26,8 @@ QFont captionFont() {
 QLabel* addLabel(QWidget* parent, const char* name, const QString& text, bool caption) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
+    // Top-aligned, so that a value stands on the line of its caption whatever its height.
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (caption)
         label->setFont(captionFont());
     return label;
@@ -38,7 +41,7 @@ frmSearch::frmSearch(const QString& programFolder, UserInteraction& ui, QWidget*
     buildControls();
     buildMenu();
     // Start-up: the built-in directory server and an idle status line.
-    label3_->setText(run_.searchServerAddress());
+    setServerText(run_.searchServerAddress());
     setStatus(QStringLiteral("Ready"));
 }
 
@@ -77,11 +80,15 @@ void frmSearch::buildControls() {
         ->setGeometry(twipsRect(120, 1800, 1095, 375));
     label5_ = addLabel(client, "Label5", QStringLiteral("0"), true);
     label5_->setGeometry(twipsRect(1920, 1800, 855, 375));
+    // As high as their text: the layout's taller boxes reach into the line below.
+    for (QLabel* label : client->findChildren<QLabel*>())
+        label->resize(label->width(), label->sizeHint().height());
     QLabel* hint = addLabel(
         client, "Label8",
         QStringLiteral("You may need to refresh your browser window after each search."), false);
     hint->setGeometry(twipsRect(120, 2160, 4695, 375));
-    hint->resize(std::max(hint->width(), hint->sizeHint().width()), hint->height());
+    hint->resize(std::max(hint->width(), hint->sizeHint().width()), hint->sizeHint().height());
+    FitWindowToFont(client);
 
     connect(command1_, &QPushButton::clicked, this, [this] { run_.Search(text1_->text()); });
     connect(text1_, &QLineEdit::returnPressed, command1_, &QPushButton::click);
@@ -110,7 +117,7 @@ void frmSearch::MainServerIP() {
         return;
     // Kept only while the program runs: every start begins with the built-in address.
     run_.setSearchServerAddress(answer);
-    label3_->setText(answer);
+    setServerText(answer);
 }
 
 void frmSearch::Help() {
@@ -120,6 +127,11 @@ void frmSearch::Help() {
 void frmSearch::setStatus(const QString& text) {
     label7_->setText(text);
     label7_->adjustSize();
+}
+
+void frmSearch::setServerText(const QString& address) {
+    label3_->setText(address);
+    label3_->resize(std::max(label3_->width(), label3_->sizeHint().width()), label3_->height());
 }
 
 void frmSearch::setMatches(const QString& text) {

@@ -1,7 +1,6 @@
 #include "ShareFolderWindows.h"
 
 #include "MenuGuard.h"
-#include "Twips.h"
 #include "content/ShareFolderManagement.h"
 #include "core/ServerEngine.h"
 #include "frmDirectory.h"
@@ -64,16 +63,11 @@ void openShareFolderDialog(QWidget* mainWindow, ServerEngine& engine, const Open
     });
 }
 
-void addListButtons(QListWidget* list, QWidget* mainWindow, ServerEngine& engine) {
-    QWidget* client = list->parentWidget();
-    auto* add = new QPushButton(QStringLiteral("Add"), client);
-    add->setObjectName(QStringLiteral("Command3"));
-    add->setGeometry(twipsRect(5400, 2760, 975, 375));
-    add->setToolTip(QStringLiteral("Add file to shared folder."));
-    auto* remove = new QPushButton(QStringLiteral("Delete"), client);
-    remove->setObjectName(QStringLiteral("Command4"));
-    remove->setGeometry(twipsRect(6480, 2760, 975, 375));
-    remove->setToolTip(QStringLiteral("Delete file from shared folder."));
+void connectListButtons(const SharedFileControls& files, QWidget* mainWindow,
+                        ServerEngine& engine) {
+    QListWidget* list = files.list;
+    QPushButton* add = files.add;
+    QPushButton* remove = files.remove;
 
     auto addWindow = std::make_shared<QPointer<QWidget>>();
     QObject::connect(add, &QPushButton::clicked, mainWindow, [mainWindow, &engine, addWindow] {
@@ -94,7 +88,8 @@ void addListButtons(QListWidget* list, QWidget* mainWindow, ServerEngine& engine
 }
 } // namespace
 
-void InstallShareFolderWindows(QWidget* mainWindow, ServerEngine& engine) {
+void InstallShareFolderWindows(QWidget* mainWindow, ServerEngine& engine,
+                               const SharedFileControls& files) {
     if (auto* settings = mainWindow->findChild<QMenu*>(QStringLiteral("mSettings"))) {
         QAction* hide = insertItem(
             settings, "mHideFileTypes", QStringLiteral("Hide/Unhide File Types"),
@@ -116,6 +111,5 @@ void InstallShareFolderWindows(QWidget* mainWindow, ServerEngine& engine) {
                         [&] { openShareFolderDialog(mainWindow, engine, shareWindow); });
         });
     }
-    if (auto* list = mainWindow->findChild<QListWidget*>(QStringLiteral("ListView1")))
-        addListButtons(list, mainWindow, engine);
+    connectListButtons(files, mainWindow, engine);
 }

@@ -1,14 +1,13 @@
 #include "frmLogViewer.h"
 
 #include "LogTextView.h"
+#include "ScreenCentre.h"
 #include "Twips.h"
+#include "WindowFit.h"
 #include "core/LogSearch.h"
 
-#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QScreen>
 
 namespace {
 constexpr QSize kClientSize = twipsSize(5865, 2670);
@@ -44,14 +43,15 @@ frmLogViewer::frmLogViewer(ServerLogs& logs, ServerLogs::Log log, UserInteractio
 
     pane_ = new LogTextView(client_);
     pane_->setObjectName(QStringLiteral("RichTextBox1"));
+    pane_->setAccessibleName(windowTitle());
     pane_->setGeometry(twipsRect(120, 120, 5655, 2415));
     pane_->setLogText(logs.readWhole(log));
 
     buildMenus();
+    FitWindowToFont(client_);
     adjustSize();
     setFixedSize(sizeHint());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    placeAtScreenCentre(this);
 }
 
 void frmLogViewer::buildMenus() {
@@ -63,17 +63,4 @@ void frmLogViewer::buildMenus() {
             [this] { FindInLog(*pane_, ui_); });
     connect(addItem(edit, "mFindNext", QStringLiteral("Find Next")), &QAction::triggered, this,
             [this] { FindNextInLog(*pane_, ui_); });
-}
-
-void frmLogViewer::setBackgroundPainter(BackgroundPainter painter) {
-    backgroundPainter_ = std::move(painter);
-    update();
-}
-
-void frmLogViewer::paintEvent(QPaintEvent* event) {
-    QMainWindow::paintEvent(event);
-    if (backgroundPainter_) {
-        QPainter painter(this);
-        backgroundPainter_(painter, client_->geometry());
-    }
 }

@@ -4,70 +4,56 @@
 #include "SkinTiling.h"
 #include "core/SkinSelection.h"
 
-#include <QMainWindow>
-#include <QPaintEngine>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QPointer>
 
-namespace {
-// The framed size of the window being painted; the client's own size when the painter does not
-// paint a widget.
-QSize outerSize(const QPainter& painter, const QRect& client) {
-    if (auto* widget = dynamic_cast<QWidget*>(painter.device()))
-        return widget->window()->frameGeometry().size();
-    return client.size();
+SkinPaintFilter::SkinPaintFilter(QWidget* client, QWidget* mainWindow)
+    : QObject(client), client_(client), holder_(mainWindow) {
+    setObjectName(QStringLiteral("skinPaint"));
 }
 
-// True when the paint covers only a part of the client area: a label's new text, a hovered
-// button, a part uncovered.
-bool paintsOnlyPart(QPainter& painter, const QRect& client) {
-    const QPaintEngine* engine = painter.paintEngine();
-    const QRegion exposed = engine ? engine->systemClip() : QRegion();
-    if (exposed.isEmpty())
-        return false;
-    return !(QRegion(painter.deviceTransform().mapRect(client)) - exposed).isEmpty();
+bool SkinPaintFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client_ && event->type() == QEvent::Paint)
+        paint(*static_cast<QPaintEvent*>(event));
+    return false; // the window paints its own parts on top
 }
 
-// In random mode a paint of the whole client area picks anew, while a paint of a part of it goes
-// on with the texture the window shows, so that no patches of other textures appear in it.
-int textureFor(QPainter& painter, const QRect& client, SkinSelection& skins) {
-    static const char* const kShown = "skinTextureShown";
-    auto* widget = dynamic_cast<QWidget*>(painter.device());
-    if (widget && skins.mode() == SkinSelection::Mode::Random && paintsOnlyPart(painter, client)) {
-        const QVariant shown = widget->property(kShown);
-        if (shown.isValid())
-            return shown.toInt();
-    }
-    const int index = skins.textureForPaint();
-    if (widget)
-        widget->setProperty(kShown, index);
-    return index;
+void SkinPaintFilter::paint(const QPaintEvent& event) {
+    QPainter painter(client_);
+    const QRect client = client_->rect();
+    painter.fillRect(client, Qt::black);
+    SkinTextures* textures = holder_ ? SkinTextures::of(holder_) : nullptr;
+    if (!textures)
+        return;
+    SkinSelection& skins = textures->selection();
+    // A paint of the whole area leaves out only what opaque controls (lists, panes) cover, so
+    // it still reaches every edge; a label's or button's paint covers a small part of it.
+    const bool wholeArea = event.region().boundingRect() == client;
+    if (wholeArea || shown_ < 0 || skins.mode() != SkinSelection::Mode::Random)
+        shown_ = skins.textureForPaint();
+    const QPixmap& picture = textures->texture(shown_);
+    if (!picture.isNull())
+        TileTexture(painter, picture, client, client_->window()->frameGeometry().size());
 }
 
-} // namespace
-
-BackgroundPainter SkinPainterFor(QWidget* mainWindow) {
-    return [holder = QPointer<QWidget>(mainWindow)](QPainter& painter, const QRect& client) {
-        painter.fillRect(client, Qt::black);
-        SkinTextures* textures = holder ? SkinTextures::of(holder) : nullptr;
-        if (!textures)
-            return;
-        const QPixmap& picture =
-            textures->texture(textureFor(painter, client, textures->selection()));
-        if (!picture.isNull())
-            TileTexture(painter, picture, client, outerSize(painter, client));
-    };
+QWidget* SkinnedClientArea(QWidget* window) {
+    auto* main = qobject_cast<QMainWindow*>(window);
+    return main && main->centralWidget() ? main->centralWidget() : window;
 }
 
 void UseSkinColours(QWidget* window) {
-    // A main window's client area is its central widget, which stays transparent over the
-    // background painted for it; its menu bar keeps the usual colours.
-    auto* main = qobject_cast<QMainWindow*>(window);
-    QWidget* client = main && main->centralWidget() ? main->centralWidget() : window;
+    // A main window's client area is its central widget; its menu bar keeps the usual colours.
+    QWidget* client = SkinnedClientArea(window);
     QPalette palette = client->palette();
     palette.setColor(QPalette::Window, Qt::black);
     palette.setColor(QPalette::WindowText, Qt::white);
     client->setPalette(palette);
-    if (client == window)
-        window->setAutoFillBackground(true);
+    client->setAutoFillBackground(true);
+    // Lists, trees and text panes keep their usual look, scroll bars and corner included:
+    // black is the background of the client area, not of the controls on it.
+    for (QAbstractScrollArea* area : client->findChildren<QAbstractScrollArea*>())
+        if (!area->testAttribute(Qt::WA_SetPalette))
+            area->setPalette(QApplication::palette(area));
 }
