@@ -41,10 +41,10 @@ void moveButtonsApart(const QList<QWidget*>& controls) {
 
 int TitleBarWidth(const QWidget* window) {
     // The window manager draws the title, commonly in the bold application font, beside the
-    // window's icon and buttons (about a title bar's height each).
+    // window's icon and buttons, with some room beside them (six title bars' heights in all).
     QFont font = QApplication::font();
     font.setBold(true);
-    const int buttons = 4 * window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int buttons = 6 * window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
     return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + buttons;
 }
 

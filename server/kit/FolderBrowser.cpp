@@ -10,6 +10,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 // The roots offered as drives: the file system's root, then the other mounted volumes.
 QStringList driveRoots(FolderBrowser::Drives drives) {
@@ -120,6 +122,13 @@ void FolderBrowser::reveal() {
     } else if (index.isValid()) {
         tree_->setCurrentIndex(index);
         tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+        // Sideways the tree shows the folder's name from its start, one level of its
+        // parents before it, not the far end of the widest name.
+        int depth = 0;
+        for (QModelIndex parent = index.parent(); parent.isValid() && parent != tree_->rootIndex();
+             parent = parent.parent())
+            ++depth;
+        tree_->horizontalScrollBar()->setValue(std::max(0, depth - 1) * tree_->indentation());
     }
     revealing_ = false;
 }

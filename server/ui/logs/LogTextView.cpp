@@ -14,6 +14,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -119,18 +120,20 @@ void LogTextView::copy() const {
         QApplication::clipboard()->setText(selectedText());
 }
 
-int LogTextView::charWidth() const {
-    return QFontMetrics(font()).horizontalAdvance(QLatin1Char('M'));
+qreal LogTextView::charWidth() const {
+    // The exact advance: whole pixels would drift from the drawn text along a long line.
+    return QFontMetricsF(font()).horizontalAdvance(QLatin1Char('M'));
 }
 
 QRect LogTextView::characterRect(qsizetype position) const {
     const qsizetype line = lineOf(std::clamp<qsizetype>(position, 0, text_.size()));
     const int height = QFontMetrics(font()).height();
     const qsizetype column = position - lineStart(line);
-    const qsizetype x = kMargin - horizontalScrollBar()->value() + column * charWidth();
+    const qreal x = kMargin - horizontalScrollBar()->value() + qreal(column) * charWidth();
     const qsizetype y = kMargin + (line - firstVisibleLine()) * height;
-    return QRect(int(std::clamp<qsizetype>(x, INT_MIN / 2, INT_MAX / 2)),
-                 int(std::clamp<qsizetype>(y, INT_MIN / 2, INT_MAX / 2)), charWidth(), height);
+    return QRect(int(std::clamp<qreal>(std::round(x), INT_MIN / 2, INT_MAX / 2)),
+                 int(std::clamp<qsizetype>(y, INT_MIN / 2, INT_MAX / 2)),
+                 int(std::ceil(charWidth())), height);
 }
 
 qsizetype LogTextView::lineOf(qsizetype position) const {
@@ -153,10 +156,9 @@ qsizetype LogTextView::positionAt(const QPoint& point) const {
     const int rows =
         rowOffset < 0 ? -1 - (-rowOffset - 1) / metrics.height() : rowOffset / metrics.height();
     const qsizetype line = std::clamp<qsizetype>(firstVisibleLine() + rows, 0, lineCount() - 1);
-    const int x = point.x() - kMargin + horizontalScrollBar()->value();
-    const int width = charWidth();
-    const qsizetype column =
-        std::clamp<qsizetype>((x + width / 2) / width, 0, lineText(line).size());
+    const qreal x = point.x() - kMargin + horizontalScrollBar()->value();
+    const qsizetype column = std::clamp<qsizetype>(qsizetype(std::floor(x / charWidth() + 0.5)), 0,
+                                                   lineText(line).size());
     return lineStarts_[size_t(line)] + column;
 }
 
@@ -166,12 +168,11 @@ void LogTextView::updateScrollBars() {
     verticalScrollBar()->setRange(0, int(std::max<qsizetype>(0, lineCount() - visibleLines)));
     verticalScrollBar()->setPageStep(visibleLines);
     verticalScrollBar()->setSingleStep(1);
-    const qsizetype width =
-        longestLine_ * metrics.horizontalAdvance(QLatin1Char('M')) + 2 * kMargin;
+    const qsizetype width = qsizetype(std::ceil(qreal(longestLine_) * charWidth())) + 2 * kMargin;
     horizontalScrollBar()->setRange(
         0, int(std::clamp<qsizetype>(width - viewport()->width(), 0, INT_MAX / 2)));
     horizontalScrollBar()->setPageStep(viewport()->width());
-    horizontalScrollBar()->setSingleStep(metrics.horizontalAdvance(QLatin1Char('M')));
+    horizontalScrollBar()->setSingleStep(int(std::ceil(charWidth())));
 }
 
 void LogTextView::scrollTo(qsizetype position) {
@@ -179,7 +180,7 @@ void LogTextView::scrollTo(qsizetype position) {
     QScrollBar* vertical = verticalScrollBar();
     if (line < vertical->value() || line >= vertical->value() + vertical->pageStep())
         vertical->setValue(int(line - vertical->pageStep() / 2));
-    const qsizetype x = (position - lineStarts_[size_t(line)]) * charWidth();
+    const qsizetype x = qsizetype(qreal(position - lineStarts_[size_t(line)]) * charWidth());
     QScrollBar* horizontal = horizontalScrollBar();
     if (x < horizontal->value() || x >= horizontal->value() + viewport()->width() - 2 * kMargin)
         horizontal->setValue(int(std::max<qsizetype>(0, x - viewport()->width() / 2)));
@@ -200,7 +201,7 @@ void LogTextView::paintEvent(QPaintEvent*) {
 
 void LogTextView::paintLine(QPainter& painter, qsizetype line, int y) {
     const QFontMetrics metrics(font());
-    const int charWidth = metrics.horizontalAdvance(QLatin1Char('M'));
+    const qreal width = charWidth();
     const int left = kMargin - horizontalScrollBar()->value();
     const QByteArrayView bytes = lineText(line);
     const QString shown = shownText(bytes);
@@ -214,10 +215,9 @@ void LogTextView::paintLine(QPainter& painter, qsizetype line, int y) {
     const qsizetype to = std::min(s.start + s.length, start + bytes.size()) - start;
     if (s.length == 0 || to <= from)
         return;
-    const QRect marked(left + int(from * charWidth), y, int((to - from) * charWidth),
-                       metrics.height());
+    const QRectF marked(left + qreal(from) * width, y, qreal(to - from) * width, metrics.height());
     painter.save();
-    painter.fillRect(marked & row, palette().brush(QPalette::Highlight));
+    painter.fillRect(marked & QRectF(row), palette().brush(QPalette::Highlight));
     painter.setClipRect(marked);
     painter.setPen(palette().color(QPalette::HighlightedText));
     painter.drawText(QPoint(left, y + metrics.ascent()), shown);

@@ -56,7 +56,7 @@ protected:
 private:
     // The line's characters without its end (LF, or CR LF).
     QByteArrayView lineText(qsizetype line) const;
-    int charWidth() const;
+    qreal charWidth() const;
     // Moves the caret, extending the selection or collapsing it onto the caret.
     void moveCursor(qsizetype position, bool extend);
     bool moveByKey(const QKeyEvent* event);
