@@ -1,5 +1,6 @@
 #include "frmSearch.h"
 
+#include "MenuBuilding.h"
 #include "PeerAddress.h"
 #include "Twips.h"
 #include "UserInteraction.h"
@@ -95,14 +96,11 @@ void frmSearch::buildControls() {
 }
 
 void frmSearch::buildMenu() {
-    auto* file = new QMenu(QStringLiteral("File"), menuBar());
-    file->setObjectName(QStringLiteral("mFile"));
+    QMenu* file = NewMenu(menuBar(), "mFile", QStringLiteral("File"));
     menuBar()->addMenu(file);
-    QAction* server = file->addAction(QStringLiteral("Main Server IP"));
-    server->setObjectName(QStringLiteral("mMainServerIP"));
+    QAction* server = AddMenuItem(file, "mMainServerIP", QStringLiteral("Main Server IP"));
     connect(server, &QAction::triggered, this, &frmSearch::MainServerIP);
-    QAction* help = file->addAction(QStringLiteral("Help"));
-    help->setObjectName(QStringLiteral("mHelp"));
+    QAction* help = AddMenuItem(file, "mHelp", QStringLiteral("Help"));
     connect(help, &QAction::triggered, this, &frmSearch::Help);
 }
 

@@ -4,6 +4,7 @@
 #include "AllowUploadingItem.h"
 #include "AutoUpdateItem.h"
 #include "ConnectionWindows.h"
+#include "MenuBuilding.h"
 #include "SearchItem.h"
 #include "Twips.h"
 #include "UserInteraction.h"
@@ -11,12 +12,12 @@
 #include "content/windows/SiteContentWindows.h"
 #include "core/ServerEngine.h"
 #include "frmSplash.h"
+#include "kit/SkinPainter.h"
 #include "main/ClickableImage.h"
 #include "main/MainClientArea.h"
 #include "main/MainTray.h"
 #include "peer/windows/PeerWindows.h"
 #include "skins/SkinMenu.h"
-#include "skins/SkinPainter.h"
 #include "ui/logs/LogWindows.h"
 
 #include <QAbstractScrollArea>
@@ -32,21 +33,6 @@
 #include <QScreen>
 
 #include <algorithm>
-
-namespace {
-QMenu* newMenu(QWidget* owner, const char* name, const QString& title) {
-    auto* menu = new QMenu(title, owner);
-    menu->setObjectName(QLatin1String(name));
-    menu->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("Action"));
-    return menu;
-}
-
-QAction* addMenuItem(QMenu* menu, const char* name, const QString& text) {
-    QAction* action = menu->addAction(text);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
-} // namespace
 
 frmMain::frmMain(ServerEngine& engine, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -140,21 +126,21 @@ frmMain::~frmMain() {
 
 void frmMain::buildMenus() {
     // The tray icon's menu; it never shows in the menu bar.
-    trayMenu_ = newMenu(this, "mMain", QStringLiteral("Main"));
-    connect(addMenuItem(trayMenu_, "mQuit", QStringLiteral("Quit")), &QAction::triggered, this,
+    trayMenu_ = NewMenu(this, "mMain", QStringLiteral("Main"));
+    connect(AddMenuItem(trayMenu_, "mQuit", QStringLiteral("Quit")), &QAction::triggered, this,
             &QWidget::close);
 
     QMenuBar* bar = menuBar();
-    QMenu* file = newMenu(bar, "mFile", QStringLiteral("File"));
-    file->addMenu(newMenu(file, "mOpen", QStringLiteral("Open")));
-    QAction* quit = addMenuItem(file, "mQuit_File", QStringLiteral("Quit"));
+    QMenu* file = NewMenu(bar, "mFile", QStringLiteral("File"));
+    file->addMenu(NewMenu(file, "mOpen", QStringLiteral("Open")));
+    QAction* quit = AddMenuItem(file, "mQuit_File", QStringLiteral("Quit"));
     connect(quit, &QAction::triggered, this, &QWidget::close);
     bar->addMenu(file);
 
-    QMenu* settings = newMenu(bar, "mSettings", QStringLiteral("Settings"));
+    QMenu* settings = NewMenu(bar, "mSettings", QStringLiteral("Settings"));
     addAutoUpdateItem(settings, engine_);
     addAllowUploadingItem(settings, engine_);
-    QMenu* pin = newMenu(settings, "mPin", QStringLiteral("Pin"));
+    QMenu* pin = NewMenu(settings, "mPin", QStringLiteral("Pin"));
     fileListToggle_ = pinToggle(pin, "mFileList", QStringLiteral("File List"), "FileList",
                                 &MainWindowPanels::toggleFileList);
     toolbarToggle_ = pinToggle(pin, "mToolbar", QStringLiteral("Toolbar"), "Toolbar",
@@ -162,22 +148,22 @@ void frmMain::buildMenus() {
     settings->addMenu(pin);
     bar->addMenu(settings);
 
-    QMenu* tools = newMenu(bar, "mTools", QStringLiteral("Tools"));
+    QMenu* tools = NewMenu(bar, "mTools", QStringLiteral("Tools"));
     addSearchItem(tools, engine_.interaction(), engine_.programFolder());
     bar->addMenu(tools);
 
-    QMenu* info = newMenu(bar, "mInfo", QStringLiteral("Info"));
-    connect(addMenuItem(info, "mHelp", QStringLiteral("Help")), &QAction::triggered, this, [this] {
+    QMenu* info = NewMenu(bar, "mInfo", QStringLiteral("Info"));
+    connect(AddMenuItem(info, "mHelp", QStringLiteral("Help")), &QAction::triggered, this, [this] {
         engine_.interaction().openDocument(engine_.programFile(QStringLiteral("help.htm")));
     });
-    connect(addMenuItem(info, "mAbout", QStringLiteral("About Tavlo WebServer")),
+    connect(AddMenuItem(info, "mAbout", QStringLiteral("About Tavlo WebServer")),
             &QAction::triggered, this, &frmMain::showAbout);
     bar->addMenu(info);
 }
 
 QAction* frmMain::pinToggle(QMenu* pin, const char* name, const QString& text, const char* setting,
                             void (MainWindowPanels::*toggle)(bool)) {
-    QAction* item = addMenuItem(pin, name, text);
+    QAction* item = AddMenuItem(pin, name, text);
     item->setCheckable(true);
     connect(item, &QAction::triggered, this, [this, setting, toggle](bool checked) {
         (panels_.*toggle)(checked);

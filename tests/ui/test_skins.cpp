@@ -7,12 +7,12 @@
 #include "core/LoadSequence.h"
 #include "core/ServerEngine.h"
 #include "core/SkinSelection.h"
+#include "kit/SkinPainter.h"
+#include "kit/SkinTextures.h"
 #include "peer/PeerExchange.h"
 #include "ui/WidgetStartupWindows.h"
 #include "ui/frmMain.h"
 #include "ui/skins/SkinMenu.h"
-#include "ui/skins/SkinPainter.h"
-#include "ui/skins/SkinTextures.h"
 
 #include <QAction>
 #include <QApplication>

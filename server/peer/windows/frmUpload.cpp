@@ -1,5 +1,6 @@
 #include "frmUpload.h"
 
+#include "MenuBuilding.h"
 #include "Twips.h"
 #include "WindowFit.h"
 #include "kit/FolderBrowser.h"
@@ -57,18 +58,6 @@ QFont controlFont(bool bold) {
     return font;
 }
 
-QMenu* addMenu(QMenuBar* bar, const char* name, const QString& title) {
-    auto* menu = new QMenu(title, bar);
-    menu->setObjectName(QLatin1String(name));
-    bar->addMenu(menu);
-    return menu;
-}
-
-QAction* addMenuItem(QMenu* menu, const char* name, const QString& text) {
-    QAction* action = menu->addAction(text);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
 } // namespace
 
 frmUpload::frmUpload(PeerExchange& peers, UserInteraction& ui, const QString& startFolder,
@@ -124,13 +113,15 @@ frmUpload::frmUpload(PeerExchange& peers, UserInteraction& ui, const QString& st
 
 void frmUpload::buildMenus() {
     QMenuBar* bar = menuBar();
-    QMenu* file = addMenu(bar, "mUploadFile", QStringLiteral("File"));
-    connect(addMenuItem(file, "mExit", QStringLiteral("Exit")), &QAction::triggered, this,
+    QMenu* file = NewMenu(bar, "mUploadFile", QStringLiteral("File"));
+    bar->addMenu(file);
+    connect(AddMenuItem(file, "mExit", QStringLiteral("Exit")), &QAction::triggered, this,
             &QWidget::close);
-    QMenu* options = addMenu(bar, "mUploadOptions", QStringLiteral("Options"));
-    connect(addMenuItem(options, "mAddServerManually", QStringLiteral("Add Server Manually")),
+    QMenu* options = NewMenu(bar, "mUploadOptions", QStringLiteral("Options"));
+    bar->addMenu(options);
+    connect(AddMenuItem(options, "mAddServerManually", QStringLiteral("Add Server Manually")),
             &QAction::triggered, this, [this] { run([this] { actions_.AddServerManually(); }); });
-    connect(addMenuItem(options, "mDeleteServerManually", QStringLiteral("Delete Server Manually")),
+    connect(AddMenuItem(options, "mDeleteServerManually", QStringLiteral("Delete Server Manually")),
             &QAction::triggered, this,
             [this] { run([this] { actions_.DeleteServerManually(); }); });
 }

@@ -53,7 +53,17 @@ void UseSkinColours(QWidget* window) {
     client->setAutoFillBackground(true);
     // Lists, trees and text panes keep their usual look, scroll bars and corner included:
     // black is the background of the client area, not of the controls on it.
-    for (QAbstractScrollArea* area : client->findChildren<QAbstractScrollArea*>())
-        if (!area->testAttribute(Qt::WA_SetPalette))
-            area->setPalette(QApplication::palette(area));
+    // (Set role by role: a palette set whole marks no role as its own, and would still take
+    // the black from the client area.)
+    for (QAbstractScrollArea* area : client->findChildren<QAbstractScrollArea*>()) {
+        if (area->testAttribute(Qt::WA_SetPalette))
+            continue;
+        const QPalette usual = QApplication::palette(area);
+        QPalette own = area->palette();
+        for (const QPalette::ColorGroup group :
+             {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            for (const QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText})
+                own.setColor(group, role, usual.color(group, role));
+        area->setPalette(own);
+    }
 }
