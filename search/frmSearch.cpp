@@ -1,9 +1,11 @@
 #include "frmSearch.h"
 
 #include "DirectoryServer.h"
+#include "MenuBuilding.h"
 #include "PeerAddress.h"
 #include "Twips.h"
 #include "UserInteraction.h"
+#include "WindowFit.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -26,6 +28,8 @@ QFont captionFont() {
 QLabel* addLabel(QWidget* parent, const char* name, const QString& text, bool caption) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
+    // Top-aligned, so that a value stands on the line of its caption whatever its height.
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (caption)
         label->setFont(captionFont());
     return label;
@@ -81,25 +85,26 @@ void frmSearch::buildControls() {
         ->setGeometry(twipsRect(120, 1800, 1095, 375));
     label5_ = addLabel(client, "Label5", QStringLiteral("0"), true);
     label5_->setGeometry(twipsRect(1920, 1800, 855, 375));
+    // As high as their text: the layout's taller boxes reach into the line below.
+    for (QLabel* label : client->findChildren<QLabel*>())
+        label->resize(label->width(), label->sizeHint().height());
     QLabel* hint = addLabel(
         client, "Label8",
         QStringLiteral("You may need to refresh your browser window after each search."), false);
     hint->setGeometry(twipsRect(120, 2160, 4695, 375));
-    hint->resize(std::max(hint->width(), hint->sizeHint().width()), hint->height());
+    hint->resize(std::max(hint->width(), hint->sizeHint().width()), hint->sizeHint().height());
+    FitWindowToFont(client);
 
     connect(command1_, &QPushButton::clicked, this, [this] { run_.Search(text1_->text()); });
     connect(text1_, &QLineEdit::returnPressed, command1_, &QPushButton::click);
 }
 
 void frmSearch::buildMenu() {
-    auto* file = new QMenu(QStringLiteral("File"), menuBar());
-    file->setObjectName(QStringLiteral("mFile"));
+    QMenu* file = NewMenu(menuBar(), "mFile", QStringLiteral("File"));
     menuBar()->addMenu(file);
-    QAction* server = file->addAction(QStringLiteral("Main Server IP"));
-    server->setObjectName(QStringLiteral("mMainServerIP"));
+    QAction* server = AddMenuItem(file, "mMainServerIP", QStringLiteral("Main Server IP"));
     connect(server, &QAction::triggered, this, &frmSearch::MainServerIP);
-    QAction* help = file->addAction(QStringLiteral("Help"));
-    help->setObjectName(QStringLiteral("mHelp"));
+    QAction* help = AddMenuItem(file, "mHelp", QStringLiteral("Help"));
     connect(help, &QAction::triggered, this, &frmSearch::Help);
 }
 
@@ -119,8 +124,7 @@ void frmSearch::MainServerIP() {
 
 void frmSearch::showSearchServer() {
     const QString address = run_.searchServerAddress();
-    label3_->setText(address.isEmpty() ? QStringLiteral("(local network only)") : address);
-    label3_->resize(std::max(twips(1935), label3_->sizeHint().width()), label3_->height());
+    setServerText(address.isEmpty() ? QStringLiteral("(local network only)") : address);
 }
 
 void frmSearch::Help() {
@@ -130,6 +134,11 @@ void frmSearch::Help() {
 void frmSearch::setStatus(const QString& text) {
     label7_->setText(text);
     label7_->adjustSize();
+}
+
+void frmSearch::setServerText(const QString& address) {
+    label3_->setText(address);
+    label3_->resize(std::max(label3_->width(), label3_->sizeHint().width()), label3_->height());
 }
 
 void frmSearch::setMatches(const QString& text) {

@@ -40,6 +40,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void setServerText(const QString& address);
     void buildControls();
     void buildMenu();
     void showSearchServer();

@@ -1,5 +1,6 @@
 #include "WidgetInteraction.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -23,9 +24,30 @@ QMessageBox::Icon boxIcon(UserInteraction::Icon icon) {
 }
 } // namespace
 
+QWidget* WidgetInteraction::askingWindow() {
+    QWidget* asking = QApplication::activeModalWidget();
+    if (!asking)
+        asking = QApplication::activeWindow();
+    // A notice goes when the user closes it, and a box on it would go with it.
+    for (const QPointer<QMessageBox>& notice : notices_)
+        if (asking && asking == notice)
+            asking = notice->parentWidget();
+    // Between two boxes (an input box closed, its question next) no window may be active yet:
+    // the window that asked last goes on asking.
+    if (!asking && lastAsking_ && lastAsking_->isVisible())
+        asking = lastAsking_;
+    if (!asking)
+        return parent_;
+    lastAsking_ = asking->window();
+    return lastAsking_;
+}
+
 void WidgetInteraction::message(const QString& text, Icon icon, const QString& title) {
-    QMessageBox box(boxIcon(icon), titleOr(title), text, QMessageBox::Ok, parent_);
-    box.exec();
+    // On the heap: the window it belongs to may go while it is open, and takes it along.
+    QPointer<QMessageBox> box =
+        new QMessageBox(boxIcon(icon), titleOr(title), text, QMessageBox::Ok, askingWindow());
+    box->exec();
+    delete box;
 }
 
 void WidgetInteraction::notice(const QString& text, Icon icon) {
@@ -33,7 +55,7 @@ void WidgetInteraction::notice(const QString& text, Icon icon) {
         open->raise();
         return;
     }
-    auto* box = new QMessageBox(boxIcon(icon), titleOr({}), text, QMessageBox::Ok, parent_);
+    auto* box = new QMessageBox(boxIcon(icon), titleOr({}), text, QMessageBox::Ok, askingWindow());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     notices_.insert(text, box);
@@ -41,15 +63,18 @@ void WidgetInteraction::notice(const QString& text, Icon icon) {
 }
 
 bool WidgetInteraction::askYesNo(const QString& text, const QString& title) {
-    return QMessageBox::question(parent_, titleOr(title), text,
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, titleOr(title), text,
+                                                QMessageBox::Yes | QMessageBox::No, askingWindow());
+    const bool yes = box->exec() == QMessageBox::Yes;
+    delete box;
+    return yes;
 }
 
 QString WidgetInteraction::inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) {
     bool ok = false;
-    const QString answer =
-        QInputDialog::getText(parent_, titleOr(title), prompt, QLineEdit::Normal, defaultText, &ok);
+    const QString answer = QInputDialog::getText(askingWindow(), titleOr(title), prompt,
+                                                 QLineEdit::Normal, defaultText, &ok);
     return ok ? answer : QString();
 }
 

@@ -9,6 +9,9 @@ class QMessageBox;
 class QWidget;
 
 // The user-interaction port realised with message boxes, input boxes and the desktop services.
+// A box belongs to the window the user works in (the active one, or the one that asked last
+// while none is), so that it never pulls another window in front of it; the parent widget
+// serves when no window of the program asks.
 class WidgetInteraction : public UserInteraction {
 public:
     explicit WidgetInteraction(QWidget* parent = nullptr) : parent_(parent) {}
@@ -26,8 +29,10 @@ public:
 
 private:
     QString titleOr(const QString& title) const { return title.isEmpty() ? defaultTitle_ : title; }
+    QWidget* askingWindow();
 
-    QWidget* parent_;
+    QPointer<QWidget> parent_;
+    QPointer<QWidget> lastAsking_;
     QString defaultTitle_ = QStringLiteral("Tavlo_WebServer");
     QHash<QString, QPointer<QMessageBox>> notices_; // open notices by text
 };

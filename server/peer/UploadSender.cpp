@@ -28,8 +28,8 @@ bool isConnecting(int state) {
 }
 
 QString kilobytesText(qint64 bytes) {
-    // The number is a byte count; the unit is what the window has always shown.
-    return QString::number(bytes) + QStringLiteral(" KB");
+    // Whole kilobytes, rounded, so that the number is what the unit says.
+    return QString::number((bytes + 512) / 1024) + QStringLiteral(" KB");
 }
 
 struct SendFailed : std::runtime_error {

@@ -1,19 +1,18 @@
 #include "ConnectionWindows.h"
 
-#include "MenuOrder.h"
-#include "content/windows/MenuGuard.h"
 #include "core/ActiveConnections.h"
 #include "core/ServerEngine.h"
 #include "frmActiveConnections.h"
 #include "frmBanIP.h"
-#include "ui/skins/SkinPainter.h"
+#include "kit/MenuGuard.h"
+#include "kit/MenuOrder.h"
+#include "kit/ShowOnce.h"
+#include "kit/SkinPainter.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QPointer>
 
 #include <functional>
-#include <memory>
 
 namespace {
 // A menu item that opens its window, or brings the open one forward. A window goes when it is
@@ -24,19 +23,9 @@ void addWindowItem(QMenu* menu, QAction* before, const char* name, const QString
     auto* item = new QAction(text, menu);
     item->setObjectName(QLatin1String(name));
     menu->insertAction(before, item);
-    auto open = std::make_shared<QPointer<Window>>();
+    const OnceWindow<Window> open;
     QObject::connect(item, &QAction::triggered, menu, [&engine, name, create, open] {
-        RunMenuItem(engine.interaction(), name, [&] {
-            if (!*open) {
-                Window* window = create();
-                window->setAttribute(Qt::WA_DeleteOnClose);
-                *open = window;
-            }
-            Window* window = open->data();
-            window->show();
-            window->raise();
-            window->activateWindow();
-        });
+        RunMenuItem(engine.interaction(), name, [&] { open.show(create); });
     });
 }
 } // namespace

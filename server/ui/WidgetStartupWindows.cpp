@@ -1,9 +1,9 @@
 #include "WidgetStartupWindows.h"
 
 #include "content/windows/frmDirectory.h"
+#include "kit/SkinPainter.h"
+#include "kit/SkinTextures.h"
 #include "ui/frmEula.h"
-#include "ui/skins/SkinPainter.h"
-#include "ui/skins/SkinTextures.h"
 
 #include <QEventLoop>
 

@@ -3,13 +3,13 @@
 #include "ButtonPlace.h"
 #include "ScreenCentre.h"
 #include "Twips.h"
+#include "WindowFit.h"
 #include "core/ActiveConnections.h"
 #include "core/ConnectionPool.h"
 #include "core/ServerEngine.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
-#include <QPainter>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -36,11 +36,14 @@ frmActiveConnections::frmActiveConnections(ActiveConnections& connections, Serve
                              QStringLiteral("Bytes Received"), QStringLiteral("Bytes Sent")});
     table_->setColumnWidth(0, twips(700));
     table_->setColumnWidth(1, twips(1000));
+    fitColumns();
 
     closeSocket_ = new QPushButton(QStringLiteral("Close Socket"), this);
     closeSocket_->setObjectName(QStringLiteral("Command1"));
     placeButton(closeSocket_, twipsRect(120, 3600, 1095, 375));
     connect(closeSocket_, &QPushButton::clicked, this, &frmActiveConnections::closeSelectedSocket);
+
+    FitWindowToFont(this);
 
     timer_.setObjectName(QStringLiteral("Timer1"));
     timer_.setInterval(1000);
@@ -78,6 +81,20 @@ void frmActiveConnections::buildRows() {
     for (const QStringList& row : connections_.buildRows())
         items.append(new QTreeWidgetItem(row));
     table_->addTopLevelItems(items);
+    fitColumns();
+}
+
+void frmActiveConnections::fitColumns() {
+    // A column never cuts its heading or a state such as "Connected": it grows to them (the
+    // last one takes the rest of the table's width).
+    QHeaderView* header = table_->header();
+    for (int column = 0; column + 1 < table_->columnCount(); ++column) {
+        const int needed =
+            std::max(static_cast<const QAbstractItemView*>(table_)->sizeHintForColumn(column),
+                     header->sectionSizeHint(column));
+        if (needed > header->sectionSize(column))
+            header->resizeSection(column, needed);
+    }
 }
 
 void frmActiveConnections::showBytesSent(int index, qint64 total) {
@@ -91,17 +108,4 @@ void frmActiveConnections::closeSelectedSocket() {
     if (selected.isEmpty())
         return;
     connections_.closeSocket(selected.first()->text(0).toInt());
-}
-
-void frmActiveConnections::setBackgroundPainter(BackgroundPainter painter) {
-    backgroundPainter_ = std::move(painter);
-    update();
-}
-
-void frmActiveConnections::paintEvent(QPaintEvent* event) {
-    QWidget::paintEvent(event);
-    if (backgroundPainter_) {
-        QPainter painter(this);
-        backgroundPainter_(painter, rect());
-    }
 }

@@ -3,10 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <functional>
-
 class ActiveConnections;
-class QPainter;
 class QPushButton;
 class QTreeWidget;
 class ServerEngine;
@@ -20,10 +17,6 @@ public:
     frmActiveConnections(ActiveConnections& connections, ServerEngine& engine,
                          QWidget* parent = nullptr);
 
-    // The skin's paint rule, drawn behind the controls.
-    using BackgroundPainter = std::function<void(QPainter&, const QRect&)>;
-    void setBackgroundPainter(BackgroundPainter painter);
-
     // One tick of the one-second timer (also for tests, which need not wait for it).
     void onTimer();
     bool timerRunning() const { return timer_.isActive(); }
@@ -31,10 +24,10 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void buildRows();
+    void fitColumns();
     void showBytesSent(int index, qint64 total);
     void closeSelectedSocket();
 
@@ -44,5 +37,4 @@ private:
     QPushButton* closeSocket_ = nullptr;
     QTimer timer_;
     QMetaObject::Connection progress_;
-    BackgroundPainter backgroundPainter_;
 };

@@ -3,10 +3,10 @@
 #include "ButtonPlace.h"
 #include "ScreenCentre.h"
 #include "Twips.h"
+#include "WindowFit.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 
 frmBanIP::frmBanIP(ServerEngine& engine, QWidget* parent)
@@ -39,6 +39,7 @@ frmBanIP::frmBanIP(ServerEngine& engine, QWidget* parent)
             &QPushButton::clicked, this, &QWidget::close);
 
     showEntries();
+    FitWindowToFont(this);
     placeAtScreenCentre(this);
 }
 
@@ -74,17 +75,4 @@ bool frmBanIP::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void frmBanIP::setBackgroundPainter(BackgroundPainter painter) {
-    backgroundPainter_ = std::move(painter);
-    update();
-}
-
-void frmBanIP::paintEvent(QPaintEvent* event) {
-    QWidget::paintEvent(event);
-    if (backgroundPainter_) {
-        QPainter painter(this);
-        backgroundPainter_(painter, rect());
-    }
 }

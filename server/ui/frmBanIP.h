@@ -4,10 +4,7 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QListWidget;
-class QPainter;
 class ServerEngine;
 
 // "Ban IP Addresses": the entries of banlist.dat with "Add", the Delete key, "Ok" and
@@ -18,12 +15,8 @@ class frmBanIP : public QWidget {
 public:
     frmBanIP(ServerEngine& engine, QWidget* parent = nullptr);
 
-    using BackgroundPainter = std::function<void(QPainter&, const QRect&)>;
-    void setBackgroundPainter(BackgroundPainter painter);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void showEntries();
@@ -33,5 +26,4 @@ private:
 
     BanListEditor editor_;
     QListWidget* list_ = nullptr;
-    BackgroundPainter backgroundPainter_;
 };

@@ -1,12 +1,12 @@
 #include "frmEula.h"
 
+#include "ButtonPlace.h"
+#include "ScreenCentre.h"
 #include "Twips.h"
+#include "WindowFit.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextEdit>
 
 frmEula::frmEula(QWidget* parent)
@@ -23,37 +23,24 @@ frmEula::frmEula(QWidget* parent)
 
     auto* accept = new QPushButton(QStringLiteral("Accept"), this);
     accept->setObjectName(QStringLiteral("Command1"));
-    accept->setGeometry(twipsRect(2880, 2760, 855, 375));
+    placeButton(accept, twipsRect(2880, 2760, 855, 375));
     accept->setDefault(true);
     connect(accept, &QPushButton::clicked, this, &QWidget::close);
 
     auto* decline = new QPushButton(QStringLiteral("Decline"), this);
     decline->setObjectName(QStringLiteral("Command2"));
-    decline->setGeometry(twipsRect(3840, 2760, 855, 375));
+    placeButton(decline, twipsRect(3840, 2760, 855, 375));
     connect(decline, &QPushButton::clicked, this, [this] {
         declined_ = true;
         close();
     });
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    FitWindowToFont(this);
+    placeAtScreenCentre(this);
 }
 
 void frmEula::setAgreementText(const QString& text) {
     text_->setPlainText(text);
-}
-
-void frmEula::setBackgroundPainter(BackgroundPainter painter) {
-    backgroundPainter_ = std::move(painter);
-    update();
-}
-
-void frmEula::paintEvent(QPaintEvent* event) {
-    QWidget::paintEvent(event);
-    if (backgroundPainter_) {
-        QPainter painter(this);
-        backgroundPainter_(painter, rect());
-    }
 }
 
 void frmEula::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 #include "AllowUploadingItem.h"
 #include "AutoUpdateItem.h"
 #include "ConnectionWindows.h"
+#include "MenuBuilding.h"
 #include "SearchItem.h"
 #include "Twips.h"
 #include "UserInteraction.h"
@@ -11,12 +12,12 @@
 #include "content/windows/SiteContentWindows.h"
 #include "core/ServerEngine.h"
 #include "frmSplash.h"
+#include "kit/SkinPainter.h"
 #include "main/ClickableImage.h"
 #include "main/MainClientArea.h"
 #include "main/MainTray.h"
 #include "peer/windows/PeerWindows.h"
 #include "skins/SkinMenu.h"
-#include "skins/SkinPainter.h"
 #include "ui/logs/LogWindows.h"
 
 #include <QAbstractScrollArea>
@@ -28,24 +29,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
-
-namespace {
-QMenu* newMenu(QWidget* owner, const char* name, const QString& title) {
-    auto* menu = new QMenu(title, owner);
-    menu->setObjectName(QLatin1String(name));
-    menu->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("Action"));
-    return menu;
-}
-
-QAction* addMenuItem(QMenu* menu, const char* name, const QString& text) {
-    QAction* action = menu->addAction(text);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
-} // namespace
 
 frmMain::frmMain(ServerEngine& engine, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -77,6 +64,10 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
     fileList_->setGeometry(twipsRect(5200, 120, 2415, 2535));
     fileList_->setToolTip(QStringLiteral("Current Shared Files"));
     fileList_->setAttribute(Qt::WA_NoMousePropagation);
+    addFile_ = addButton("Command3", QStringLiteral("Add"), twipsRect(5400, 2760, 975, 375),
+                         QStringLiteral("Add file to shared folder."));
+    deleteFile_ = addButton("Command4", QStringLiteral("Delete"), twipsRect(6480, 2760, 975, 375),
+                            QStringLiteral("Delete file from shared folder."));
 
     QLabel* caption =
         addLabel("Label5", QStringLiteral("Working Directory:"), twipsRect(120, 2760, 1695, 255));
@@ -84,36 +75,34 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
         addValue("Label6", caption, 1800, 2760, QStringLiteral("Current server directory."));
     caption = addLabel("Label3", QStringLiteral("IP Address:"), twipsRect(120, 3120, 1095, 375));
     localIP_ = addValue("Label4", caption, 1320, 3120, QStringLiteral("Local IP Address."));
-    caption = addLabel("Label1", QStringLiteral("Hits:"), twipsRect(480, 3600, 495, 255));
-    hits_ =
-        addValue("Label2", caption, 960, 3600, QStringLiteral("Accumulative connection total."));
-    caption = addLabel("Label7", QStringLiteral("Downloads:"), twipsRect(1800, 3600, 975, 255));
-    downloads_ =
-        addValue("Label8", caption, 2880, 3600, QStringLiteral("Accumulative Download Total."));
-    caption = addLabel("Label9", QStringLiteral("Uploads:"), twipsRect(3720, 3600, 855, 255));
-    uploads_ = addValue("Label10", caption, 4560, 3600, QString());
-
-    connect(addImage("Image1", QStringLiteral("reset-connections"), 0, 3480,
-                     QStringLiteral("Reset Connections")),
-            &ClickableImage::clicked, this, [this] { engine_.setHitCount(0); });
-    connect(addImage("Image2", QStringLiteral("reset-downloads"), 1320, 3480,
-                     QStringLiteral("Reset Downloads")),
-            &ClickableImage::clicked, this, [this] { engine_.setDownloadCount(0); });
-    connect(addImage("Image3", QStringLiteral("reset-uploads"), 3240, 3480,
-                     QStringLiteral("Reset Uploads")),
-            &ClickableImage::clicked, this, [this] { engine_.setUploadCount(0); });
-    minimize_ = addImage("Image4", QStringLiteral("minimize"), panels_.minimizeLeft(), 3480,
-                         QStringLiteral("Click To Minimize"));
+    // The counters' strip: a reset picture, a caption and a value each, in this order.
+    hits_ = addCounter(
+        "Image1", QStringLiteral("reset-connections"), 0, QStringLiteral("Reset Connections"),
+        "Label1", QStringLiteral("Hits:"), twipsRect(480, 3600, 495, 255), "Label2", 960,
+        QStringLiteral("Accumulative connection total."), &ServerEngine::setHitCount);
+    downloads_ = addCounter(
+        "Image2", QStringLiteral("reset-downloads"), 1320, QStringLiteral("Reset Downloads"),
+        "Label7", QStringLiteral("Downloads:"), twipsRect(1800, 3600, 975, 255), "Label8", 2880,
+        QStringLiteral("Accumulative Download Total."), &ServerEngine::setDownloadCount);
+    uploads_ =
+        addCounter("Image3", QStringLiteral("reset-uploads"), 3240, QStringLiteral("Reset Uploads"),
+                   "Label9", QStringLiteral("Uploads:"), twipsRect(3720, 3600, 855, 255), "Label10",
+                   4560, QString(), &ServerEngine::setUploadCount);
+    minimize_ =
+        addImage("Image4", QStringLiteral("minimize"), MainWindowPanels::MinimizeLeftWithList, 3480,
+                 QStringLiteral("Click To Minimize"));
+    // A button: the pointer resting on it never brings the file list in, which would move it.
+    minimize_->setAttribute(Qt::WA_NoMousePropagation);
     connect(minimize_, &ClickableImage::clicked, this, &frmMain::minimizeToTray);
 
     buildMenus();
     InstallSiteContentWindows(this, engine_);
-    InstallShareFolderWindows(this, engine_);
+    InstallShareFolderWindows(this, engine_, {fileList_, addFile_, deleteFile_});
     InstallPeerWindows(this, engine_);
     InstallConnectionWindows(this, engine_);
     InstallLogWindows(this, engine_);
     InstallSkinMenu(this, engine_);
-    client_->setBackgroundPainter(SkinPainterFor(this));
+    WearSkins(this, this);
 
     tray_ = new MainTray(this, trayMenu_, programIcon, this);
 
@@ -137,21 +126,21 @@ frmMain::~frmMain() {
 
 void frmMain::buildMenus() {
     // The tray icon's menu; it never shows in the menu bar.
-    trayMenu_ = newMenu(this, "mMain", QStringLiteral("Main"));
-    connect(addMenuItem(trayMenu_, "mQuit", QStringLiteral("Quit")), &QAction::triggered, this,
+    trayMenu_ = NewMenu(this, "mMain", QStringLiteral("Main"));
+    connect(AddMenuItem(trayMenu_, "mQuit", QStringLiteral("Quit")), &QAction::triggered, this,
             &QWidget::close);
 
     QMenuBar* bar = menuBar();
-    QMenu* file = newMenu(bar, "mFile", QStringLiteral("File"));
-    file->addMenu(newMenu(file, "mOpen", QStringLiteral("Open")));
-    QAction* quit = addMenuItem(file, "mQuit_File", QStringLiteral("Quit"));
+    QMenu* file = NewMenu(bar, "mFile", QStringLiteral("File"));
+    file->addMenu(NewMenu(file, "mOpen", QStringLiteral("Open")));
+    QAction* quit = AddMenuItem(file, "mQuit_File", QStringLiteral("Quit"));
     connect(quit, &QAction::triggered, this, &QWidget::close);
     bar->addMenu(file);
 
-    QMenu* settings = newMenu(bar, "mSettings", QStringLiteral("Settings"));
+    QMenu* settings = NewMenu(bar, "mSettings", QStringLiteral("Settings"));
     addAutoUpdateItem(settings, engine_);
     addAllowUploadingItem(settings, engine_);
-    QMenu* pin = newMenu(settings, "mPin", QStringLiteral("Pin"));
+    QMenu* pin = NewMenu(settings, "mPin", QStringLiteral("Pin"));
     fileListToggle_ = pinToggle(pin, "mFileList", QStringLiteral("File List"), "FileList",
                                 &MainWindowPanels::toggleFileList);
     toolbarToggle_ = pinToggle(pin, "mToolbar", QStringLiteral("Toolbar"), "Toolbar",
@@ -159,23 +148,23 @@ void frmMain::buildMenus() {
     settings->addMenu(pin);
     bar->addMenu(settings);
 
-    QMenu* tools = newMenu(bar, "mTools", QStringLiteral("Tools"));
+    QMenu* tools = NewMenu(bar, "mTools", QStringLiteral("Tools"));
     addSearchItem(tools, engine_.interaction(),
                   engine_.folders().program(QStringLiteral("search")));
     bar->addMenu(tools);
 
-    QMenu* info = newMenu(bar, "mInfo", QStringLiteral("Info"));
-    connect(addMenuItem(info, "mHelp", QStringLiteral("Help")), &QAction::triggered, this, [this] {
+    QMenu* info = NewMenu(bar, "mInfo", QStringLiteral("Info"));
+    connect(AddMenuItem(info, "mHelp", QStringLiteral("Help")), &QAction::triggered, this, [this] {
         engine_.interaction().openDocument(engine_.folders().shipped(QStringLiteral("help.htm")));
     });
-    connect(addMenuItem(info, "mAbout", QStringLiteral("About Tavlo WebServer")),
+    connect(AddMenuItem(info, "mAbout", QStringLiteral("About Tavlo WebServer")),
             &QAction::triggered, this, &frmMain::showAbout);
     bar->addMenu(info);
 }
 
 QAction* frmMain::pinToggle(QMenu* pin, const char* name, const QString& text, const char* setting,
                             void (MainWindowPanels::*toggle)(bool)) {
-    QAction* item = addMenuItem(pin, name, text);
+    QAction* item = AddMenuItem(pin, name, text);
     item->setCheckable(true);
     connect(item, &QAction::triggered, this, [this, setting, toggle](bool checked) {
         (panels_.*toggle)(checked);
@@ -203,7 +192,9 @@ QLabel* frmMain::addLabel(const char* name, const QString& text, const QRect& pl
         bold.setPointSizeF(8.25);
         bold.setBold(true);
         label->setFont(bold);
-        label->resize(std::max(place.width(), label->sizeHint().width()), place.height());
+        // As high as the text, so that a tall box never reaches into the strip below.
+        label->resize(std::max(place.width(), label->sizeHint().width()),
+                      label->sizeHint().height());
     }
     return label;
 }
@@ -216,6 +207,31 @@ QLabel* frmMain::addValue(const char* name, const QLabel* caption, int left, int
     QLabel* label = addLabel(name, QString(), QRect(x, twips(top), 0, 0));
     label->setToolTip(tip);
     return label;
+}
+
+QPushButton* frmMain::addButton(const char* name, const QString& text, const QRect& place,
+                                const QString& tip) {
+    auto* button = new QPushButton(text, client_);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(place);
+    button->setToolTip(tip);
+    return button;
+}
+
+QLabel* frmMain::addCounter(const char* image, const QString& picture, int imageLeft,
+                            const QString& imageTip, const char* captionName,
+                            const QString& captionText, const QRect& captionPlace,
+                            const char* valueName, int valueLeft, const QString& valueTip,
+                            void (ServerEngine::*reset)(qint64)) {
+    ClickableImage* resetImage = addImage(image, picture, imageLeft, 3480, imageTip);
+    ServerEngine* engine = &engine_;
+    connect(resetImage, &ClickableImage::clicked, this, [engine, reset] { (engine->*reset)(0); });
+    QLabel* captionLabel = addLabel(captionName, captionText, captionPlace);
+    QLabel* value = addValue(valueName, captionLabel, valueLeft, 3600, valueTip);
+    for (QWidget* control : {static_cast<QWidget*>(resetImage), static_cast<QWidget*>(captionLabel),
+                             static_cast<QWidget*>(value)})
+        strip_.append({control, control->x()});
+    return value;
 }
 
 ClickableImage* frmMain::addImage(const char* name, const QString& picture, int left, int top,
@@ -232,9 +248,16 @@ ClickableImage* frmMain::addImage(const char* name, const QString& picture, int 
 }
 
 void frmMain::setSizedText(QLabel* label, const QString& text) {
-    if (label->text() == text)
-        return; // measuring a label's text is not free, and counters change one at a time
-    label->setText(text);
+    // A folder or address longer than the window has room for shows both its ends; the whole
+    // text stays the label's for screen readers.
+    label->setProperty("wholeText", text);
+    label->setAccessibleName(text);
+    constexpr int kMargin = 6;
+    const int room = std::max(0, client_->width() - label->x() - kMargin);
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideMiddle, room);
+    if (label->text() == shown)
+        return; // measuring a label's text is not free
+    label->setText(shown);
     label->adjustSize();
 }
 
@@ -258,8 +281,15 @@ void frmMain::sizeCounters() {
     if (!countersToSize_)
         return;
     countersToSize_ = false;
+    const QList<int> widths = counterWidths();
     for (QLabel* label : {hits_, downloads_, uploads_})
         label->adjustSize();
+    if (widths != counterWidths())
+        applyPanels(); // the strip flows with its counters' widths
+}
+
+QList<int> frmMain::counterWidths() const {
+    return {hits_->width(), downloads_->width(), uploads_->width()};
 }
 
 void frmMain::appendActivity(const QString& text, const QColor& colour) {
@@ -292,12 +322,38 @@ void frmMain::mouseMoved(const QPoint& position) {
 }
 
 void frmMain::applyPanels() {
-    minimize_->move(twips(panels_.minimizeLeft()), minimize_->y());
-    const QSize client = twipsSize(panels_.clientSize().width(), panels_.clientSize().height());
+    // "Click To Minimize" stands at the strip's right end, after the uploads counter, or where
+    // the designer put it beside the file list; it never covers the counter, and the strip is
+    // as wide as it needs to be to show both.
+    constexpr int kGap = 6;
+    // A long count pushes the next picture and its caption along, never under itself.
+    int end = 0;
+    int shift = 0;
+    for (const auto& [control, designLeft] : strip_) {
+        if (qobject_cast<ClickableImage*>(control))
+            shift = end > 0 ? std::max(0, end + kGap - designLeft) : 0;
+        control->move(designLeft + shift, control->y());
+        end = std::max(end, control->geometry().right() + 1);
+    }
+    const int afterCounter = end + kGap;
+    const int left = panels_.fileListShown()
+                         ? std::max(twips(MainWindowPanels::MinimizeLeftWithList), afterCounter)
+                         : afterCounter;
+    minimize_->move(left, minimize_->y());
+    // The file list and its buttons out of view are out of reach too (also of the Tab key),
+    // and never peek in where the strip makes the window wider.
+    for (QWidget* control : {static_cast<QWidget*>(fileList_), static_cast<QWidget*>(addFile_),
+                             static_cast<QWidget*>(deleteFile_)})
+        control->setVisible(panels_.fileListShown());
+    QSize client = twipsSize(panels_.clientSize().width(), panels_.clientSize().height());
+    if (panels_.toolbarShown())
+        client.setWidth(std::max(client.width(), minimize_->geometry().right() + 1));
     // The window is as large as its client area and menu bar, and the user cannot resize it.
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     client_->setFixedSize(client);
+    for (QLabel* label : {shareFolder_, localIP_})
+        setSizedText(label, label->property("wholeText").toString());
     setFixedSize(client.width(), client.height() + menuBar()->heightForWidth(client.width()));
 }
 

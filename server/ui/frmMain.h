@@ -13,6 +13,7 @@ class MainTray;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QPushButton;
 class ServerEngine;
 
 // The server's main window: the activity pane, the share folder and address, the counters,
@@ -58,11 +59,19 @@ private:
     QLabel* addLabel(const char* name, const QString& text, const QRect& place);
     QLabel* addValue(const char* name, const QLabel* caption, int left, int top,
                      const QString& tip);
+    QPushButton* addButton(const char* name, const QString& text, const QRect& place,
+                           const QString& tip);
+    // One counter of the strip: its reset picture, caption and value.
+    QLabel* addCounter(const char* image, const QString& picture, int imageLeft,
+                       const QString& imageTip, const char* captionName, const QString& captionText,
+                       const QRect& captionPlace, const char* valueName, int valueLeft,
+                       const QString& valueTip, void (ServerEngine::*reset)(qint64));
     ClickableImage* addImage(const char* name, const QString& picture, int left, int top,
                              const QString& tip);
-    static void setSizedText(QLabel* label, const QString& text);
+    void setSizedText(QLabel* label, const QString& text);
     void showCounters();
     void sizeCounters();
+    QList<int> counterWidths() const;
     void mouseMoved(const QPoint& position);
     void applyPanels();
     void minimizeToTray();
@@ -75,12 +84,15 @@ private:
     ActivityPane* activity_ = nullptr;
     bool countersToSize_ = false;
     QListWidget* fileList_ = nullptr;
+    QPushButton* addFile_ = nullptr;
+    QPushButton* deleteFile_ = nullptr;
     QLabel* shareFolder_ = nullptr;
     QLabel* localIP_ = nullptr;
     QLabel* hits_ = nullptr;
     QLabel* downloads_ = nullptr;
     QLabel* uploads_ = nullptr;
     ClickableImage* minimize_ = nullptr;
+    QList<std::pair<QWidget*, int>> strip_; // the strip's controls in order, at their design left
     QAction* fileListToggle_ = nullptr;
     QAction* toolbarToggle_ = nullptr;
     QMenu* trayMenu_ = nullptr;

@@ -16,11 +16,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 
 #include <sys/stat.h>
 
@@ -206,7 +209,7 @@ private slots:
         QTRY_COMPARE(ui().messages(), QStringList{t(ShareTexts::FolderChanged)});
         QCOMPARE(ui().shown().last().icon, UserInteraction::Icon::Information);
         QCOMPARE(server_->engine->settings().value(s("dir")), other.path());
-        QCOMPARE(window_->findChild<QLabel*>(s("Label6"))->text(), other.path());
+        QCOMPARE(window_->findChild<QLabel*>(s("Label6"))->accessibleName(), other.path());
         QVERIFY(readFileBytes(other.file(s("files.htm")))
                     .contains(fixture::entry("127.0.0.1", "SONG.MP3")));
         QVERIFY(texts(list()).contains(s("SONG.MP3")));
@@ -242,6 +245,35 @@ private slots:
         QCOMPARE(readFileBytes(server_->share.file(s("track.mp3"))), QByteArray("new"));
         QVERIFY(!QFileInfo::exists(server_->share.file(s("TRACK.mp3"))));
         QVERIFY(rawExchange(server_->port, "GET /TRACK.MP3 HTTP/1.0\r\n\r\n").endsWith("new"));
+    }
+
+    // "Please select a file." leaves the dialog as the user left it: the folder moved to in the
+    // tree and its files stay, while the tree goes on reading the folders it shows.
+    void refusalKeepsTheFolderTheUserChose() {
+        TempFolder source;
+        const QString start = QFileInfo(source.write(s("start/a.txt"), "a")).path();
+        const QString moved = QFileInfo(source.write(s("moved/deep/b.txt"), "b")).path();
+        button("Command3")->click();
+        frmSelectFile* dialog = openWindow<frmSelectFile>();
+        QVERIFY(dialog);
+        dialog->setCurrentFolder(start);
+        auto* tree = dialog->findChild<QTreeView*>(s("dirList"));
+        auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+        auto* files = dialog->findChild<QListWidget*>(s("filList"));
+        QTRY_COMPARE(model->filePath(tree->currentIndex()), start);
+
+        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+        tree->setFocus();
+        tree->setCurrentIndex(model->index(moved)); // as a click or the arrow keys do
+        QCOMPARE(texts(files), QStringList{s("b.txt")});
+        click(dialog, "Command1");
+        QCOMPARE(ui().messages(), QStringList{t(ShareTexts::SelectFile)});
+        QVERIFY(loaded.wait(3000)); // the tree reads what it now shows
+        QTest::qWait(100);
+        QCOMPARE(dialog->currentFolder(), moved);
+        QCOMPARE(model->filePath(tree->currentIndex()), moved);
+        QCOMPARE(texts(files), QStringList{s("b.txt")});
+        dialog->close();
     }
 
     void addFileCases_data() {
@@ -335,6 +367,7 @@ private slots:
     // The last file deleted leaves the list's own tooltip; a click names the clicked file.
     void listTooltips() {
         window_->show();
+        action("mFileList")->trigger(); // the list in view, to click it
         TempFolder lone;
         lone.write(s("files_blank.htm"), fixture::kBlankPage);
         lone.write(s("only.zip"), "z");

@@ -9,10 +9,13 @@
 #include "ui/logs/LogTextView.h"
 #include "ui/logs/frmLogViewer.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -52,6 +55,10 @@ private slots:
     void serverLogShowsEveryLineAndKeepsLogging();
     void downloadLogWindow();
     void findFromTheMenuShowsTheMatch();
+    void screenReadersReadThePane();
+    void keyboardSelectsAndCopies_data();
+    void keyboardSelectsAndCopies();
+    void contextMenuCopies();
 };
 
 void TestLogViewers::findTable_data() {
@@ -231,6 +238,129 @@ void TestLogViewers::findFromTheMenuShowsTheMatch() {
     QCOMPARE(server.ui.messages(), QStringList{QStringLiteral("String not found.")});
     QCOMPARE(pane->selection(), (PaneSelection{at, 6}));
     viewer->close();
+}
+
+void TestLogViewers::screenReadersReadThePane() {
+    serving::Server server;
+    server.engine->logs().writeServerLine("first line");
+    server.engine->logs().writeServerLine("Downloaded song.mp3");
+    server.engine->logs().writeServerLine("last line");
+    frmMain main(*server.engine);
+    main.findChild<QAction*>(QStringLiteral("mServerLog"))->trigger();
+    frmLogViewer* viewer = openViewers(QStringLiteral("frmServerLog")).value(0);
+    QVERIFY(viewer);
+    LogTextView* pane = viewer->pane();
+    const QByteArray log = server.serverLog();
+
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(pane);
+    QVERIFY(reader);
+    QCOMPARE(reader->role(), QAccessible::EditableText);
+    QVERIFY(reader->state().readOnly);
+    QVERIFY(reader->state().multiLine);
+    QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("Server Log"));
+    QAccessibleTextInterface* text = reader->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), log.size());
+    QCOMPARE(text->text(0, text->characterCount()), QString::fromLatin1(log));
+
+    // The line read at any of its characters, and the lines before and after it.
+    const int at = int(log.indexOf("Downloaded song.mp3"));
+    const int lineEnd = int(log.indexOf('\n', at)) + 1;
+    int start = -1;
+    int end = -1;
+    const QString line = text->textAtOffset(at + 5, QAccessible::LineBoundary, &start, &end);
+    QVERIFY2(line.contains(QStringLiteral("Downloaded song.mp3")), qPrintable(line));
+    QCOMPARE(start, log.lastIndexOf('\n', at) + 1);
+    QCOMPARE(end, lineEnd);
+    QVERIFY(text->textAfterOffset(at, QAccessible::LineBoundary, &start, &end)
+                .contains(QStringLiteral("last line")));
+    QCOMPARE(start, lineEnd);
+    QVERIFY(text->textBeforeOffset(at, QAccessible::LineBoundary, &start, &end)
+                .contains(QStringLiteral("first line")));
+    QCOMPARE(text->textAtOffset(at, QAccessible::WordBoundary, &start, &end),
+             QStringLiteral("Downloaded"));
+    QCOMPARE(text->textAtOffset(at, QAccessible::CharBoundary, &start, &end), QStringLiteral("D"));
+
+    // Find selects: the reader's selection and caret are the pane's.
+    server.ui.queueInput(QStringLiteral("song.mp3"));
+    viewer->findChild<QAction*>(QStringLiteral("mFind"))->trigger();
+    const int found = int(log.indexOf("song.mp3"));
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(found, found + 8));
+    QCOMPARE(text->text(start, end), QStringLiteral("song.mp3"));
+    QCOMPARE(text->cursorPosition(), found + 8);
+
+    // A reader's own selection is the pane's.
+    text->setSelection(0, 0, 5);
+    QCOMPARE(pane->selectedText(), QStringLiteral("first"));
+    text->removeSelection(0);
+    QCOMPARE(pane->selection().length, 0);
+    viewer->close();
+}
+
+void TestLogViewers::keyboardSelectsAndCopies_data() {
+    QTest::addColumn<int>("caret");    // where the caret stands before the keys
+    QTest::addColumn<QString>("keys"); // key sequences, separated by blanks
+    QTest::addColumn<QString>("copied");
+    // Lines: "ab", "cdef", "g" (CR LF ends).
+    QTest::newRow("Shift+Right twice") << 0 << "Shift+Right Shift+Right"
+                                       << "ab";
+    QTest::newRow("Shift+Down keeps the column") << 1 << "Shift+Down"
+                                                 << "b\r\nc";
+    QTest::newRow("Shift+End to the line's end") << 4 << "Shift+End"
+                                                 << "cdef";
+    QTest::newRow("Right crosses the line end at once") << 2 << "Right Shift+Left"
+                                                        << "\r\n";
+    QTest::newRow("Ctrl+Shift+End to the end") << 4 << "Ctrl+Shift+End"
+                                               << "cdef\r\ng";
+    QTest::newRow("Shift+Up to a shorter line") << 8 << "Shift+Up"
+                                                << "\r\ncdef";
+    QTest::newRow("Ctrl+A") << 5 << "Ctrl+A"
+                            << "ab\r\ncdef\r\ng";
+    QTest::newRow("moving without Shift selects nothing") << 0 << "Shift+Right Right"
+                                                          << "";
+}
+
+void TestLogViewers::keyboardSelectsAndCopies() {
+    QFETCH(int, caret);
+    QFETCH(QString, keys);
+    QFETCH(QString, copied);
+    LogTextView pane;
+    pane.resize(300, 200);
+    pane.setLogText("ab\r\ncdef\r\ng");
+    pane.show();
+    pane.setCursorPosition(caret);
+    for (const QString& key : keys.split(QLatin1Char(' ')))
+        QTest::keySequence(&pane, QKeySequence(key));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keySequence(&pane, QKeySequence::Copy);
+    QCOMPARE(pane.selectedText(), copied);
+    QCOMPARE(QApplication::clipboard()->text(),
+             copied.isEmpty() ? QStringLiteral("before") : copied);
+}
+
+void TestLogViewers::contextMenuCopies() {
+    LogTextView pane;
+    pane.resize(300, 200);
+    pane.setLogText("one two\nthree");
+    pane.show();
+    pane.setSelection({4, 3});
+    QApplication::clipboard()->clear();
+    QStringList items;
+    QTimer::singleShot(0, &pane, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction* action : menu->actions())
+            items << action->text();
+        menu->actions().first()->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                            pane.viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(pane.viewport(), &event);
+    QCOMPARE(items, QStringList({QStringLiteral("Copy"), QStringLiteral("Select All")}));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("two"));
 }
 
 QTEST_MAIN(TestLogViewers)

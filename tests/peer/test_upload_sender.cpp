@@ -75,12 +75,16 @@ class TestUploadSender : public QObject {
 private slots:
     void sendsTheFileAsAnnouncedPieces_data() {
         QTest::addColumn<int>("size");
-        QTest::newRow("three pieces, the last short") << 5000;
-        QTest::newRow("two whole pieces") << 4096;
-        QTest::newRow("empty") << 0;
+        QTest::addColumn<QString>("kilobytes"); // what Label8 and, at the end, Label3 show
+        QTest::newRow("three pieces, the last short") << 5000 << "5 KB";
+        QTest::newRow("two whole pieces") << 4096 << "4 KB";
+        QTest::newRow("empty") << 0 << "0 KB";
+        QTest::newRow("just under one and a half kilobytes rounds down") << 1535 << "1 KB";
+        QTest::newRow("one and a half megabytes") << 1572864 << "1536 KB";
     }
     void sendsTheFileAsAnnouncedPieces() {
         QFETCH(int, size);
+        QFETCH(QString, kilobytes);
         const QByteArray data = serving::bytesOfSize(size);
         ScriptedReceiver receiver(ScriptedReceiver::Answer::Begin);
         Sender sender;
@@ -92,9 +96,8 @@ private slots:
                  QStringList({QStringLiteral("Waiting for response from remote machine..."),
                               QStringLiteral("Transferring f.bin to ") + receiver.address(),
                               QStringLiteral("File transfer complete... f.bin")}));
-        const QString sizeText = QString::number(size) + QStringLiteral(" KB");
-        QCOMPARE(sender.controls.currentFile, sizeText);
-        QCOMPARE(sender.controls.progress, size ? sizeText : QStringLiteral("0"));
+        QCOMPARE(sender.controls.currentFile, kilobytes);
+        QCOMPARE(sender.controls.progress, size ? kilobytes : QStringLiteral("0"));
         QCOMPARE(sender.controls.files, QStringList{QStringLiteral("f.bin")});
         QVERIFY(sender.ui().shown().isEmpty());
 

@@ -74,11 +74,15 @@ private slots:
         QCOMPARE(w.control<QPushButton>("Command1")->text(), QStringLiteral("Search"));
         QVERIFY(w.control<QLineEdit>("Text1")->text().isEmpty());
         // The design size, wider only where the caption's font needs it; the caption stays whole.
-        QCOMPARE(w.window->centralWidget()->height(), 160);
+        QVERIFY(w.window->centralWidget()->height() >= 160);
         QVERIFY(w.window->centralWidget()->width() >= 457);
         auto* caption1 = w.control<QLabel>("Label1");
         QVERIFY(caption1->x() + caption1->sizeHint().width() <= w.control<QLineEdit>("Text1")->x());
-        QCOMPARE(w.control<QLabel>("Label5")->geometry(), QRect(128, 120, 57, 25));
+        // The value stands beside its caption, on the same line.
+        const QRect matches = w.control<QLabel>("Label5")->geometry();
+        QCOMPARE(matches.topLeft(), QPoint(128, 120));
+        QCOMPARE(matches.top(), w.control<QLabel>("Label4")->y());
+        QVERIFY(matches.width() >= 57);
         const QFont caption = w.control<QLabel>("Label7")->font();
         QVERIFY(caption.bold());
         QCOMPARE(caption.pointSizeF(), 9.75);

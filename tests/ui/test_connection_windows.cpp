@@ -4,21 +4,30 @@
 #include "HttpReplyParts.h"
 #include "RawClient.h"
 #include "ServingFixture.h"
+#include "TestEnvironment.h"
+#include "WidgetInteraction.h"
 #include "core/ActiveConnections.h"
 #include "core/BanListEditor.h"
+#include "core/ServerEngine.h"
 #include "ui/frmActiveConnections.h"
 #include "ui/frmBanIP.h"
 #include "ui/frmMain.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <functional>
 
 using serving::Server;
 
@@ -77,6 +86,7 @@ private slots:
     void closeSocket_data();
     void closeSocket();
     void menuItemsOpenOneWindowAndReopeningRebuilds();
+    void boxesBelongToTheBanWindow();
     void banListEdits_data();
     void banListEdits();
     void banListThatCannotBeSavedChangesNothing();
@@ -383,6 +393,45 @@ void TestConnectionWindows::banListEdits() {
     QCOMPARE(readFileBytes(path), fileAfter);
     const bool saved = steps.last() == QLatin1String("ok");
     QCOMPARE(server.pool().banList(), saved ? banned : bannedBefore);
+}
+
+void TestConnectionWindows::boxesBelongToTheBanWindow() {
+    // The real boxes: the input box of "Add" and the question after an empty answer stand on
+    // the window the user works in, never on the main window behind it.
+    clearSettings();
+    TempProgramFolder program;
+    QWidget main;
+    main.setObjectName(QStringLiteral("frmMain"));
+    WidgetInteraction ui(&main);
+    ServerEngine engine(program.path(), ui);
+    main.show();
+    frmBanIP window(engine);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QStringList boxes; // kind and the window each box stood on
+    std::function<void()> answer = [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) {
+            QTimer::singleShot(10, &window, answer);
+            return;
+        }
+        const QString owner =
+            box->parentWidget() ? box->parentWidget()->objectName() : QStringLiteral("none");
+        if (auto* input = qobject_cast<QInputDialog*>(box)) {
+            boxes << QStringLiteral("input on ") + owner;
+            input->reject(); // no address: the question follows
+            QTimer::singleShot(10, &window, answer);
+        } else if (auto* question = qobject_cast<QMessageBox*>(box)) {
+            boxes << QStringLiteral("question on ") + owner;
+            question->button(QMessageBox::Yes)->click();
+        }
+    };
+    QTimer::singleShot(10, &window, answer);
+    window.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    QCOMPARE(boxes, texts({"input on frmBanIP", "question on frmBanIP"}));
+    QVERIFY(window.isVisible());
 }
 
 void TestConnectionWindows::banListThatCannotBeSavedChangesNothing() {

@@ -168,7 +168,8 @@ void TestMainWindow::menuTree() {
 
 // Steps: "move X Y" over the client area and "pane X Y" over the activity pane (pixels of
 // each), or the name of a toggle to choose. Expected: the client area and Image4's left edge
-// in pixels, and the two settings.
+// in pixels, and the two settings. With the file list out of view, Image4 ("Click To Minimize")
+// stands right after the uploads counter (-1), and the strip is wide enough for it (width -1).
 void TestMainWindow::panels_data() {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QSize>("client");
@@ -176,42 +177,45 @@ void TestMainWindow::panels_data() {
     QTest::addColumn<QByteArray>("fileListSetting");
     QTest::addColumn<QByteArray>("toolbarSetting");
 
-    const QSize design(336, 227), tall(336, 267), wide(515, 227), both(515, 267);
+    const QSize design(336, 227), tall(-1, 267), wide(515, 227), both(515, 267);
+    const int after = -1;
     // Lines: "IP Address:" starts at y 208, the activity pane ends at x 329.
-    QTest::newRow("design size") << list("") << design << 480 << QByteArray() << QByteArray();
+    QTest::newRow("design size") << list("") << design << after << QByteArray() << QByteArray();
     QTest::newRow("below the line reveals the strip")
-        << list("move 50 215") << tall << 480 << QByteArray() << QByteArray();
+        << list("move 50 215") << tall << after << QByteArray() << QByteArray();
     QTest::newRow("back above hides it")
-        << list("move 50 215|move 50 195") << design << 480 << QByteArray() << QByteArray();
+        << list("move 50 215|move 50 195") << design << after << QByteArray() << QByteArray();
     QTest::newRow("on the line nothing happens")
-        << list("move 50 208") << design << 480 << QByteArray() << QByteArray();
+        << list("move 50 208") << design << after << QByteArray() << QByteArray();
     QTest::newRow("on the line a revealed strip stays")
-        << list("move 50 215|move 50 208") << tall << 480 << QByteArray() << QByteArray();
+        << list("move 50 215|move 50 208") << tall << after << QByteArray() << QByteArray();
     QTest::newRow("right of the pane reveals the list")
         << list("move 330 100") << wide << 480 << QByteArray() << QByteArray();
     QTest::newRow("back left hides it and moves the minimize picture")
-        << list("move 330 100|move 300 195") << design << 304 << QByteArray() << QByteArray();
+        << list("move 330 100|move 300 195") << design << after << QByteArray() << QByteArray();
     QTest::newRow("on the right edge nothing happens")
-        << list("move 329 195") << design << 480 << QByteArray() << QByteArray();
+        << list("move 329 195") << design << after << QByteArray() << QByteArray();
     QTest::newRow("both at once") << list("move 330 215") << both << 480 << QByteArray()
                                   << QByteArray();
     QTest::newRow("movement over the pane only hides")
-        << list("move 330 215|pane 300 160") << design << 304 << QByteArray() << QByteArray();
+        << list("move 330 215|pane 300 160") << design << after << QByteArray() << QByteArray();
     QTest::newRow("movement over the pane reveals nothing")
-        << list("pane 320 168") << design << 480 << QByteArray() << QByteArray();
+        << list("pane 320 168") << design << after << QByteArray() << QByteArray();
     QTest::newRow("Toolbar shows the strip and keeps it")
-        << list("Toolbar|move 50 100") << tall << 480 << QByteArray() << QByteArray("True");
+        << list("Toolbar|move 50 100") << tall << after << QByteArray() << QByteArray("True");
     QTest::newRow("Toolbar while revealed grows nothing")
-        << list("move 50 215|Toolbar") << tall << 480 << QByteArray() << QByteArray("True");
+        << list("move 50 215|Toolbar") << tall << after << QByteArray() << QByteArray("True");
     QTest::newRow("unchecked after that shrinks once")
-        << list("move 50 215|Toolbar|Toolbar") << design << 480 << QByteArray()
+        << list("move 50 215|Toolbar|Toolbar") << design << after << QByteArray()
         << QByteArray("False");
     QTest::newRow("File List shows the list and keeps it")
         << list("File List|move 100 100") << wide << 480 << QByteArray("True") << QByteArray();
     QTest::newRow("File List off again")
-        << list("File List|File List") << design << 304 << QByteArray("False") << QByteArray();
+        << list("File List|File List") << design << after << QByteArray("False") << QByteArray();
     QTest::newRow("both pinned") << list("File List|Toolbar|move 10 10") << both << 480
                                  << QByteArray("True") << QByteArray("True");
+    QTest::newRow("resting on Click To Minimize brings no list")
+        << list("move 50 215|onto Image4") << tall << after << QByteArray() << QByteArray();
 }
 
 void TestMainWindow::panels() {
@@ -240,15 +244,31 @@ void TestMainWindow::panels() {
                 QTest::mouseMove(area, at);
             else // what the pane reports is measured from its own corner
                 QTest::mouseMove(pane->viewport(), pane->viewport()->mapFrom(pane, at));
+        } else if (words.first() == QLatin1String("onto")) {
+            auto* image = window.findChild<QLabel*>(words[1]);
+            QTest::mouseMove(image, image->rect().center());
         } else {
             const char* name = step == QLatin1String("Toolbar") ? "mToolbar" : "mFileList";
             window.findChild<QAction*>(text(name))->trigger();
         }
         QCoreApplication::processEvents();
     }
+    const QRect uploads = window.findChild<QLabel*>(QStringLiteral("Label10"))->geometry();
+    const QRect minimize = window.findChild<QLabel*>(QStringLiteral("Image4"))->geometry();
+    const int afterCounter = uploads.right() + 1 + 6;
+    if (minimizeLeft < 0)
+        minimizeLeft = afterCounter;
+    if (client.width() < 0)
+        client.setWidth(std::max(336, afterCounter + minimize.width()));
     QCOMPARE(area->size(), client);
     QCOMPARE(window.minimumSize(), window.maximumSize()); // the user cannot resize it
-    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("Image4"))->x(), minimizeLeft);
+    QCOMPARE(minimize.x(), minimizeLeft);
+    // Whenever the strip is in view, so are the counter and the picture, side by side.
+    QVERIFY(!minimize.intersects(uploads));
+    if (area->height() > 227) {
+        QVERIFY(area->rect().contains(minimize));
+        QVERIFY(area->rect().contains(uploads));
+    }
     QCOMPARE(setting("FileList").toLatin1(), fileListSetting);
     QCOMPARE(setting("Toolbar").toLatin1(), toolbarSetting);
 }

@@ -4,18 +4,15 @@
 #include "ScriptedStartupWindows.h"
 #include "ServingFixture.h"
 #include "TestEnvironment.h"
-#include "content/windows/ShareFolderWindows.h"
 #include "core/LoadSequence.h"
 #include "core/ServerEngine.h"
 #include "core/SkinSelection.h"
+#include "kit/SkinPainter.h"
+#include "kit/SkinTextures.h"
 #include "peer/PeerExchange.h"
-#include "peer/windows/PeerWindows.h"
-#include "ui/ConnectionWindows.h"
 #include "ui/WidgetStartupWindows.h"
-#include "ui/logs/LogWindows.h"
+#include "ui/frmMain.h"
 #include "ui/skins/SkinMenu.h"
-#include "ui/skins/SkinPainter.h"
-#include "ui/skins/SkinTextures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +23,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -94,28 +92,13 @@ std::unique_ptr<QMainWindow> makeMainWindow() {
     return window;
 }
 
-// The smallest window with a background hook, as every window of the program has one.
-class HookedWindow : public QWidget {
-public:
-    void setBackgroundPainter(BackgroundPainter painter) { painter_ = std::move(painter); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter_(painter, rect());
-    }
-
-private:
-    BackgroundPainter painter_;
-};
-
-// Engine, main window with the skin menu, and a hooked window wearing the skins.
+// Engine, main window with the skin menu, and a plain window wearing the skins.
 struct SkinnedProgram {
     TempFolder program;
     ScriptedInteraction ui;
     std::unique_ptr<ServerEngine> engine;
     std::unique_ptr<QMainWindow> main;
-    HookedWindow window;
+    QWidget window;
 
     explicit SkinnedProgram(int missingTexture = 0) {
         clearSettings();
@@ -181,6 +164,7 @@ private slots:
     void randomModeDrawsAndRemembers();
     void randomModeWithTheTimeOfDay();
     void randomModeKeepsAWindowsTextureForPartRepaints();
+    void mainWindowDrawsAnewInRandomMode();
     void nothingDrawnShowsBlack_data();
     void nothingDrawnShowsBlack();
     void everyWindowWearsTheSkins();
@@ -460,6 +444,43 @@ void TestSkins::randomModeKeepsAWindowsTextureForPartRepaints() {
     QCOMPARE(program.skins().CurrentSkinIndex(), 15);
 }
 
+void TestSkins::mainWindowDrawsAnewInRandomMode() {
+    // The program's own main window, on screen: what the user sees is read back from the
+    // window's painted image, not from a rendering of the widget.
+    clearSettings();
+    TempFolder program;
+    writeTestTextures(program.path());
+    ScriptedInteraction ui;
+    ServerEngine engine(program.path(), ui);
+    frmMain window(engine);
+    window.findChild<QAction*>(QStringLiteral("mRandom"))->trigger();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget* client = window.centralWidget();
+    const QPoint bare = client->mapTo(&window, QPoint(3, 3)); // no control there
+    const auto shown = [&] {
+        return textureAt(QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage(),
+                         bare);
+    };
+
+    int expected = 1;
+    for (const double draw : {0.0, 0.5, 0.9815, 0.25}) {
+        engine.skins().setRandomDraw([draw] { return draw; });
+        client->repaint();
+        expected = SkinSelection::textureForDraw(draw);
+        QCOMPARE(shown(), expected);
+    }
+    // A counter's new text repaints only its label: the client area keeps its texture.
+    engine.skins().setRandomDraw([] { return 0.7; });
+    engine.setHitCount(123456);
+    QCoreApplication::processEvents();
+    client->findChild<QWidget*>(QStringLiteral("Label2"))->repaint();
+    QCOMPARE(shown(), expected);
+    // The strip coming into view (the window grows) draws it anew.
+    window.findChild<QAction*>(QStringLiteral("mToolbar"))->trigger();
+    QTRY_COMPARE(shown(), SkinSelection::textureForDraw(0.7));
+}
+
 void TestSkins::nothingDrawnShowsBlack_data() {
     QTest::addColumn<QString>("skins");
     QTest::addColumn<QStringList>("choices");
@@ -487,17 +508,12 @@ void TestSkins::nothingDrawnShowsBlack() {
 void TestSkins::everyWindowWearsTheSkins() {
     serving::Server server;
     writeTestTextures(server.program.path());
-    std::unique_ptr<QMainWindow> main = makeMainWindow();
-    InstallShareFolderWindows(main.get(), *server.engine);
-    InstallPeerWindows(main.get(), *server.engine);
+    auto main = std::make_unique<frmMain>(*server.engine);
     // Upload/Download asks the directory for its list once shown: a loopback port nobody
     // listens on.
     main->findChild<PeerExchange*>(QStringLiteral("peerExchange"))
         ->directory()
         .setDirectoryServerAddress(QStringLiteral("127.0.0.1:%1").arg(freeTcpPort()));
-    InstallConnectionWindows(main.get(), *server.engine);
-    InstallLogWindows(main.get(), *server.engine);
-    InstallSkinMenu(main.get(), *server.engine);
     WidgetStartupWindows startupWindows(server.ui, server.share.path());
 
     // What a window shows at a spot of its client area where it has no control.

@@ -138,7 +138,8 @@ void TestWindows::licenceButtons() {
         frmEula* eula = openWindow<frmEula>();
         QVERIFY(eula);
         QCOMPARE(eula->windowTitle(), QStringLiteral("End User License Agreement"));
-        QCOMPARE(eula->size(), QSize(321, 213));
+        // The design size, or larger where the platform's font needs more room.
+        QVERIFY(eula->width() >= 321 && eula->height() >= 213);
         QCOMPARE(eula->findChild<QPushButton*>(QStringLiteral("Command1"))->text(),
                  QStringLiteral("Accept"));
         QCOMPARE(eula->findChild<QPushButton*>(QStringLiteral("Command2"))->text(),
@@ -221,7 +222,7 @@ void TestWindows::shareFolderDialog() {
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Select the Share folder"));
         pathShown << dialog->currentFolder();
-        dialog->findChild<QLineEdit*>(QStringLiteral("drvList"))->setText(chosen.path());
+        dialog->setCurrentFolder(chosen.path());
         for (const QString& step : steps) {
             QVERIFY(dialog->isVisible()); // every step but the last keeps it open
             if (step == QLatin1String("close"))
@@ -252,8 +253,14 @@ void TestWindows::shareFolderDialogFollowsTree() {
     auto* model = qobject_cast<QFileSystemModel*>(tree->model());
     // The start folder is selected and in view once the tree has read its parents.
     QTRY_COMPARE(model->filePath(tree->currentIndex()), inner);
-    QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())));
-    // Choosing another folder in the tree names it in the path field.
+    // In view: its row (the tree scrolls sideways for long names, so the row may run on).
+    const auto rowInView = [tree] {
+        const QRect row = tree->visualRect(tree->currentIndex());
+        return row.top() >= 0 && row.bottom() < tree->viewport()->height() && row.left() >= 0 &&
+               row.left() < tree->viewport()->width();
+    };
+    QTRY_VERIFY(rowInView());
+    // Choosing another folder in the tree makes it the dialog's folder.
     tree->setCurrentIndex(model->index(root.path() + QStringLiteral("/a")));
     QCOMPARE(dialog.currentFolder(), root.path() + QStringLiteral("/a"));
     dialog.close();

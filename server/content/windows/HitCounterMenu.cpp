@@ -1,18 +1,17 @@
 #include "HitCounterMenu.h"
 
 #include "HitCounter.h"
-#include "MenuGuard.h"
+#include "MenuBuilding.h"
 #include "SiteContent.h"
 #include "core/ServerEngine.h"
+#include "kit/MenuGuard.h"
 
 #include <QAction>
 #include <QMenu>
 
 namespace {
 QMenu* addSubmenu(QMenu* parent, const char* name, const char* caption) {
-    auto* menu = new QMenu(QString::fromLatin1(caption), parent);
-    menu->setObjectName(QLatin1String(name));
-    menu->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("Action"));
+    QMenu* menu = NewMenu(parent, name, QString::fromLatin1(caption));
     parent->addMenu(menu);
     return menu;
 }
@@ -20,9 +19,7 @@ QMenu* addSubmenu(QMenu* parent, const char* name, const char* caption) {
 
 HitCounterMenu::HitCounterMenu(QMenu* settings, ServerEngine& engine, QAction* before)
     : QObject(settings), engine_(engine), counter_(engine.content().hitCounter()) {
-    menu_ = new QMenu(QStringLiteral("Hit Counter"), settings);
-    menu_->setObjectName(QStringLiteral("mHitCounter"));
-    menu_->menuAction()->setObjectName(QStringLiteral("mHitCounterAction"));
+    menu_ = NewMenu(settings, "mHitCounter", QStringLiteral("Hit Counter"));
     settings->insertMenu(before, menu_);
 
     addItem(menu_, "mHCEnabled", "Enabled", &HitCounter::toggleEnabled)->setCheckable(true);
@@ -55,8 +52,7 @@ HitCounterMenu::HitCounterMenu(QMenu* settings, ServerEngine& engine, QAction* b
 
 QAction* HitCounterMenu::addItem(QMenu* menu, const char* name, const char* caption,
                                  void (HitCounter::*op)()) {
-    QAction* item = menu->addAction(QString::fromLatin1(caption));
-    item->setObjectName(QLatin1String(name));
+    QAction* item = AddMenuItem(menu, name, QString::fromLatin1(caption));
     HitCounter* counter = &counter_;
     connect(item, &QAction::triggered, this, [this, counter, name, op] {
         RunMenuItem(engine_.interaction(), name, [counter, op] { (counter->*op)(); });

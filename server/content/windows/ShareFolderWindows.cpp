@@ -1,25 +1,23 @@
 #include "ShareFolderWindows.h"
 
-#include "MenuGuard.h"
-#include "Twips.h"
 #include "content/ShareFolderManagement.h"
 #include "core/ServerEngine.h"
 #include "frmDirectory.h"
 #include "frmHideFileTypes.h"
 #include "frmSelectFile.h"
-#include "ui/MenuOrder.h"
-#include "ui/skins/SkinPainter.h"
+#include "kit/MenuGuard.h"
+#include "kit/MenuOrder.h"
+#include "kit/ShowOnce.h"
+#include "kit/SkinPainter.h"
 
 #include <QAction>
 #include <QDir>
 #include <QListWidget>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
 #include <functional>
-#include <memory>
 
 namespace {
 QAction* insertItem(QMenu* menu, const char* name, const QString& text,
@@ -30,24 +28,8 @@ QAction* insertItem(QMenu* menu, const char* name, const QString& text,
     return action;
 }
 
-// Shows the window held by `open`, making it first when there is none; a window that closed
-// (and deleted itself) no longer counts.
-using OpenWindow = std::shared_ptr<QPointer<QWidget>>;
-
-void showOnce(const OpenWindow& open, const std::function<QWidget*()>& make) {
-    if (!*open) {
-        QWidget* window = make();
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        *open = window;
-    }
-    QWidget* window = open->data();
-    window->showNormal();
-    window->raise();
-    window->activateWindow();
-}
-
-void openShareFolderDialog(QWidget* mainWindow, ServerEngine& engine, const OpenWindow& open) {
-    showOnce(open, [mainWindow, &engine] {
+void openShareFolderDialog(QWidget* mainWindow, ServerEngine& engine, const OnceWindow<>& open) {
+    open.show([mainWindow, &engine] {
         auto* dialog = WearSkins(
             new frmDirectory(engine.interaction(), engine.shareFolder(), mainWindow), mainWindow);
         QObject::connect(dialog, &frmDirectory::closed, mainWindow, [dialog, mainWindow, &engine] {
@@ -64,23 +46,19 @@ void openShareFolderDialog(QWidget* mainWindow, ServerEngine& engine, const Open
     });
 }
 
-void addListButtons(QListWidget* list, QWidget* mainWindow, ServerEngine& engine) {
-    QWidget* client = list->parentWidget();
-    auto* add = new QPushButton(QStringLiteral("Add"), client);
-    add->setObjectName(QStringLiteral("Command3"));
-    add->setGeometry(twipsRect(5400, 2760, 975, 375));
-    add->setToolTip(QStringLiteral("Add file to shared folder."));
-    auto* remove = new QPushButton(QStringLiteral("Delete"), client);
-    remove->setObjectName(QStringLiteral("Command4"));
-    remove->setGeometry(twipsRect(6480, 2760, 975, 375));
-    remove->setToolTip(QStringLiteral("Delete file from shared folder."));
+void connectListButtons(const SharedFileControls& files, QWidget* mainWindow,
+                        ServerEngine& engine) {
+    QListWidget* list = files.list;
+    QPushButton* add = files.add;
+    QPushButton* remove = files.remove;
 
-    auto addWindow = std::make_shared<QPointer<QWidget>>();
-    QObject::connect(add, &QPushButton::clicked, mainWindow, [mainWindow, &engine, addWindow] {
-        showOnce(addWindow, [&] {
-            return WearSkins(new frmSelectFile(engine, QDir::homePath(), mainWindow), mainWindow);
+    QObject::connect(
+        add, &QPushButton::clicked, mainWindow, [mainWindow, &engine, addWindow = OnceWindow<>()] {
+            addWindow.show([&] {
+                return WearSkins(new frmSelectFile(engine, QDir::homePath(), mainWindow),
+                                 mainWindow);
+            });
         });
-    });
     QObject::connect(remove, &QPushButton::clicked, list, [list, &engine] {
         const QList<QListWidgetItem*> selected = list->selectedItems();
         const QString name = selected.isEmpty() ? QString() : selected.first()->text();
@@ -94,28 +72,30 @@ void addListButtons(QListWidget* list, QWidget* mainWindow, ServerEngine& engine
 }
 } // namespace
 
-void InstallShareFolderWindows(QWidget* mainWindow, ServerEngine& engine) {
+void InstallShareFolderWindows(QWidget* mainWindow, ServerEngine& engine,
+                               const SharedFileControls& files) {
     if (auto* settings = mainWindow->findChild<QMenu*>(QStringLiteral("mSettings"))) {
         QAction* hide = insertItem(
             settings, "mHideFileTypes", QStringLiteral("Hide/Unhide File Types"),
             {"mIPAddress", "mShareFolder", "mHitCounterAction", "mPinAction", "mSkinsAction"});
-        auto hideWindow = std::make_shared<QPointer<QWidget>>();
-        QObject::connect(hide, &QAction::triggered, settings, [mainWindow, &engine, hideWindow] {
-            RunMenuItem(engine.interaction(), "mHideFileTypes", [&] {
-                showOnce(hideWindow, [&] {
-                    return WearSkins(new frmHideFileTypes(engine, mainWindow), mainWindow);
-                });
-            });
-        });
+        QObject::connect(hide, &QAction::triggered, settings,
+                         [mainWindow, &engine, hideWindow = OnceWindow<>()] {
+                             RunMenuItem(engine.interaction(), "mHideFileTypes", [&] {
+                                 hideWindow.show([&] {
+                                     return WearSkins(new frmHideFileTypes(engine, mainWindow),
+                                                      mainWindow);
+                                 });
+                             });
+                         });
 
         QAction* share = insertItem(settings, "mShareFolder", QStringLiteral("Set Share Folder"),
                                     {"mHitCounterAction", "mPinAction", "mSkinsAction"});
-        auto shareWindow = std::make_shared<QPointer<QWidget>>();
-        QObject::connect(share, &QAction::triggered, settings, [mainWindow, &engine, shareWindow] {
-            RunMenuItem(engine.interaction(), "mShareFolder",
-                        [&] { openShareFolderDialog(mainWindow, engine, shareWindow); });
-        });
+        QObject::connect(share, &QAction::triggered, settings,
+                         [mainWindow, &engine, shareWindow = OnceWindow<>()] {
+                             RunMenuItem(engine.interaction(), "mShareFolder", [&] {
+                                 openShareFolderDialog(mainWindow, engine, shareWindow);
+                             });
+                         });
     }
-    if (auto* list = mainWindow->findChild<QListWidget*>(QStringLiteral("ListView1")))
-        addListButtons(list, mainWindow, engine);
+    connectListButtons(files, mainWindow, engine);
 }

@@ -1,15 +1,14 @@
 #include "frmHideFileTypes.h"
 
-#include "MenuGuard.h"
+#include "ScreenCentre.h"
 #include "Twips.h"
+#include "WindowFit.h"
 #include "core/ServerEngine.h"
+#include "kit/MenuGuard.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 constexpr int kBoxLeft = 240;
@@ -53,8 +52,8 @@ frmHideFileTypes::frmHideFileTypes(ServerEngine& engine, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 
     setFixedSize(twipsSize(kWindowWidth, buttonTop + 375 + 400));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    FitWindowToFont(this);
+    placeAtScreenCentre(this);
 }
 
 void frmHideFileTypes::okClicked() {
@@ -67,17 +66,4 @@ void frmHideFileTypes::okClicked() {
     });
     if (stored)
         close();
-}
-
-void frmHideFileTypes::setBackgroundPainter(BackgroundPainter painter) {
-    backgroundPainter_ = std::move(painter);
-    update();
-}
-
-void frmHideFileTypes::paintEvent(QPaintEvent* event) {
-    QWidget::paintEvent(event);
-    if (backgroundPainter_) {
-        QPainter painter(this);
-        backgroundPainter_(painter, rect());
-    }
 }

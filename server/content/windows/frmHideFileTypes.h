@@ -5,7 +5,6 @@
 // The work is HiddenTypesChoice's; this window only shows it and collects the boxes.
 
 #include "content/HiddenFileTypes.h"
-#include "content/windows/BackgroundHook.h"
 
 #include <QList>
 #include <QWidget>
@@ -19,16 +18,10 @@ class frmHideFileTypes : public QWidget {
 public:
     explicit frmHideFileTypes(ServerEngine& engine, QWidget* parent = nullptr);
 
-    void setBackgroundPainter(BackgroundPainter painter);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     void okClicked();
 
     ServerEngine& engine_;
     HiddenTypesChoice choice_;
     QList<QCheckBox*> boxes_;
-    BackgroundPainter backgroundPainter_;
 };

@@ -1,18 +1,17 @@
 #include "PeerWindows.h"
 
-#include "content/windows/MenuGuard.h"
 #include "core/ServerEngine.h"
 #include "frmUpload.h"
+#include "kit/MenuGuard.h"
+#include "kit/MenuOrder.h"
+#include "kit/ShowOnce.h"
+#include "kit/SkinPainter.h"
 #include "peer/PeerExchange.h"
-#include "ui/MenuOrder.h"
-#include "ui/skins/SkinPainter.h"
 
 #include <QAction>
 #include <QDir>
 #include <QMenu>
-#include <QPointer>
 
-#include <memory>
 
 namespace {
 QAction* addItem(QMenu* tools, QAction* before, const char* name, const QString& text) {
@@ -23,24 +22,18 @@ QAction* addItem(QMenu* tools, QAction* before, const char* name, const QString&
 }
 
 // Opens the Upload/Download window, or brings the open one forward. A closed window that is
-// still finishing an operation no longer counts as open.
-using OpenWindow = std::shared_ptr<QPointer<frmUpload>>;
+// still finishing an operation (it goes once done) no longer counts as open.
+using UploadWindow = OnceWindow<frmUpload>;
 
 void openUploadWindow(QWidget* mainWindow, PeerExchange& peers, ServerEngine& engine,
-                      const OpenWindow& open) {
-    if (!*open) {
+                      const UploadWindow& open) {
+    open.show([&] {
         auto* window = WearSkins(
             new frmUpload(peers, engine.interaction(), QDir::homePath(), mainWindow), mainWindow);
-        *open = window;
-        QObject::connect(window, &frmUpload::closed, mainWindow, [open, window] {
-            if (open->data() == window)
-                *open = nullptr;
-        });
-    }
-    frmUpload* window = open->data();
-    window->showNormal();
-    window->raise();
-    window->activateWindow();
+        QObject::connect(window, &frmUpload::closed, mainWindow,
+                         [open, window] { open.forget(window); });
+        return window;
+    });
 }
 } // namespace
 
@@ -77,7 +70,7 @@ void InstallPeerWindows(QWidget* mainWindow, ServerEngine& engine) {
     }
 
     QAction* upload = addItem(tools, before, "mUpload", QStringLiteral("Upload/Download"));
-    auto open = std::make_shared<QPointer<frmUpload>>();
+    const UploadWindow open(UploadWindow::OnClose::Keep);
     QObject::connect(upload, &QAction::triggered, tools, [mainWindow, peers, &engine, open] {
         RunMenuItem(engine.interaction(), "mUpload",
                     [&] { openUploadWindow(mainWindow, *peers, engine, open); });

@@ -1,27 +1,25 @@
 #include "frmUpload.h"
 
+#include "MenuBuilding.h"
 #include "Twips.h"
 #include "lan/LanDiscovery.h"
+#include "WindowFit.h"
+#include "kit/FolderBrowser.h"
 #include "peer/PeerExchange.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QStorageInfo>
 #include <QTextCursor>
 #include <QTimer>
-#include <QTreeView>
 
 #include <algorithm>
 
@@ -48,33 +46,6 @@ protected:
     }
 };
 
-// The roots offered as drives: the file system's root, then every mounted volume the user can
-// write to (read-only images such as packaged applications are left out).
-QStringList driveRoots() {
-    QStringList roots{QDir::rootPath()};
-    QStringList volumes;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
-        if (volume.isValid() && volume.isReady() && !volume.isReadOnly() &&
-            volume.rootPath() != QDir::rootPath())
-            volumes << volume.rootPath();
-    volumes.sort();
-    volumes.removeDuplicates();
-    return roots + volumes;
-}
-
-// The drive a folder lies on: the longest root that contains it.
-QString driveOf(const QStringList& roots, const QString& folder) {
-    QString best = QDir::rootPath();
-    for (const QString& root : roots) {
-        const bool inside =
-            folder == root ||
-            folder.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
-        if (inside && root.size() > best.size())
-            best = root;
-    }
-    return best;
-}
-
 QStringList itemTexts(const QListWidget* list, bool selectedOnly) {
     QStringList texts;
     for (int row = 0; row < list->count(); ++row)
@@ -92,18 +63,6 @@ QFont controlFont(bool bold) {
     return font;
 }
 
-QMenu* addMenu(QMenuBar* bar, const char* name, const QString& title) {
-    auto* menu = new QMenu(title, bar);
-    menu->setObjectName(QLatin1String(name));
-    bar->addMenu(menu);
-    return menu;
-}
-
-QAction* addMenuItem(QMenu* menu, const char* name, const QString& text) {
-    QAction* action = menu->addAction(text);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
 } // namespace
 
 frmUpload::frmUpload(PeerExchange& peers, UserInteraction& ui, const QString& startFolder,
@@ -152,19 +111,22 @@ frmUpload::frmUpload(PeerExchange& peers, UserInteraction& ui, const QString& st
     pane_->setMaximumBlockCount(kPaneLineLimit);
 
     showLocalFolder(startFolder);
+    FitWindowToFont(client_);
     adjustSize();
     setFixedSize(sizeHint());
 }
 
 void frmUpload::buildMenus() {
     QMenuBar* bar = menuBar();
-    QMenu* file = addMenu(bar, "mUploadFile", QStringLiteral("File"));
-    connect(addMenuItem(file, "mExit", QStringLiteral("Exit")), &QAction::triggered, this,
+    QMenu* file = NewMenu(bar, "mUploadFile", QStringLiteral("File"));
+    bar->addMenu(file);
+    connect(AddMenuItem(file, "mExit", QStringLiteral("Exit")), &QAction::triggered, this,
             &QWidget::close);
-    QMenu* options = addMenu(bar, "mUploadOptions", QStringLiteral("Options"));
-    connect(addMenuItem(options, "mAddServerManually", QStringLiteral("Add Server Manually")),
+    QMenu* options = NewMenu(bar, "mUploadOptions", QStringLiteral("Options"));
+    bar->addMenu(options);
+    connect(AddMenuItem(options, "mAddServerManually", QStringLiteral("Add Server Manually")),
             &QAction::triggered, this, [this] { run([this] { actions_.AddServerManually(); }); });
-    connect(addMenuItem(options, "mDeleteServerManually", QStringLiteral("Delete Server Manually")),
+    connect(AddMenuItem(options, "mDeleteServerManually", QStringLiteral("Delete Server Manually")),
             &QAction::triggered, this,
             [this] { run([this] { actions_.DeleteServerManually(); }); });
 }
@@ -172,43 +134,11 @@ void frmUpload::buildMenus() {
 void frmUpload::buildLocalSide() {
     addLabel("Label1", QStringLiteral("Local Machine:"), twipsRect(240, 240, 2055, 255), true);
 
-    drives_ = new QComboBox(client_);
-    drives_->setObjectName(QStringLiteral("drvList"));
-    drives_->setGeometry(twipsRect(240, 480, 2895, 315));
-    drives_->addItems(driveRoots());
-    connect(drives_, &QComboBox::activated, this,
-            [this](int index) { showDrive(drives_->itemText(index)); });
-
-    folderModel_ = new QFileSystemModel(this);
-    folderModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    folderModel_->setRootPath(QDir::rootPath());
-    folders_ = new QTreeView(client_);
-    folders_->setObjectName(QStringLiteral("dirList"));
-    folders_->setGeometry(twipsRect(240, 960, 2895, 1665));
-    folders_->setModel(folderModel_);
-    for (int column = 1; column < folderModel_->columnCount(); ++column)
-        folders_->hideColumn(column);
-    folders_->setHeaderHidden(true);
-    connect(folders_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (revealing_ || !current.isValid())
-                    return;
-                revealPending_ = false;
-                setLocalFolder(folderModel_->filePath(current), false);
-            });
-    // The model reads folders in the background: the shown folder is revealed once its parents
-    // have been read, until the user moves around in the tree.
-    connect(folderModel_, &QFileSystemModel::directoryLoaded, this, &frmUpload::revealFolder);
-    const auto revealLater = [this] { QTimer::singleShot(0, this, &frmUpload::revealFolder); };
-    connect(folderModel_, &QFileSystemModel::rowsInserted, this, revealLater);
-    connect(folderModel_, &QFileSystemModel::layoutChanged, this, revealLater);
-    const auto userMoves = [this] {
-        if (!revealing_)
-            revealPending_ = false;
-    };
-    connect(folders_, &QTreeView::expanded, this, userMoves);
-    connect(folders_, &QTreeView::collapsed, this, userMoves);
-    connect(folders_->verticalScrollBar(), &QScrollBar::actionTriggered, this, userMoves);
+    // The drive list at 240, 480 and the tree at 240, 960 to 2625.
+    browser_ = new FolderBrowser(FolderBrowser::Drives::Writable, client_);
+    browser_->setGeometry(twipsRect(240, 480, 2895, 2625 - 480));
+    browser_->setGap(twips(960 - 480) - browser_->driveList()->sizeHint().height());
+    connect(browser_, &FolderBrowser::folderChanged, this, &frmUpload::fillLocalFiles);
 
     auto* files = new KeyReportingList(client_);
     files->setObjectName(QStringLiteral("filList"));
@@ -247,8 +177,9 @@ QLabel* frmUpload::addLabel(const char* name, const QString& text, const QRect& 
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (heading)
         label->setFont(controlFont(true));
-    // Never cut off where the platform's font runs wider.
-    label->resize(std::max(place.width(), label->sizeHint().width()), place.height());
+    // Never cut off where the platform's font runs wider, and as high as its text, so that it
+    // does not reach into the control below it.
+    label->resize(std::max(place.width(), label->sizeHint().width()), label->sizeHint().height());
     return label;
 }
 
@@ -263,61 +194,12 @@ QPushButton* frmUpload::addButton(const char* name, const QString& text, const Q
     return button;
 }
 
-void frmUpload::setBackgroundPainter(BackgroundPainter painter) {
-    backgroundPainter_ = std::move(painter);
-    update();
-}
-
-void frmUpload::paintEvent(QPaintEvent* event) {
-    QMainWindow::paintEvent(event);
-    if (backgroundPainter_) {
-        QPainter painter(this);
-        backgroundPainter_(painter, client_->geometry());
-    }
-}
-
-void frmUpload::showDrive(const QString& root) {
-    setLocalFolder(driveFolders_.value(root, root), true);
-}
-
 void frmUpload::showLocalFolder(const QString& folder) {
-    setLocalFolder(folder, true);
+    browser_->showFolder(folder);
 }
 
-void frmUpload::setLocalFolder(const QString& folder, bool reveal) {
-    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
-    if (path == folder_)
-        return;
-    folder_ = path;
-
-    QStringList roots;
-    for (int index = 0; index < drives_->count(); ++index)
-        roots << drives_->itemText(index);
-    const QString drive = driveOf(roots, path);
-    driveFolders_.insert(drive, path);
-    if (drive != drives_->currentText() || !folders_->rootIndex().isValid()) {
-        drives_->setCurrentIndex(drives_->findText(drive));
-        folders_->setRootIndex(folderModel_->index(drive));
-    }
-    if (reveal) {
-        revealPending_ = true;
-        revealFolder();
-    }
-    fillLocalFiles();
-}
-
-void frmUpload::revealFolder() {
-    if (!revealPending_)
-        return;
-    const QModelIndex index = folderModel_->index(folder_);
-    revealing_ = true;
-    if (index == folders_->rootIndex()) {
-        folders_->setCurrentIndex(QModelIndex()); // the drive itself: nothing below it chosen
-    } else if (index.isValid()) {
-        folders_->setCurrentIndex(index);
-        folders_->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    }
-    revealing_ = false;
+QString frmUpload::localFolder() const {
+    return browser_->folder();
 }
 
 void frmUpload::fillLocalFiles() {
@@ -329,7 +211,7 @@ void frmUpload::fillLocalFiles() {
         const QSignalBlocker quiet(localFiles_);
         localFiles_->clear();
         const QStringList names =
-            QDir(folder_).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+            QDir(localFolder()).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
         for (const QString& name : names) {
             auto* item = new QListWidgetItem(name, localFiles_);
             if (name == current)
@@ -356,8 +238,6 @@ void frmUpload::run(const std::function<void()>& operation) {
 
 void frmUpload::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    // Scrolling a hidden tree does not last: the folder is brought into view once shown.
-    QTimer::singleShot(0, this, &frmUpload::revealFolder);
     if (loaded_)
         return;
     loaded_ = true;

@@ -3,19 +3,17 @@
 #include "peer/TransferControls.h"
 #include "peer/TransferWindowActions.h"
 
-#include <QHash>
 #include <QMainWindow>
 
 #include <functional>
 
+class FolderBrowser;
 class PeerExchange;
 class QComboBox;
-class QFileSystemModel;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-class QTreeView;
 class UserInteraction;
 
 // "Upload/Download file(s)": the own disk on the left (drive, folder tree, files), the servers
@@ -32,10 +30,6 @@ public:
               QWidget* parent = nullptr);
 
     TransferWindowActions& actions() { return actions_; }
-
-    // Paints the window's background under the controls (the skins); none by default.
-    using BackgroundPainter = std::function<void(QPainter&, const QRect&)>;
-    void setBackgroundPainter(BackgroundPainter painter);
 
     // The local folder whose files the file list shows; the folder tree follows it.
     void showLocalFolder(const QString& folder);
@@ -55,7 +49,7 @@ public:
     QStringList selectedRemoteFiles() const override;
     void clearRemoteFiles() override;
     void appendRemoteFile(const QString& name) override;
-    QString localFolder() const override { return folder_; }
+    QString localFolder() const override;
     QStringList selectedLocalFiles() const override;
     void refreshLocalFiles() override;
     void setSelectedSizeText(const QString& text) override;
@@ -69,7 +63,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void buildMenus();
@@ -78,10 +71,6 @@ private:
     QLabel* addLabel(const char* name, const QString& text, const QRect& place,
                      bool heading = false);
     QPushButton* addButton(const char* name, const QString& text, const QRect& place);
-    void showDrive(const QString& root);
-    // Shows the folder's files; with reveal, the tree is brought to the folder as it loads.
-    void setLocalFolder(const QString& folder, bool reveal);
-    void revealFolder();
     void fillLocalFiles();
     void serverChosen();
     // From the end of the first server list on, servers found or lost on the local network
@@ -92,11 +81,8 @@ private:
 
     PeerExchange& peers_;
     TransferWindowActions actions_;
-    BackgroundPainter backgroundPainter_;
     QWidget* client_ = nullptr;
-    QComboBox* drives_ = nullptr;
-    QFileSystemModel* folderModel_ = nullptr;
-    QTreeView* folders_ = nullptr;
+    FolderBrowser* browser_ = nullptr;
     QListWidget* localFiles_ = nullptr;
     QLabel* selectedSize_ = nullptr;
     QLabel* currentFile_ = nullptr;
@@ -104,10 +90,6 @@ private:
     QComboBox* servers_ = nullptr;
     QListWidget* remoteFiles_ = nullptr;
     QPlainTextEdit* pane_ = nullptr;
-    QString folder_;
-    QHash<QString, QString> driveFolders_; // the last folder shown on each drive
-    bool revealPending_ = false;           // until the user moves around in the tree
-    bool revealing_ = false;
     int running_ = 0;
     bool closed_ = false;
     bool loaded_ = false;

@@ -1,15 +1,22 @@
 #include "LogTextView.h"
 
+#include "LogTextAccessible.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 constexpr int kMargin = 3;
@@ -25,6 +32,7 @@ QString shownText(QByteArrayView bytes) {
 } // namespace
 
 LogTextView::LogTextView(QWidget* parent) : QAbstractScrollArea(parent) {
+    LogTextAccessible::install();
     // One width for every character: a column is found by arithmetic, not by measuring lines.
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     setFont(font);
@@ -35,7 +43,7 @@ LogTextView::LogTextView(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 void LogTextView::setLogText(QByteArray text) {
-    text_ = std::move(text);
+    const QByteArray oldText = std::exchange(text_, std::move(text));
     lineStarts_.assign(1, 0);
     longestLine_ = 0;
     const char* data = text_.constData();
@@ -52,6 +60,7 @@ void LogTextView::setLogText(QByteArray text) {
     }
     longestLine_ = std::max(longestLine_, size - start);
     anchor_ = cursor_ = 0;
+    LogTextAccessible::textReplaced(this, oldText);
     updateScrollBars();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
@@ -67,9 +76,32 @@ PaneSelection LogTextView::selection() const {
 }
 
 void LogTextView::setSelection(PaneSelection selection) {
+    const qsizetype oldAnchor = anchor_;
+    const qsizetype oldCursor = cursor_;
     anchor_ = std::clamp<qsizetype>(selection.start, 0, text_.size());
     cursor_ = std::clamp<qsizetype>(selection.start + selection.length, anchor_, text_.size());
+    selectionChanged(oldAnchor, oldCursor);
+}
+
+void LogTextView::setCursorPosition(qsizetype position) {
+    moveCursor(position, false);
+}
+
+void LogTextView::moveCursor(qsizetype position, bool extend) {
+    const qsizetype oldAnchor = anchor_;
+    const qsizetype oldCursor = cursor_;
+    cursor_ = std::clamp<qsizetype>(position, 0, text_.size());
+    if (!extend)
+        anchor_ = cursor_;
+    scrollTo(cursor_);
+    selectionChanged(oldAnchor, oldCursor);
+}
+
+void LogTextView::selectionChanged(qsizetype oldAnchor, qsizetype oldCursor) {
+    if (oldAnchor == anchor_ && oldCursor == cursor_)
+        return;
     viewport()->update();
+    LogTextAccessible::selectionMoved(this, oldCursor != cursor_);
 }
 
 void LogTextView::selectMatch(PaneSelection match) {
@@ -81,6 +113,27 @@ void LogTextView::selectMatch(PaneSelection match) {
 QString LogTextView::selectedText() const {
     const PaneSelection s = selection();
     return QString::fromLatin1(text().sliced(s.start, s.length));
+}
+
+void LogTextView::copy() const {
+    if (selection().length > 0)
+        QApplication::clipboard()->setText(selectedText());
+}
+
+qreal LogTextView::charWidth() const {
+    // The exact advance: whole pixels would drift from the drawn text along a long line.
+    return QFontMetricsF(font()).horizontalAdvance(QLatin1Char('M'));
+}
+
+QRect LogTextView::characterRect(qsizetype position) const {
+    const qsizetype line = lineOf(std::clamp<qsizetype>(position, 0, text_.size()));
+    const int height = QFontMetrics(font()).height();
+    const qsizetype column = position - lineStart(line);
+    const qreal x = kMargin - horizontalScrollBar()->value() + qreal(column) * charWidth();
+    const qsizetype y = kMargin + (line - firstVisibleLine()) * height;
+    return QRect(int(std::clamp<qreal>(std::round(x), INT_MIN / 2, INT_MAX / 2)),
+                 int(std::clamp<qsizetype>(y, INT_MIN / 2, INT_MAX / 2)),
+                 int(std::ceil(charWidth())), height);
 }
 
 qsizetype LogTextView::lineOf(qsizetype position) const {
@@ -99,12 +152,13 @@ QByteArrayView LogTextView::lineText(qsizetype line) const {
 
 qsizetype LogTextView::positionAt(const QPoint& point) const {
     const QFontMetrics metrics(font());
-    const qsizetype line = std::clamp<qsizetype>(
-        firstVisibleLine() + (point.y() - kMargin) / metrics.height(), 0, lineCount() - 1);
-    const int x = point.x() - kMargin + horizontalScrollBar()->value();
-    const int charWidth = metrics.horizontalAdvance(QLatin1Char('M'));
-    const qsizetype column =
-        std::clamp<qsizetype>((x + charWidth / 2) / charWidth, 0, lineText(line).size());
+    const int rowOffset = point.y() - kMargin;
+    const int rows =
+        rowOffset < 0 ? -1 - (-rowOffset - 1) / metrics.height() : rowOffset / metrics.height();
+    const qsizetype line = std::clamp<qsizetype>(firstVisibleLine() + rows, 0, lineCount() - 1);
+    const qreal x = point.x() - kMargin + horizontalScrollBar()->value();
+    const qsizetype column = std::clamp<qsizetype>(qsizetype(std::floor(x / charWidth() + 0.5)), 0,
+                                                   lineText(line).size());
     return lineStarts_[size_t(line)] + column;
 }
 
@@ -114,12 +168,11 @@ void LogTextView::updateScrollBars() {
     verticalScrollBar()->setRange(0, int(std::max<qsizetype>(0, lineCount() - visibleLines)));
     verticalScrollBar()->setPageStep(visibleLines);
     verticalScrollBar()->setSingleStep(1);
-    const qsizetype width =
-        longestLine_ * metrics.horizontalAdvance(QLatin1Char('M')) + 2 * kMargin;
+    const qsizetype width = qsizetype(std::ceil(qreal(longestLine_) * charWidth())) + 2 * kMargin;
     horizontalScrollBar()->setRange(
         0, int(std::clamp<qsizetype>(width - viewport()->width(), 0, INT_MAX / 2)));
     horizontalScrollBar()->setPageStep(viewport()->width());
-    horizontalScrollBar()->setSingleStep(metrics.horizontalAdvance(QLatin1Char('M')));
+    horizontalScrollBar()->setSingleStep(int(std::ceil(charWidth())));
 }
 
 void LogTextView::scrollTo(qsizetype position) {
@@ -127,8 +180,7 @@ void LogTextView::scrollTo(qsizetype position) {
     QScrollBar* vertical = verticalScrollBar();
     if (line < vertical->value() || line >= vertical->value() + vertical->pageStep())
         vertical->setValue(int(line - vertical->pageStep() / 2));
-    const int charWidth = QFontMetrics(font()).horizontalAdvance(QLatin1Char('M'));
-    const qsizetype x = (position - lineStarts_[size_t(line)]) * charWidth;
+    const qsizetype x = qsizetype(qreal(position - lineStarts_[size_t(line)]) * charWidth());
     QScrollBar* horizontal = horizontalScrollBar();
     if (x < horizontal->value() || x >= horizontal->value() + viewport()->width() - 2 * kMargin)
         horizontal->setValue(int(std::max<qsizetype>(0, x - viewport()->width() / 2)));
@@ -141,11 +193,15 @@ void LogTextView::paintEvent(QPaintEvent*) {
     for (qsizetype line = firstVisibleLine(); line < lineCount() && y < viewport()->height();
          ++line, y += lineHeight)
         paintLine(painter, line, y);
+    if (hasFocus()) {
+        const QRect caret = characterRect(cursor_);
+        painter.fillRect(caret.x(), caret.y(), 1, caret.height(), palette().color(QPalette::Text));
+    }
 }
 
 void LogTextView::paintLine(QPainter& painter, qsizetype line, int y) {
     const QFontMetrics metrics(font());
-    const int charWidth = metrics.horizontalAdvance(QLatin1Char('M'));
+    const qreal width = charWidth();
     const int left = kMargin - horizontalScrollBar()->value();
     const QByteArrayView bytes = lineText(line);
     const QString shown = shownText(bytes);
@@ -159,10 +215,9 @@ void LogTextView::paintLine(QPainter& painter, qsizetype line, int y) {
     const qsizetype to = std::min(s.start + s.length, start + bytes.size()) - start;
     if (s.length == 0 || to <= from)
         return;
-    const QRect marked(left + int(from * charWidth), y, int((to - from) * charWidth),
-                       metrics.height());
+    const QRectF marked(left + qreal(from) * width, y, qreal(to - from) * width, metrics.height());
     painter.save();
-    painter.fillRect(marked & row, palette().brush(QPalette::Highlight));
+    painter.fillRect(marked & QRectF(row), palette().brush(QPalette::Highlight));
     painter.setClipRect(marked);
     painter.setPen(palette().color(QPalette::HighlightedText));
     painter.drawText(QPoint(left, y + metrics.ascent()), shown);
@@ -177,27 +232,93 @@ void LogTextView::resizeEvent(QResizeEvent* event) {
 void LogTextView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
-    cursor_ = positionAt(event->position().toPoint());
-    if (!(event->modifiers() & Qt::ShiftModifier))
-        anchor_ = cursor_;
-    viewport()->update();
+    moveCursor(positionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
 }
 
 void LogTextView::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton))
         return QAbstractScrollArea::mouseMoveEvent(event);
-    cursor_ = positionAt(event->position().toPoint());
-    viewport()->update();
+    moveCursor(positionAt(event->position().toPoint()), true);
 }
 
 void LogTextView::keyPressEvent(QKeyEvent* event) {
     if (event == QKeySequence::Copy) {
-        QApplication::clipboard()->setText(selectedText());
+        copy();
         return;
     }
     if (event == QKeySequence::SelectAll) {
         setSelection({0, text_.size()});
         return;
     }
+    if (moveByKey(event))
+        return;
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool LogTextView::moveByKey(const QKeyEvent* event) {
+    // The caret moves as in every read-only text pane; Shift extends the selection.
+    const bool extend = event->modifiers() & Qt::ShiftModifier;
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    const qsizetype line = lineOf(cursor_);
+    const qsizetype column = cursor_ - lineStart(line);
+    const auto onLine = [this, column](qsizetype target) {
+        target = std::clamp<qsizetype>(target, 0, lineCount() - 1);
+        return lineStart(target) + std::min(column, lineEnd(target) - lineStart(target));
+    };
+    const qsizetype page = std::max(1, verticalScrollBar()->pageStep());
+    qsizetype target = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        // Over a line end (LF or CR LF) in one step.
+        target = cursor_ == lineStart(line) && line > 0 ? lineEnd(line - 1) : cursor_ - 1;
+        break;
+    case Qt::Key_Right:
+        target =
+            cursor_ == lineEnd(line) && line + 1 < lineCount() ? lineStart(line + 1) : cursor_ + 1;
+        break;
+    case Qt::Key_Up:
+        target = onLine(line - 1);
+        break;
+    case Qt::Key_Down:
+        target = onLine(line + 1);
+        break;
+    case Qt::Key_PageUp:
+        target = onLine(line - page);
+        break;
+    case Qt::Key_PageDown:
+        target = onLine(line + page);
+        break;
+    case Qt::Key_Home:
+        target = control ? 0 : lineStart(line);
+        break;
+    case Qt::Key_End:
+        target = control ? text_.size() : lineEnd(line);
+        break;
+    default:
+        return false;
+    }
+    moveCursor(target, extend);
+    return true;
+}
+
+void LogTextView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    QAction* copyItem = menu.addAction(QStringLiteral("Copy"), this, &LogTextView::copy);
+    copyItem->setShortcut(QKeySequence::Copy);
+    copyItem->setEnabled(selection().length > 0);
+    QAction* all = menu.addAction(QStringLiteral("Select All"), this, [this] {
+        setSelection({0, text_.size()});
+    });
+    all->setShortcut(QKeySequence::SelectAll);
+    menu.exec(event->globalPos());
+}
+
+void LogTextView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update(); // the caret shows
+}
+
+void LogTextView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }

@@ -1,16 +1,15 @@
 #include "LogWindows.h"
 
-#include "content/windows/MenuGuard.h"
 #include "core/ServerEngine.h"
 #include "frmLogViewer.h"
-#include "ui/MenuOrder.h"
-#include "ui/skins/SkinPainter.h"
+#include "kit/MenuGuard.h"
+#include "kit/MenuOrder.h"
+#include "kit/ShowOnce.h"
+#include "kit/SkinPainter.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QPointer>
 
-#include <memory>
 
 namespace {
 void addViewerItem(QWidget* mainWindow, ServerEngine& engine, QMenu* open, const char* name,
@@ -18,17 +17,14 @@ void addViewerItem(QWidget* mainWindow, ServerEngine& engine, QMenu* open, const
     auto* item = new QAction(text, open);
     item->setObjectName(QLatin1String(name));
     open->insertAction(before, item);
-    auto window = std::make_shared<QPointer<frmLogViewer>>();
+    const OnceWindow<frmLogViewer> window;
     QObject::connect(item, &QAction::triggered, open, [mainWindow, &engine, name, log, window] {
         RunMenuItem(engine.interaction(), name, [&] {
-            if (!*window)
-                *window = WearSkins(
+            window.show([&] {
+                return WearSkins(
                     new frmLogViewer(engine.logs(), log, engine.interaction(), mainWindow),
                     mainWindow);
-            frmLogViewer* viewer = window->data();
-            viewer->show();
-            viewer->raise();
-            viewer->activateWindow();
+            });
         });
     });
 }

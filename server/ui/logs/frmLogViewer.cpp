@@ -1,30 +1,17 @@
 #include "frmLogViewer.h"
 
 #include "LogTextView.h"
+#include "MenuBuilding.h"
+#include "ScreenCentre.h"
 #include "Twips.h"
+#include "WindowFit.h"
 #include "core/LogSearch.h"
 
-#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QScreen>
 
 namespace {
 constexpr QSize kClientSize = twipsSize(5865, 2670);
-
-QAction* addItem(QMenu* menu, const char* name, const QString& text) {
-    QAction* action = menu->addAction(text);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
-
-QMenu* addMenu(QMenuBar* bar, const char* name, const QString& title) {
-    auto* menu = new QMenu(title, bar);
-    menu->setObjectName(QLatin1String(name));
-    bar->addMenu(menu);
-    return menu;
-}
 } // namespace
 
 frmLogViewer::frmLogViewer(ServerLogs& logs, ServerLogs::Log log, UserInteraction& ui,
@@ -44,36 +31,26 @@ frmLogViewer::frmLogViewer(ServerLogs& logs, ServerLogs::Log log, UserInteractio
 
     pane_ = new LogTextView(client_);
     pane_->setObjectName(QStringLiteral("RichTextBox1"));
+    pane_->setAccessibleName(windowTitle());
     pane_->setGeometry(twipsRect(120, 120, 5655, 2415));
     pane_->setLogText(logs.readWhole(log));
 
     buildMenus();
+    FitWindowToFont(client_);
     adjustSize();
     setFixedSize(sizeHint());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    placeAtScreenCentre(this);
 }
 
 void frmLogViewer::buildMenus() {
-    QMenu* file = addMenu(menuBar(), "mFile", QStringLiteral("File"));
-    connect(addItem(file, "mClose", QStringLiteral("Close")), &QAction::triggered, this,
+    QMenu* file = NewMenu(menuBar(), "mFile", QStringLiteral("File"));
+    menuBar()->addMenu(file);
+    connect(AddMenuItem(file, "mClose", QStringLiteral("Close")), &QAction::triggered, this,
             &QWidget::close);
-    QMenu* edit = addMenu(menuBar(), "mEdit", QStringLiteral("Edit"));
-    connect(addItem(edit, "mFind", QStringLiteral("Find...")), &QAction::triggered, this,
+    QMenu* edit = NewMenu(menuBar(), "mEdit", QStringLiteral("Edit"));
+    menuBar()->addMenu(edit);
+    connect(AddMenuItem(edit, "mFind", QStringLiteral("Find...")), &QAction::triggered, this,
             [this] { FindInLog(*pane_, ui_); });
-    connect(addItem(edit, "mFindNext", QStringLiteral("Find Next")), &QAction::triggered, this,
+    connect(AddMenuItem(edit, "mFindNext", QStringLiteral("Find Next")), &QAction::triggered, this,
             [this] { FindNextInLog(*pane_, ui_); });
-}
-
-void frmLogViewer::setBackgroundPainter(BackgroundPainter painter) {
-    backgroundPainter_ = std::move(painter);
-    update();
-}
-
-void frmLogViewer::paintEvent(QPaintEvent* event) {
-    QMainWindow::paintEvent(event);
-    if (backgroundPainter_) {
-        QPainter painter(this);
-        backgroundPainter_(painter, client_->geometry());
-    }
 }

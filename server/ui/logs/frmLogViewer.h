@@ -4,8 +4,6 @@
 
 #include <QMainWindow>
 
-#include <functional>
-
 class LogTextView;
 class UserInteraction;
 
@@ -20,18 +18,10 @@ public:
 
     LogTextView* pane() const { return pane_; }
 
-    // Hook for the skins: paints the window's background under its controls.
-    using BackgroundPainter = std::function<void(QPainter&, const QRect&)>;
-    void setBackgroundPainter(BackgroundPainter painter);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     void buildMenus();
 
     UserInteraction& ui_;
     QWidget* client_ = nullptr;
     LogTextView* pane_ = nullptr;
-    BackgroundPainter backgroundPainter_;
 };

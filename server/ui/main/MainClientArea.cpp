@@ -1,7 +1,6 @@
 #include "MainClientArea.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 
 MainClientArea::MainClientArea(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("client"));
@@ -10,19 +9,6 @@ MainClientArea::MainClientArea(QWidget* parent) : QWidget(parent) {
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     setMouseTracking(true);
-}
-
-void MainClientArea::setBackgroundPainter(BackgroundPainter painter) {
-    backgroundPainter_ = std::move(painter);
-    update();
-}
-
-void MainClientArea::paintEvent(QPaintEvent* event) {
-    QWidget::paintEvent(event);
-    if (backgroundPainter_) {
-        QPainter painter(this);
-        backgroundPainter_(painter, rect());
-    }
 }
 
 void MainClientArea::mouseMoveEvent(QMouseEvent* event) {

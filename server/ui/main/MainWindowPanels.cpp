@@ -33,5 +33,4 @@ void MainWindowPanels::showToolbar(bool shown) {
 void MainWindowPanels::showFileList(bool shown) {
     fileListShown_ = shown;
     clientSize_.rwidth() += shown ? FileListStep : -FileListStep;
-    minimizeLeft_ = shown ? MinimizeLeftWithList : MinimizeLeftWithout;
 }

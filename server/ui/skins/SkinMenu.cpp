@@ -1,25 +1,19 @@
 #include "SkinMenu.h"
 
-#include "SkinTextures.h"
+#include "MenuBuilding.h"
+
 #include "core/ServerEngine.h"
 #include "core/SkinSelection.h"
+#include "kit/SkinTextures.h"
 
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
 
 namespace {
-QMenu* newSubmenu(QWidget* owner, const char* name, const QString& title) {
-    auto* menu = new QMenu(title, owner);
-    menu->setObjectName(QLatin1String(name));
-    menu->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("Action"));
-    return menu;
-}
-
 QAction* addToggle(QMenu* menu, const char* name, const QString& text,
                    void (SkinSelection::*choose)(), SkinSelection& skins) {
-    QAction* action = menu->addAction(text);
-    action->setObjectName(QLatin1String(name));
+    QAction* action = AddMenuItem(menu, name, text);
     action->setCheckable(true);
     // The selection flips the mark itself; the check box only shows it.
     QObject::connect(action, &QAction::triggered, menu, [&skins, choose] { (skins.*choose)(); });
@@ -34,8 +28,8 @@ void InstallSkinMenu(QMainWindow* mainWindow, ServerEngine& engine) {
     auto* settings = mainWindow->findChild<QMenu*>(QStringLiteral("mSettings"));
     if (!settings)
         return;
-    QMenu* menu = newSubmenu(settings, "mSkins", QStringLiteral("Skins"));
-    QMenu* enable = newSubmenu(menu, "mEnableSkins", QStringLiteral("Enable"));
+    QMenu* menu = NewMenu(settings, "mSkins", QStringLiteral("Skins"));
+    QMenu* enable = NewMenu(menu, "mEnableSkins", QStringLiteral("Enable"));
     QAction* random =
         addToggle(enable, "mRandom", QStringLiteral("Random"), &SkinSelection::chooseRandom, skins);
     QAction* useCurrent = addToggle(enable, "mUseCurrent", QStringLiteral("Use Current"),
