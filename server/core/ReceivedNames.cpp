@@ -1,0 +1,32 @@
+#include "ReceivedNames.h"
+
+#include "UploadReceiver.h"
+
+#include <QDir>
+
+bool IsServerPageName(const QString& name) {
+    static const char* const pages[] = {"index.htm",    "files.htm",       "files_blank.htm",
+                                        "notfound.htm", "full.htm",        "help.htm",
+                                        "upload.htm",   "upload_blank.htm"};
+    for (const char* page : pages) {
+        if (name.compare(QLatin1String(page), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool IsReceivableName(const QString& name) {
+    constexpr qsizetype longestOnDisk = 255;
+    return IsAcceptableUploadName(name) && !IsServerPageName(name) &&
+           name.toUtf8().size() <= longestOnDisk;
+}
+
+bool IsShareNameTaken(const QString& folder, const QString& name) {
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& existing : names) {
+        if (existing.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
