@@ -77,10 +77,10 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
 
     // Whether a file of this name may be received now.
     Outcome check(const QString& name) const {
-        if (!IsReceivableName(name))
-            return Outcome::Refused;
         if (IsShareNameTaken(engine.shareFolder(), name))
             return Outcome::Exists;
+        if (!IsReceivableName(name))
+            return Outcome::Refused;
         return Outcome::Received;
     }
 
