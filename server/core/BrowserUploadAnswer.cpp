@@ -1,27 +1,8 @@
 #include "BrowserUploadAnswer.h"
 
-namespace {
-QByteArray reason(int status) {
-    switch (status) {
-    case 201:
-        return "Created";
-    case 400:
-        return "Bad Request";
-    case 403:
-        return "Forbidden";
-    case 409:
-        return "Conflict";
-    case 411:
-        return "Length Required";
-    case 413:
-        return "Content Too Large";
-    case 507:
-        return "Insufficient Storage";
-    default:
-        return "Internal Server Error";
-    }
-}
+#include "http/HttpAnswer.h"
 
+namespace {
 QByteArray page(const QString& title, const QStringList& lines) {
     QString body =
         QStringLiteral(
@@ -41,9 +22,11 @@ QByteArray page(const QString& title, const QStringList& lines) {
 
 QByteArray BrowserUploadAnswer(int status, const QString& title, const QStringList& lines) {
     const QByteArray body = page(title, lines);
-    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) +
-           "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return HttpAnswer(status)
+               .contentType("text/html; charset=utf-8")
+               .contentLength(body.size())
+               .head() +
+           body;
 }
 
 QByteArray ContinueAnswer() {

@@ -67,7 +67,7 @@ UploadHead ReadUploadHead(const QByteArray& received) {
         return head;
     const qsizetype end = received.indexOf("\r\n\r\n");
     if (end < 0) {
-        head.status = received.size() > UploadHeadLimit ? UploadHead::Status::Bad
+        head.status = received.size() > UploadHeadLimit ? UploadHead::Status::HeadTooLarge
                                                         : UploadHead::Status::Incomplete;
         return head;
     }

@@ -11,10 +11,11 @@
 
 struct UploadHead {
     enum class Status {
-        NotUpload,  // some other request: served as usual
-        Incomplete, // an upload's head whose end has not arrived yet
-        Bad,        // an upload request that cannot be taken as it is
-        NoLength,   // no Content-Length (or a chunked body): the size must be known first
+        NotUpload,    // some other request: served as usual
+        Incomplete,   // an upload's head whose end has not arrived yet
+        Bad,          // an upload request that cannot be taken as it is
+        HeadTooLarge, // no end of the head within UploadHeadLimit bytes
+        NoLength,     // no Content-Length (or a chunked body): the size must be known first
         Ok,
     };
     enum class Kind { Put, Post };

@@ -185,6 +185,9 @@ BrowserUploads::Step BrowserUploads::feed(int slot, const QByteArray& chunk) {
     case UploadHead::Status::Bad:
         return answer(slot,
                       BrowserUploadAnswer(400, QLatin1String(BrowserUploadTexts::BadRequest)));
+    case UploadHead::Status::HeadTooLarge:
+        return answer(slot,
+                      BrowserUploadAnswer(431, QLatin1String(BrowserUploadTexts::BadRequest)));
     case UploadHead::Status::NoLength:
         return answer(slot, BrowserUploadAnswer(411, QLatin1String(BrowserUploadTexts::NoLength)));
     case UploadHead::Status::Ok:

@@ -257,7 +257,7 @@ private slots:
             << QByteArray("HTTP/1.1 400 ");
         QTest::newRow("endless head")
             << QByteArray("PUT /upload/x.zip HTTP/1.1\r\nX: " + QByteArray(20000, 'a'))
-            << QByteArray("HTTP/1.1 400 ");
+            << QByteArray("HTTP/1.1 431 ");
     }
     void answersBeforeTheBody() {
         QFETCH(QByteArray, head);
