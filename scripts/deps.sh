@@ -7,12 +7,13 @@ set -euo pipefail
 
 # Build and run: compiler, Qt (with the SQLite and PostgreSQL drivers of the directory's store),
 # OpenSSL's libcrypto (signed updates), setcap (low ports), the MIME database (content types of
-# answers).
-PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev libcap2-bin shared-mime-info libqt6sql6-sqlite libqt6sql6-psql"
+# answers), libqrencode (the QR codes of "Connect a Phone") and pkg-config to find it.
+PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev libcap2-bin shared-mime-info libqt6sql6-sqlite libqt6sql6-psql libqrencode-dev pkg-config"
 # Tests and benchmarks: sanitizer runtime and fuzzing (clang), formatting, real clients and a
-# reference server, a virtual screen, a browser, picture tools and fonts for screenshots, and
-# PostgreSQL for the directory's shared store (tests start private clusters of their own).
-TEST_PACKAGES="clang libclang-rt-14-dev clang-format curl python3 apache2-utils wrk nginx-light xvfb xauth imagemagick chromium fonts-dejavu-core openssl postgresql"
+# reference server, a virtual screen, a browser, picture tools and fonts for screenshots,
+# PostgreSQL for the directory's shared store (tests start private clusters of their own), and a
+# QR code reader.
+TEST_PACKAGES="clang libclang-rt-14-dev clang-format curl python3 apache2-utils wrk nginx-light xvfb xauth imagemagick chromium fonts-dejavu-core openssl postgresql zbar-tools"
 
 if [ "${1:-}" = "--test" ]; then
     PACKAGES="$PACKAGES $TEST_PACKAGES"

@@ -18,6 +18,7 @@
 #include "skins/SkinMenu.h"
 #include "skins/SkinPainter.h"
 #include "ui/logs/LogWindows.h"
+#include "ui/phone/PhoneWindow.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -112,6 +113,7 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
     InstallPeerWindows(this, engine_);
     InstallConnectionWindows(this, engine_);
     InstallLogWindows(this, engine_);
+    InstallPhoneWindow(this, engine_);
     InstallSkinMenu(this, engine_);
     client_->setBackgroundPainter(SkinPainterFor(this));
 

@@ -13,6 +13,7 @@
 #include "ui/ConnectionWindows.h"
 #include "ui/WidgetStartupWindows.h"
 #include "ui/logs/LogWindows.h"
+#include "ui/phone/PhoneWindow.h"
 #include "ui/skins/SkinMenu.h"
 #include "ui/skins/SkinPainter.h"
 #include "ui/skins/SkinTextures.h"
@@ -86,6 +87,7 @@ std::unique_ptr<QMainWindow> makeMainWindow() {
     bar->addMenu(file);
     bar->addMenu(newMenu(bar, "mSettings", QStringLiteral("Settings")));
     bar->addMenu(newMenu(bar, "mTools", QStringLiteral("Tools")));
+    bar->addMenu(newMenu(bar, "mInfo", QStringLiteral("Info")));
     auto* client = new QWidget(window.get());
     auto* list = new QListWidget(client);
     list->setObjectName(QStringLiteral("ListView1"));
@@ -497,6 +499,7 @@ void TestSkins::everyWindowWearsTheSkins() {
         .setDirectoryServerAddress(QStringLiteral("127.0.0.1:%1").arg(freeTcpPort()));
     InstallConnectionWindows(main.get(), *server.engine);
     InstallLogWindows(main.get(), *server.engine);
+    InstallPhoneWindow(main.get(), *server.engine);
     InstallSkinMenu(main.get(), *server.engine);
     WidgetStartupWindows startupWindows(server.ui, server.share.path());
 
@@ -510,8 +513,9 @@ void TestSkins::everyWindowWearsTheSkins() {
         return textureAt(window->grab().toImage(), client->mapTo(window, spot));
     };
     const auto openWindows = [&] {
-        for (const char* item : {"mActiveConnections", "mBanIPAddresses", "mServerLog",
-                                 "mDownloadLog", "mHideFileTypes", "mShareFolder", "mUpload"})
+        for (const char* item :
+             {"mActiveConnections", "mBanIPAddresses", "mServerLog", "mDownloadLog",
+              "mHideFileTypes", "mShareFolder", "mUpload", "mConnectPhone"})
             main->findChild<QAction*>(QLatin1String(item))->trigger();
         main->findChild<QPushButton*>(QStringLiteral("Command3"))->click();
         QList<QWidget*> windows;
@@ -547,8 +551,9 @@ void TestSkins::everyWindowWearsTheSkins() {
             QVERIFY2(shownAt(window) == texture, qPrintable(window->objectName()));
         }
         names.sort();
-        QCOMPARE(names, items({"frmActiveConnections", "frmBanIP", "frmDirectory", "frmDownloadLog",
-                               "frmHideFileTypes", "frmSelectFile", "frmServerLog", "frmUpload"}));
+        QCOMPARE(names, items({"frmActiveConnections", "frmBanIP", "frmConnectPhone",
+                               "frmDirectory", "frmDownloadLog", "frmHideFileTypes",
+                               "frmSelectFile", "frmServerLog", "frmUpload"}));
         for (QWidget* window : windows)
             window->close();
         QCOMPARE(startupWindowShows("frmEula",
