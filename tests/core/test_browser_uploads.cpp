@@ -313,6 +313,39 @@ private slots:
         QCOMPARE(server.engine->uploadCount(), qint64(0));
     }
 
+    // A real browser: the page's chooser gets two files (and one whose name is markup), Upload
+    // sends each with its progress, and both arrive byte-identical; the refused name is shown as
+    // text, never as markup.
+    void chromiumUploadsFromThePage() {
+        const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+        if (chromium.isEmpty())
+            QSKIP("chromium is not installed");
+        UploadServer server;
+        TempFolder source;
+        TempFolder profile;
+        const QString markup = QStringLiteral("<img src=x onerror=alert(1)>.zip");
+        const QByteArray first = bytesOfSize(3 * 1024 * 1024 + 17, 4);
+        const QByteArray second = bytesOfSize(1000, 5);
+        const QStringList paths{source.write(QStringLiteral("Holiday photo.jpg"), first),
+                                source.write(QStringLiteral("notes ä.zip"), second),
+                                source.write(markup, "x")};
+        const ToolRun run = runTool(
+            QStringLiteral("python3"),
+            QStringList{QStringLiteral(TAVLO_SOURCE_DIR "/tests/core/browser_upload.py"), chromium,
+                        server.url(QStringLiteral("upload.htm")), profile.path()} +
+                paths,
+            120000);
+        QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
+        QCOMPARE(QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 (QStringList{QStringLiteral("Holiday photo.jpg\treceived"),
+                              QStringLiteral("notes ä.zip\treceived"),
+                              markup + QStringLiteral("\trefused (400)"),
+                              QStringLiteral("injected\t0")}));
+        server.verifyReceived(QStringLiteral("Holiday photo.jpg"), first, 2);
+        server.verifyReceived(QStringLiteral("notes ä.zip"), second, 2);
+        QVERIFY(hiddenUploads(server.share).isEmpty());
+    }
+
     // upload.htm tells the switch and the bound as they are now; the site's pages link to it
     // only while uploads are taken.
     void uploadPageAndLinksFollowTheSwitch() {
