@@ -10,8 +10,11 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
-constexpr int moduleSize = 6;
+// About this many pixels a side, whatever the code's size: whole pixels per module keep it sharp.
+constexpr int codeSide = 232;
 
 QLabel* captionLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -31,17 +34,20 @@ QWidget* codeColumn(const char* name, const QString& caption, QLabel** code, QLa
     layout->addWidget(captionLabel(caption, column));
     *code = new QLabel(column);
     (*code)->setObjectName(QLatin1String(name) + QStringLiteral("Code"));
-    (*code)->setAlignment(Qt::AlignHCenter);
+    (*code)->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     layout->addWidget(*code);
     *text = new QLabel(column);
     (*text)->setObjectName(QLatin1String(name) + QStringLiteral("Text"));
     (*text)->setAlignment(Qt::AlignHCenter);
     (*text)->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(*text);
+    layout->addStretch(); // codes of different sizes keep their captions on one line
     return column;
 }
 
 void showCode(QLabel* code, QLabel* text, const QString& url) {
+    const QImage modules = QrCodeImage(url.toUtf8(), 1);
+    const int moduleSize = modules.isNull() ? 1 : std::max(2, codeSide / modules.width());
     code->setPixmap(QPixmap::fromImage(QrCodeImage(url.toUtf8(), moduleSize)));
     code->setAccessibleName(QStringLiteral("QR code of ") + url);
     text->setText(url);
@@ -60,10 +66,11 @@ frmConnectPhone::frmConnectPhone(ServerEngine& engine, QWidget* parent)
     auto* codes = new QHBoxLayout;
     codes->setSpacing(24);
     codes->addWidget(
-        codeColumn("site", QLatin1String(ConnectPhoneTexts::Site), &siteCode_, &siteText_, this));
+        codeColumn("site", QLatin1String(ConnectPhoneTexts::Site), &siteCode_, &siteText_, this), 0,
+        Qt::AlignTop);
     upload_ = codeColumn("upload", QLatin1String(ConnectPhoneTexts::Upload), &uploadCode_,
                          &uploadText_, this);
-    codes->addWidget(upload_);
+    codes->addWidget(upload_, 0, Qt::AlignTop);
     layout->addLayout(codes);
     uploadOff_ = new QLabel(QLatin1String(ConnectPhoneTexts::UploadOff), this);
     uploadOff_->setObjectName(QStringLiteral("uploadOff"));
