@@ -3,7 +3,7 @@
 #include "ActivityReport.h"
 #include "BrowserUploadAnswer.h"
 #include "MultipartReader.h"
-#include "ReceivedNames.h"
+#include "ReceivedFiles.h"
 #include "ServerEngine.h"
 #include "UploadReceiver.h"
 #include "UploadTempFile.h"
@@ -102,9 +102,7 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
             return IsShareNameTaken(engine.shareFolder(), file.name) ? Outcome::Exists
                                                                      : Outcome::NotStored;
         }
-        ActivityReport(engine).uploadComplete(file.name);
-        engine.setUploadCount(engine.uploadCount() + 1);
-        host.reloadShareFolder();
+        AnnounceReceivedFile(engine, host, file.name);
         return Outcome::Received;
     }
 

@@ -1,7 +1,7 @@
 #include "UploadReceiver.h"
 
 #include "ActivityReport.h"
-#include "ReceivedNames.h"
+#include "ReceivedFiles.h"
 #include "ServerEngine.h"
 #include "ShareNames.h"
 #include "UploadTempFile.h"
@@ -117,9 +117,7 @@ void UploadReceiver::complete() {
     const QString name = state_.fileName;
     clear();
     host_.closeSlot(slot);
-    ActivityReport(engine_).uploadComplete(name);
-    engine_.setUploadCount(engine_.uploadCount() + 1);
-    host_.reloadShareFolder();
+    AnnounceReceivedFile(engine_, host_, name);
 }
 
 void UploadReceiver::write(const QByteArray& bytes) {

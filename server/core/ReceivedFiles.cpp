@@ -1,5 +1,7 @@
-#include "ReceivedNames.h"
+#include "ReceivedFiles.h"
 
+#include "ActivityReport.h"
+#include "ServerEngine.h"
 #include "UploadReceiver.h"
 
 #include <QDir>
@@ -29,4 +31,10 @@ bool IsShareNameTaken(const QString& folder, const QString& name) {
             return true;
     }
     return false;
+}
+
+void AnnounceReceivedFile(ServerEngine& engine, UploadHost& host, const QString& name) {
+    ActivityReport(engine).uploadComplete(name);
+    engine.setUploadCount(engine.uploadCount() + 1);
+    host.reloadShareFolder();
 }
