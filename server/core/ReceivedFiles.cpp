@@ -18,9 +18,7 @@ bool IsServerPageName(const QString& name) {
 }
 
 bool IsReceivableName(const QString& name) {
-    constexpr qsizetype longestOnDisk = 255;
-    return IsAcceptableUploadName(name) && !IsServerPageName(name) &&
-           name.toUtf8().size() <= longestOnDisk;
+    return IsAcceptableUploadName(name) && !IsServerPageName(name);
 }
 
 bool IsShareNameTaken(const QString& folder, const QString& name) {

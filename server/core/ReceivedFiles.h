@@ -17,8 +17,8 @@ class UploadHost;
 // index, its file list, its error pages or the template of one of them.
 bool IsServerPageName(const QString& name);
 
-// The upload name rule (IsAcceptableUploadName), not a server page, and short enough for a
-// file name on disk (255 bytes of UTF-8).
+// The upload name rule (IsAcceptableUploadName, which also bounds the length on disk) and not a
+// server page.
 bool IsReceivableName(const QString& name);
 
 // True when the folder holds an entry of that name in any case (hidden ones included).
