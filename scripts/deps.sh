@@ -9,16 +9,17 @@ set -euo pipefail
 # Build and run: compiler, Qt (with the SQLite and PostgreSQL drivers of the directory's store),
 # OpenSSL's libcrypto (signed updates), setcap (low ports), the MIME database (content types of
 # answers), the Avahi client library (servers find each other on the local network; it talks to
-# the desktop's avahi-daemon through the system bus).
-PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev libcap2-bin shared-mime-info libqt6sql6-sqlite libqt6sql6-psql pkg-config libavahi-client-dev"
+# the desktop's avahi-daemon through the system bus), libqrencode (the QR codes of "Connect a
+# Phone") and pkg-config to find both.
+PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev libcap2-bin shared-mime-info libqt6sql6-sqlite libqt6sql6-psql pkg-config libavahi-client-dev libqrencode-dev"
 # Debian packages: shared-library dependencies (dpkg-shlibdeps, file), the manual page.
 PACKAGE_PACKAGES="dpkg-dev file help2man"
 # Tests and benchmarks: sanitizer runtime and fuzzing (clang), formatting, real clients and a
 # reference server, a virtual screen, a browser, picture tools and fonts for screenshots,
 # PostgreSQL for the directory's shared store (tests start private clusters of their own), a
-# system bus and an Avahi daemon that the discovery test starts for itself; the package checks
-# (lintian, systemd-analyze, a network namespace with its loopback up).
-TEST_PACKAGES="$PACKAGE_PACKAGES lintian systemd iproute2 clang libclang-rt-14-dev clang-format curl python3 apache2-utils wrk nginx-light xvfb xauth imagemagick chromium fonts-dejavu-core openssl postgresql dbus-daemon avahi-daemon"
+# system bus and an Avahi daemon that the discovery test starts for itself, a QR code reader; the
+# package checks (lintian, systemd-analyze, a network namespace with its loopback up).
+TEST_PACKAGES="$PACKAGE_PACKAGES lintian systemd iproute2 clang libclang-rt-14-dev clang-format curl python3 apache2-utils wrk nginx-light xvfb xauth imagemagick chromium fonts-dejavu-core openssl postgresql dbus-daemon avahi-daemon zbar-tools"
 
 case "${1:-}" in
 --test) PACKAGES="$PACKAGES $TEST_PACKAGES" ;;

@@ -141,6 +141,8 @@ QByteArray ReasonPhrase(int status) {
         return "Bad Gateway";
     case 503:
         return "Service Unavailable";
+    case 507:
+        return "Insufficient Storage";
     default:
         return "Unknown";
     }

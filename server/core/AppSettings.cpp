@@ -22,6 +22,7 @@ QString AppSettings::defaultValue(const QString& key) {
         {QStringLiteral("HCColor"), QStringLiteral("0")},
         {QStringLiteral("HCFont"), QStringLiteral("0")},
         {QStringLiteral("HCPosition"), QStringLiteral("0")},
+        {QStringLiteral("MaxUploadMB"), QStringLiteral("4096")},
         {QStringLiteral("Port"), QStringLiteral("80")},
     };
     return defaults.value(key);

@@ -11,7 +11,7 @@ using Phase = ConnectionSession::Phase;
 
 ConnectionPool::ConnectionPool(ServerEngine& engine, ServedContent& content, QObject* parent)
     : QObject(parent), engine_(engine), content_(content), admission_(engine, content, *this),
-      uploads_(engine, *this) {
+      uploads_(engine, *this), browserUploads_(engine, *this) {
     sessions_.push_back(std::make_unique<ConnectionSession>(0));
     admission_.rejected().setLingering(&lingering_);
     clock_.start();
@@ -91,16 +91,38 @@ void ConnectionPool::onDataArrival(int index) {
         return;
     }
     try {
-        const std::optional<QByteArray> request = uploads_.dispatch(index, chunk);
-        if (uploads_.keepsOpen(index))
-            s.enter(Phase::Uploading, now(), deadlines_.uploadIdleMs);
-        if (request)
-            answer(index, *request);
+        if (browserUploads_.owns(index)) {
+            browserUploadStep(index, browserUploads_.feed(index, chunk));
+        } else {
+            const std::optional<QByteArray> request = uploads_.dispatch(index, chunk);
+            if (uploads_.keepsOpen(index))
+                s.enter(Phase::Uploading, now(), deadlines_.uploadIdleMs);
+            if (request)
+                browserUploadStep(index, browserUploads_.feed(index, *request));
+        }
     } catch (const std::exception&) {
         closeSlot(index);
     }
     // An upload's lines (its end is logged after its connection closes) are not left waiting.
     engine_.logs().flushServerLog();
+}
+
+void ConnectionPool::browserUploadStep(int index, const BrowserUploads::Step& step) {
+    switch (step.kind) {
+    case BrowserUploads::Step::NotMine:
+        answer(index, step.bytes);
+        return;
+    case BrowserUploads::Step::Waiting:
+        return; // the head's deadline is the request's
+    case BrowserUploads::Step::Receiving:
+        // Each piece of the body starts the upload's deadline again.
+        session(index).enter(Phase::Uploading, now(), deadlines_.uploadIdleMs);
+        return;
+    case BrowserUploads::Step::Answered:
+        sendOnSlot(index, step.bytes);
+        answered(index);
+        return;
+    }
 }
 
 void ConnectionPool::answer(int index, const QByteArray& request) {
@@ -110,9 +132,14 @@ void ConnectionPool::answer(int index, const QByteArray& request) {
         closeSlot(index); // nothing to answer with: the connection is not left waiting
         return;
     }
-    s.enter(Phase::Answering, now(), deadlines_.readerIdleMs);
     if (s.sender && s.sender.get() != before)
         watchSender(index);
+    answered(index);
+}
+
+void ConnectionPool::answered(int index) {
+    ConnectionSession& s = session(index);
+    s.enter(Phase::Answering, now(), deadlines_.readerIdleMs);
     // An answer already handed to the system in full (a page mostly is, at once) or one of no
     // bytes at all (an empty file) is done now.
     if (!s.inFlight())
@@ -149,7 +176,8 @@ void ConnectionPool::onSendComplete(int index) {
     if (s.inFlight())
         return;
     s.sender.reset();
-    if (uploads_.keepsOpen(index))
+    // "BEGINTRANSFER" or "100 Continue" has gone: the upload goes on.
+    if (uploads_.keepsOpen(index) || browserUploads_.owns(index))
         return;
     closeSlot(index);
 }
@@ -188,6 +216,7 @@ void ConnectionPool::closeSlot(int index) {
     engine_.logs().flushServerLog();
     session(index).end();
     uploads_.connectionEnded(index);
+    browserUploads_.connectionEnded(index);
 }
 
 void ConnectionPool::sendOnSlot(int index, const QByteArray& bytes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserUploads.h"
 #include "ConnectionAdmission.h"
 #include "ConnectionDeadlines.h"
 #include "ConnectionSession.h"
@@ -21,8 +22,9 @@ class ServerEngine;
 // MaxConnections, created once and reused. Admission (slot choice, bans, the overflow answer) is
 // ConnectionAdmission; each slot's connection is a ConnectionSession with a phase and a deadline;
 // closing connections linger in LingeringCloses. Each chunk a slot receives goes to the upload
-// receiver first and is otherwise a request. A connection is closed once its response has gone,
-// and one coarse timer closes every connection whose phase has run past its deadline.
+// receivers first (a peer's upload, a browser's upload) and is otherwise a request. A connection is
+// closed once its response has gone, and one coarse timer closes every connection whose phase has
+// run past its deadline.
 class ConnectionPool : public QObject, private UploadHost {
     Q_OBJECT
 public:
@@ -45,6 +47,7 @@ public:
     qint64 connectionBytesSent(int index) const;
 
     UploadReceiver& uploads() { return uploads_; }
+    BrowserUploads& browserUploads() { return browserUploads_; }
 
     const ConnectionDeadlines& deadlines() const { return deadlines_; }
     void setDeadlines(const ConnectionDeadlines& deadlines);
@@ -68,6 +71,9 @@ private:
     qint64 now() const { return clock_.elapsed(); }
     void onDataArrival(int index);
     void answer(int index, const QByteArray& request);
+    void browserUploadStep(int index, const BrowserUploads::Step& step);
+    // The answer has been handed to the socket: the connection closes once all of it has gone.
+    void answered(int index);
     void watchSender(int index);
     // True when the whole response has been handed to the system.
     bool onSendProgress(int index, qint64 bytesSent);
@@ -84,6 +90,7 @@ private:
     std::vector<std::unique_ptr<ConnectionSession>> sessions_; // element 0 stands for the listener
     ConnectionAdmission admission_;
     UploadReceiver uploads_;
+    BrowserUploads browserUploads_;
     QElapsedTimer clock_;
     QTimer deadlineCheck_;
 };

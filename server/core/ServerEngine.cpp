@@ -65,6 +65,15 @@ void ServerEngine::setUploadingAllowed(bool on) {
     emit uploadingAllowedChanged(on);
 }
 
+qint64 ServerEngine::maxUploadBytes() const {
+    const QString key = QStringLiteral("MaxUploadMB");
+    bool ok = false;
+    qint64 mb = settings_.value(key).trimmed().toLongLong(&ok);
+    if (!ok || mb < 0 || mb > (qint64(1) << 40))
+        mb = AppSettings::defaultValue(key).toLongLong();
+    return mb * 1024 * 1024;
+}
+
 void ServerEngine::startListening(quint16 port) {
     listener_.setLocalPort(port);
     if (listener_.listen()) {

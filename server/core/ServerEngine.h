@@ -68,6 +68,9 @@ public:
     // written the moment it changes.
     bool uploadingAllowed() const { return uploadingAllowed_; }
     void setUploadingAllowed(bool on);
+    // Largest browser upload taken, from the setting "MaxUploadMB" (MiB; its default when the
+    // text is not a whole number of at least 0).
+    qint64 maxUploadBytes() const;
 
     // Page store, catalogue, file types and hit counter of the share folder.
     SiteContent& content() { return *content_; }

@@ -1,19 +1,43 @@
 #include "SiteServing.h"
 
+#include "DataFile.h"
 #include "ServerEngine.h"
 #include "content/SiteContent.h"
+#include "content/UploadPage.h"
 #include "content/clsWebFiles.h"
 #include "content/clsWebPages.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <memory>
+#include <stdexcept>
+
+namespace {
+QString uploadTemplate(const ServerEngine& engine) {
+    return engine.folders().editableTemplate(QLatin1String(UploadTemplateName));
+}
+} // namespace
+
 bool SiteServing::pageExists(const QString& name) const {
+    // The upload page is made from the program's template, whatever the share folder holds.
+    if (IsUploadPageName(name))
+        return QFileInfo(uploadTemplate(engine_)).isFile();
     return engine_.content().mcWebPages()->PageExists(name);
 }
 
 QByteArray SiteServing::pageText(const QString& name, const QByteArray& requestText) {
-    return engine_.content().mcWebPages()->text(name, requestText);
+    const bool uploading = engine_.uploadingAllowed();
+    if (IsUploadPageName(name)) {
+        std::unique_ptr<DataFile> file =
+            OpenDataFile(uploadTemplate(engine_), FileOpenMode::ReadLines);
+        if (!file)
+            throw std::runtime_error("cannot read the upload page's template");
+        const QByteArray text = file->readBytes(file->size());
+        return WithUploadLinks(
+            UploadPageText(text, uploading, engine_.maxUploadBytes() / (1024 * 1024)), uploading);
+    }
+    return WithUploadLinks(engine_.content().mcWebPages()->text(name, requestText), uploading);
 }
 
 QString SiteServing::offeredFilePath(const QString& name) const {

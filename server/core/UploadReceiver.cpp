@@ -1,12 +1,12 @@
 #include "UploadReceiver.h"
 
 #include "ActivityReport.h"
+#include "ReceivedFiles.h"
 #include "ServerEngine.h"
 #include "ShareNames.h"
 #include "UploadTempFile.h"
 #include "UserInteraction.h"
 
-#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -72,14 +72,7 @@ std::optional<QByteArray> UploadReceiver::commandOrRequest(int slot, QByteArray 
 }
 
 bool UploadReceiver::nameTaken(const QString& name) const {
-    const QStringList names =
-        QDir(engine_.shareFolder())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& existing : names) {
-        if (existing.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return IsShareNameTaken(engine_.shareFolder(), name);
 }
 
 void UploadReceiver::command(int slot, const QByteArray& text, qsizetype nameStart,
@@ -88,7 +81,7 @@ void UploadReceiver::command(int slot, const QByteArray& text, qsizetype nameSta
     while (nameBytes.endsWith(' '))
         nameBytes.chop(1);
     const QString name = nameText(nameBytes);
-    if (!engine_.uploadingAllowed() || !IsAcceptableUploadName(name) || nameTaken(name)) {
+    if (!engine_.uploadingAllowed() || !IsReceivableName(name) || nameTaken(name)) {
         host_.closeSlot(slot);
         return;
     }
@@ -124,9 +117,7 @@ void UploadReceiver::complete() {
     const QString name = state_.fileName;
     clear();
     host_.closeSlot(slot);
-    ActivityReport(engine_).uploadComplete(name);
-    engine_.setUploadCount(engine_.uploadCount() + 1);
-    host_.reloadShareFolder();
+    AnnounceReceivedFile(engine_, host_, name);
 }
 
 void UploadReceiver::write(const QByteArray& bytes) {

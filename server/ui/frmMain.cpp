@@ -19,6 +19,7 @@
 #include "peer/windows/PeerWindows.h"
 #include "skins/SkinMenu.h"
 #include "ui/logs/LogWindows.h"
+#include "ui/phone/PhoneWindow.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -101,6 +102,7 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
     InstallPeerWindows(this, engine_);
     InstallConnectionWindows(this, engine_);
     InstallLogWindows(this, engine_);
+    InstallPhoneWindow(this, engine_);
     InstallSkinMenu(this, engine_);
     WearSkins(this, this);
 

@@ -41,7 +41,7 @@ private slots:
 void TestDataFiles::templatesAreLines_data() {
     QTest::addColumn<QString>("name");
     for (const char* name : {"files.htm", "files_blank.htm", "index.htm", "notfound.htm",
-                             "full.htm", "help.htm", "result_blank.htm"})
+                             "full.htm", "help.htm", "result_blank.htm", "upload_blank.htm"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

@@ -108,7 +108,7 @@ void TestMainWindow::menuTree() {
         {"mSkins", "mEnableSkinsAction|mDisable"},
         {"mEnableSkins", "mRandom|mUseCurrent"},
         {"mTools", "mAddMeToServerList|mDeleteMeFromServerList|mRefresh|mUpload|mSearch"},
-        {"mInfo", "mHelp|mAbout"},
+        {"mInfo", "mConnectPhone|mHelp|mAbout"},
     };
     for (const auto& [name, entries] : menus) {
         auto* menu = window.findChild<QMenu*>(text(name));
@@ -151,6 +151,7 @@ void TestMainWindow::menuTree() {
         {"mUpload", "Upload/Download", Command},
         {"mSearch", "Search", Command},
         {"mInfoAction", "Info", Submenu},
+        {"mConnectPhone", "Connect a Phone", Command},
         {"mHelp", "Help", Command},
         {"mAbout", "About Tavlo WebServer", Command},
     };

@@ -84,6 +84,7 @@ std::unique_ptr<QMainWindow> makeMainWindow() {
     bar->addMenu(file);
     bar->addMenu(newMenu(bar, "mSettings", QStringLiteral("Settings")));
     bar->addMenu(newMenu(bar, "mTools", QStringLiteral("Tools")));
+    bar->addMenu(newMenu(bar, "mInfo", QStringLiteral("Info")));
     auto* client = new QWidget(window.get());
     auto* list = new QListWidget(client);
     list->setObjectName(QStringLiteral("ListView1"));
@@ -526,8 +527,9 @@ void TestSkins::everyWindowWearsTheSkins() {
         return textureAt(window->grab().toImage(), client->mapTo(window, spot));
     };
     const auto openWindows = [&] {
-        for (const char* item : {"mActiveConnections", "mBanIPAddresses", "mServerLog",
-                                 "mDownloadLog", "mHideFileTypes", "mShareFolder", "mUpload"})
+        for (const char* item :
+             {"mActiveConnections", "mBanIPAddresses", "mServerLog", "mDownloadLog",
+              "mHideFileTypes", "mShareFolder", "mUpload", "mConnectPhone"})
             main->findChild<QAction*>(QLatin1String(item))->trigger();
         main->findChild<QPushButton*>(QStringLiteral("Command3"))->click();
         QList<QWidget*> windows;
@@ -563,8 +565,9 @@ void TestSkins::everyWindowWearsTheSkins() {
             QVERIFY2(shownAt(window) == texture, qPrintable(window->objectName()));
         }
         names.sort();
-        QCOMPARE(names, items({"frmActiveConnections", "frmBanIP", "frmDirectory", "frmDownloadLog",
-                               "frmHideFileTypes", "frmSelectFile", "frmServerLog", "frmUpload"}));
+        QCOMPARE(names, items({"frmActiveConnections", "frmBanIP", "frmConnectPhone",
+                               "frmDirectory", "frmDownloadLog", "frmHideFileTypes",
+                               "frmSelectFile", "frmServerLog", "frmUpload"}));
         for (QWidget* window : windows)
             window->close();
         QCOMPARE(startupWindowShows("frmEula",

@@ -1,0 +1,280 @@
+#include "BrowserUploads.h"
+
+#include "ActivityReport.h"
+#include "BrowserUploadAnswer.h"
+#include "MultipartReader.h"
+#include "ReceivedFiles.h"
+#include "ServerEngine.h"
+#include "UploadReceiver.h"
+#include "UploadTempFile.h"
+
+#include <QList>
+#include <QStorageInfo>
+#include <QStringDecoder>
+
+#include <optional>
+#include <stdexcept>
+
+namespace {
+enum class Outcome { Received, Exists, Refused, NotStored };
+
+int statusOf(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Received:
+        return 201;
+    case Outcome::Exists:
+        return 409;
+    case Outcome::Refused:
+        return 400;
+    case Outcome::NotStored:
+        return 500;
+    }
+    return 500;
+}
+
+QString wordsOf(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Received:
+        return QLatin1String(BrowserUploadTexts::Received);
+    case Outcome::Exists:
+        return QLatin1String(BrowserUploadTexts::Exists);
+    case Outcome::Refused:
+        return QLatin1String(BrowserUploadTexts::Refused);
+    case Outcome::NotStored:
+        return QLatin1String(BrowserUploadTexts::NotStored);
+    }
+    return {};
+}
+
+// Bytes that were not UTF-8 cannot be a name on disk that a browser asks for again.
+std::optional<QString> utf8Name(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString name = utf8(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return name;
+}
+
+// A view's bytes as a QByteArray without copying them; valid while the view's bytes are.
+QByteArray borrowed(QByteArrayView bytes) {
+    return QByteArray::fromRawData(bytes.data(), bytes.size());
+}
+} // namespace
+
+// One connection's upload request: its head while it arrives, then its body.
+struct BrowserUploads::Upload : MultipartReader::Sink {
+    Upload(ServerEngine& engine, UploadHost& host) : engine(engine), host(host) {}
+
+    // A file being received: written under a hidden name until it is complete.
+    struct Receiving {
+        QString name;
+        std::unique_ptr<UploadTempFile> file;
+    };
+    struct Result {
+        QString name;
+        Outcome outcome;
+    };
+
+    // Whether a file of this name may be received now.
+    Outcome check(const QString& name) const {
+        if (IsShareNameTaken(engine.shareFolder(), name))
+            return Outcome::Exists;
+        if (!IsReceivableName(name))
+            return Outcome::Refused;
+        return Outcome::Received;
+    }
+
+    void begin(const QString& name) {
+        current = Receiving{name, std::make_unique<UploadTempFile>(engine.shareFolder())};
+        ActivityReport(engine).uploadInitiated(name);
+    }
+
+    // The file is complete: it takes its name unless one of that name (any case) came
+    // meanwhile; counted, logged and offered at once.
+    Outcome complete() {
+        Receiving file = std::move(*current);
+        current.reset();
+        if (IsShareNameTaken(engine.shareFolder(), file.name))
+            return Outcome::Exists;
+        try {
+            file.file->publishAs(engine.shareFile(file.name));
+        } catch (const std::runtime_error&) {
+            return IsShareNameTaken(engine.shareFolder(), file.name) ? Outcome::Exists
+                                                                     : Outcome::NotStored;
+        }
+        AnnounceReceivedFile(engine, host, file.name);
+        return Outcome::Received;
+    }
+
+    void partBegin(const std::optional<QByteArray>& fileName) override {
+        current.reset();
+        if (!fileName || fileName->isEmpty())
+            return; // a form field, or a chooser left empty
+        const std::optional<QString> name = utf8Name(*fileName);
+        const QString shown = name.value_or(QString::fromLatin1(*fileName));
+        Outcome outcome = name ? check(*name) : Outcome::Refused;
+        if (outcome == Outcome::Received) {
+            try {
+                begin(*name);
+                return;
+            } catch (const std::runtime_error&) {
+                outcome = Outcome::NotStored;
+            }
+        }
+        results.append({shown, outcome});
+    }
+    void partData(QByteArrayView bytes) override {
+        if (current)
+            current->file->write(borrowed(bytes));
+    }
+    void partEnd() override {
+        if (!current)
+            return;
+        const QString name = current->name;
+        results.append({name, complete()});
+    }
+
+    ServerEngine& engine;
+    UploadHost& host;
+    QByteArray held; // the head while it arrives
+    UploadHead head;
+    bool started = false;
+    qint64 remaining = 0; // of the body
+    std::unique_ptr<MultipartReader> reader;
+    std::optional<Receiving> current;
+    QList<Result> results;
+};
+
+BrowserUploads::BrowserUploads(ServerEngine& engine, UploadHost& host)
+    : engine_(engine), host_(host) {}
+
+BrowserUploads::~BrowserUploads() = default;
+
+bool BrowserUploads::receiving(int slot) const {
+    const auto it = uploads_.constFind(slot);
+    return it != uploads_.cend() && (*it)->started;
+}
+
+void BrowserUploads::connectionEnded(int slot) {
+    uploads_.remove(slot); // an unfinished file's hidden copy goes with it
+}
+
+BrowserUploads::Step BrowserUploads::feed(int slot, const QByteArray& chunk) {
+    auto it = uploads_.find(slot);
+    if (it == uploads_.end()) {
+        if (ReadUploadHead(chunk).status == UploadHead::Status::NotUpload)
+            return {Step::NotMine, chunk};
+        it = uploads_.insert(slot, std::make_shared<Upload>(engine_, host_));
+    }
+    const std::shared_ptr<Upload> upload = *it; // outlives its removal below
+    if (upload->started)
+        return body(slot, *upload, chunk);
+
+    upload->held += chunk;
+    upload->head = ReadUploadHead(upload->held);
+    switch (upload->head.status) {
+    case UploadHead::Status::NotUpload: {
+        const QByteArray request = upload->held;
+        uploads_.remove(slot);
+        return {Step::NotMine, request};
+    }
+    case UploadHead::Status::Incomplete:
+        return {Step::Waiting, {}};
+    case UploadHead::Status::Bad:
+        return answer(slot,
+                      BrowserUploadAnswer(400, QLatin1String(BrowserUploadTexts::BadRequest)));
+    case UploadHead::Status::HeadTooLarge:
+        return answer(slot,
+                      BrowserUploadAnswer(431, QLatin1String(BrowserUploadTexts::BadRequest)));
+    case UploadHead::Status::NoLength:
+        return answer(slot, BrowserUploadAnswer(411, QLatin1String(BrowserUploadTexts::NoLength)));
+    case UploadHead::Status::Ok:
+        break;
+    }
+    return start(slot, *upload);
+}
+
+BrowserUploads::Step BrowserUploads::start(int slot, Upload& upload) {
+    const UploadHead& head = upload.head;
+    ActivityReport(engine_).request(upload.held.left(head.headSize));
+    if (!engine_.uploadingAllowed())
+        return answer(slot, BrowserUploadAnswer(403, QLatin1String(BrowserUploadTexts::Off)));
+    const qint64 limit = engine_.maxUploadBytes();
+    if (head.length > limit) {
+        return answer(slot, BrowserUploadAnswer(
+                                413, QLatin1String(BrowserUploadTexts::TooLarge),
+                                {QStringLiteral("At most %1 MB.").arg(limit / (1024 * 1024))}));
+    }
+    if (head.kind == UploadHead::Kind::Put) {
+        const Outcome outcome = upload.check(head.name);
+        if (outcome != Outcome::Received)
+            return answer(slot,
+                          BrowserUploadAnswer(statusOf(outcome), head.name, {wordsOf(outcome)}));
+    }
+    QStorageInfo disk(engine_.shareFolder());
+    if (disk.isValid() && disk.bytesAvailable() < head.length)
+        return answer(slot, BrowserUploadAnswer(507, QLatin1String(BrowserUploadTexts::NoSpace)));
+
+    try {
+        if (head.kind == UploadHead::Kind::Put)
+            upload.begin(head.name);
+        else
+            upload.reader = std::make_unique<MultipartReader>(head.boundary);
+    } catch (const std::runtime_error&) {
+        return answer(slot, BrowserUploadAnswer(500, QLatin1String(BrowserUploadTexts::NotStored)));
+    }
+    upload.started = true;
+    upload.remaining = head.length;
+    if (head.expectsContinue)
+        host_.sendOnSlot(slot, ContinueAnswer());
+    const QByteArray rest = upload.held.mid(head.headSize);
+    upload.held.clear();
+    return body(slot, upload, rest);
+}
+
+BrowserUploads::Step BrowserUploads::body(int slot, Upload& upload, const QByteArray& bytes) {
+    // Bytes beyond the body's length belong to no upload.
+    const qint64 take = std::min<qint64>(upload.remaining, bytes.size());
+    const QByteArrayView part = QByteArrayView(bytes).first(take);
+    try {
+        if (upload.reader) {
+            if (!upload.reader->feed(part, upload))
+                return answer(
+                    slot, BrowserUploadAnswer(400, QLatin1String(BrowserUploadTexts::BadRequest)));
+        } else {
+            upload.current->file->write(borrowed(part));
+        }
+    } catch (const std::runtime_error&) {
+        return answer(slot, BrowserUploadAnswer(500, QLatin1String(BrowserUploadTexts::NotStored)));
+    }
+    upload.remaining -= take;
+    if (upload.remaining > 0)
+        return {Step::Receiving, {}};
+    return finish(slot, upload);
+}
+
+BrowserUploads::Step BrowserUploads::finish(int slot, Upload& upload) {
+    if (!upload.reader) {
+        const QString name = upload.current->name;
+        const Outcome outcome = upload.complete();
+        return answer(slot, BrowserUploadAnswer(statusOf(outcome), name, {wordsOf(outcome)}));
+    }
+    if (!upload.reader->finished())
+        return answer(slot,
+                      BrowserUploadAnswer(400, QLatin1String(BrowserUploadTexts::BadRequest)));
+    if (upload.results.isEmpty())
+        return answer(slot, BrowserUploadAnswer(400, QLatin1String(BrowserUploadTexts::NoFiles)));
+    int status = 201;
+    QStringList lines;
+    for (const Upload::Result& result : upload.results) {
+        if (status == 201 && result.outcome != Outcome::Received)
+            status = statusOf(result.outcome);
+        lines.append(result.name + QStringLiteral(": ") + wordsOf(result.outcome));
+    }
+    return answer(slot, BrowserUploadAnswer(status, QStringLiteral("Upload"), lines));
+}
+
+BrowserUploads::Step BrowserUploads::answer(int slot, QByteArray bytes) {
+    uploads_.remove(slot);
+    return {Step::Answered, std::move(bytes)};
+}

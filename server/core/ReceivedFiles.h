@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class ServerEngine;
+class UploadHost;
+
+// What every upload, from a peer or a browser, goes through: which names it may create in the
+// share folder, and what a received file leaves behind.
+//
+//   if (!IsReceivableName(name)) refuse();                 // never written
+//   if (IsShareNameTaken(share, name)) alreadyExists();    // never replaced, any case
+//   AnnounceReceivedFile(engine, host, name);              // once it has its name
+
+// The pages and templates the server writes or reads itself: an upload never takes one of
+// these names, even while the share folder has no such file, so it cannot become the site's
+// index, its file list, its error pages or the template of one of them.
+bool IsServerPageName(const QString& name);
+
+// The upload name rule (IsAcceptableUploadName, which also bounds the length on disk) and not a
+// server page.
+bool IsReceivableName(const QString& name);
+
+// True when the folder holds an entry of that name in any case (hidden ones included).
+bool IsShareNameTaken(const QString& folder, const QString& name);
+
+// A file has been received and named: the pane and the server log say so, Uploads counts it,
+// and the share folder is reloaded so it is offered at once.
+void AnnounceReceivedFile(ServerEngine& engine, UploadHost& host, const QString& name);

@@ -1,0 +1,379 @@
+#include "EntryLines.h"
+#include "RawClient.h"
+#include "ServingFixture.h"
+#include "core/ActivityReport.h"
+#include "core/BrowserUploadAnswer.h"
+#include "core/MultipartReader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+#include <QUrl>
+
+using namespace serving;
+
+namespace {
+QStringList hiddenUploads(const TempFolder& folder) {
+    return QDir(folder.path())
+        .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)
+        .filter(QRegularExpression(QStringLiteral("^\\.tavlo-upload-")));
+}
+
+QString curl() {
+    return QStandardPaths::findExecutable(QStringLiteral("curl"));
+}
+
+// The status curl reports, and what it received.
+struct CurlAnswer {
+    int status = 0;
+    QByteArray body;
+};
+CurlAnswer runCurl(const QStringList& args) {
+    TempFolder out;
+    const ToolRun run =
+        runTool(curl(), QStringList{QStringLiteral("-sS"), QStringLiteral("-o"),
+                                    out.file(QStringLiteral("body")), QStringLiteral("-w"),
+                                    QStringLiteral("%{http_code}")} +
+                            args);
+    return {run.finished ? run.out.toInt() : -1, readFileBytes(out.file(QStringLiteral("body")))};
+}
+
+struct UploadServer : Server {
+    UploadServer() { engine->setUploadingAllowed(true); }
+    QByteArray filesPage() const { return readFileBytes(share.file(QStringLiteral("files.htm"))); }
+    // What a received file leaves: the file itself, the count, both logs, the pane, files.htm.
+    void verifyReceived(const QString& name, const QByteArray& bytes, qint64 count) {
+        QCOMPARE(readFileBytes(share.file(name)), bytes);
+        QCOMPARE(engine->uploadCount(), count);
+        const QByteArray complete = QByteArray(ActivityTexts::Complete) + name.toUtf8();
+        QVERIFY(serverLog().contains(complete));
+        QVERIFY(activity.allText().contains(QLatin1String(ActivityTexts::Complete) + name));
+        QVERIFY2(filesPage().contains(FilesEntryLine(QStringLiteral("127.0.0.1"), name.toUpper())),
+                 qPrintable(name));
+    }
+};
+} // namespace
+
+// Records what the reader reports, as text: "[name]data|" per part ("[-]" for a field).
+struct RecordingParts : MultipartReader::Sink {
+    QByteArray seen;
+    void partBegin(const std::optional<QByteArray>& fileName) override {
+        seen += "[" + fileName.value_or("-") + "]";
+    }
+    void partData(QByteArrayView bytes) override { seen += bytes.toByteArray(); }
+    void partEnd() override { seen += "|"; }
+};
+
+// Uploads from browsers over real loopback connections: curl sends them as a page's script
+// (PUT) and a form without script (multipart POST) do.
+class TestBrowserUploads : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        if (curl().isEmpty())
+            QSKIP("curl is not installed");
+    }
+
+    // However the body is cut into pieces, the parts come out whole; a boundary's look-alike in
+    // a file is data.
+    void multipartInPiecesOfEverySize() {
+        const QByteArray body =
+            "preamble\r\n--XyZ\r\nContent-Disposition: form-data; name=\"file\"; "
+            "filename=\"a %22b%22;c.txt\"\r\nContent-Type: text/plain\r\n\r\n"
+            "one\r\n--XyQ\r\n--Xy\r\n--XyZ\r\nContent-Disposition: form-data; name=\"note\"\r\n\r\n"
+            "field\r\n--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"\"\r\n\r\n"
+            "\r\n--XyZ\r\n\r\nno headers\r\n--XyZ--\r\nepilogue";
+        const QByteArray expected =
+            "[a \"b\";c.txt]one\r\n--XyQ\r\n--Xy|[-]field|[]|[-]no headers|";
+        for (qsizetype piece = 1; piece <= body.size(); ++piece) {
+            MultipartReader reader("XyZ");
+            RecordingParts parts;
+            for (qsizetype at = 0; at < body.size(); at += piece)
+                QVERIFY(reader.feed(
+                    QByteArrayView(body).sliced(at, std::min(piece, body.size() - at)), parts));
+            QVERIFY(reader.finished());
+            QCOMPARE(parts.seen, expected);
+        }
+        // A body that breaks off, or whose boundary is followed by junk.
+        MultipartReader cut("XyZ");
+        RecordingParts parts;
+        QVERIFY(cut.feed(body.left(120), parts));
+        QVERIFY(!cut.finished());
+        MultipartReader junk("XyZ");
+        QVERIFY(!junk.feed("--XyZjunk\r\n", parts));
+    }
+
+    void putOfOneFile_data() {
+        QTest::addColumn<QString>("name"); // as the file is called
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("existing"); // a file already in the share folder
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<int>("maxMB");
+        QTest::addColumn<int>("status");
+        const QString none;
+        QTest::newRow("plain, 1 MiB")
+            << "photo.jpg" << qint64(1 << 20) << none << true << 4096 << 201;
+        QTest::newRow("empty") << "empty.zip" << qint64(0) << none << true << 4096 << 201;
+        QTest::newRow("blanks") << "my holiday.mp3" << qint64(5000) << none << true << 4096 << 201;
+        QTest::newRow("UTF-8") << QStringLiteral("Fotó ünnep €.jpg") << qint64(777) << none << true
+                               << 4096 << 201;
+        QTest::newRow("several MiB, with 100-continue")
+            << "big.zip" << qint64(9 << 20) << none << true << 4096 << 201;
+        QTest::newRow("exists in another case")
+            << "Song.mp3" << qint64(10) << "SONG.MP3" << true << 4096 << 409;
+        QTest::newRow("a page of the site")
+            << "index.htm" << qint64(10) << none << true << 4096 << 409;
+        QTest::newRow("a server page not in the folder")
+            << "upload.htm" << qint64(10) << none << true << 4096 << 400;
+        QTest::newRow("help page not in the folder")
+            << "HELP.HTM" << qint64(10) << none << true << 4096 << 400;
+        QTest::newRow("folder part")
+            << "../escape.txt" << qint64(10) << none << true << 4096 << 400;
+        QTest::newRow("encoded slash") << "a/b.txt" << qint64(10) << none << true << 4096 << 400;
+        QTest::newRow("hidden") << ".profile" << qint64(10) << none << true << 4096 << 400;
+        QTest::newRow("markup") << "a<b>.txt" << qint64(10) << none << true << 4096 << 400;
+        QTest::newRow("too long") << QString(256, QLatin1Char('n')) << qint64(10) << none << true
+                                  << 4096 << 400;
+        QTest::newRow("over MaxUploadMB")
+            << "huge.zip" << qint64((1 << 20) + 1) << none << true << 1 << 413;
+        QTest::newRow("exactly MaxUploadMB")
+            << "edge.zip" << qint64(1 << 20) << none << true << 1 << 201;
+        QTest::newRow("uploading off")
+            << "photo.jpg" << qint64(100) << none << false << 4096 << 403;
+    }
+    void putOfOneFile() {
+        QFETCH(QString, name);
+        QFETCH(qint64, size);
+        QFETCH(QString, existing);
+        QFETCH(bool, allowed);
+        QFETCH(int, maxMB);
+        QFETCH(int, status);
+        UploadServer server;
+        server.engine->settings().setValue(QStringLiteral("MaxUploadMB"), QString::number(maxMB));
+        server.engine->setUploadingAllowed(allowed);
+        const QByteArray before = "what was there first";
+        if (!existing.isEmpty())
+            server.add(existing, before);
+        const QByteArray pageBefore = readFileBytes(server.share.file(QStringLiteral("index.htm")));
+        const QStringList entriesBefore = QDir(server.share.path()).entryList(QDir::Files);
+        TempFolder source;
+        const QByteArray bytes = bytesOfSize(size);
+        const QString path = source.write(QStringLiteral("upload"), bytes);
+
+        // Encoded as the page's script does (encodeURIComponent).
+        const QString url = server.url(QStringLiteral("upload/") +
+                                       QString::fromLatin1(QUrl::toPercentEncoding(name)));
+        const CurlAnswer answer = runCurl({QStringLiteral("-T"), path, url});
+        QCOMPARE(answer.status, status);
+        QVERIFY(answer.body.contains("</html>"));
+        QVERIFY(hiddenUploads(server.share).isEmpty());
+        if (status == 201) {
+            server.verifyReceived(name, bytes, 1);
+            QVERIFY(server.ui.shown().isEmpty()); // no message box for a browser upload
+            return;
+        }
+        QCOMPARE(server.engine->uploadCount(), qint64(0));
+        QVERIFY(!server.serverLog().contains(ActivityTexts::Complete));
+        if (!existing.isEmpty())
+            QCOMPARE(readFileBytes(server.share.file(existing)), before);
+        QCOMPARE(readFileBytes(server.share.file(QStringLiteral("index.htm"))), pageBefore);
+        QCOMPARE(QDir(server.share.path()).entryList(QDir::Files), entriesBefore);
+    }
+
+    // A form without script posts every chosen file in one multipart body.
+    void postOfSeveralFiles() {
+        UploadServer server;
+        server.add(QStringLiteral("taken.zip"), "first");
+        TempFolder source;
+        const QByteArray a = bytesOfSize(300000, 1);
+        const QByteArray b = bytesOfSize(2 << 20, 2);
+        // A part boundary's own bytes inside a file must not end it.
+        const QByteArray c = "--------------------------\r\n--x\r\n" + bytesOfSize(1000, 3);
+        const QString pa = source.write(QStringLiteral("a"), a);
+        const QString pb = source.write(QStringLiteral("b"), b);
+        const QString pc = source.write(QStringLiteral("c"), c);
+        const QString url = server.url(QStringLiteral("upload.htm"));
+        CurlAnswer answer = runCurl(
+            {QStringLiteral("-F"), QStringLiteral("file=@%1;filename=first file.mp3").arg(pa),
+             QStringLiteral("-F"), QStringLiteral("file=@%1;filename=Ünïcode.zip").arg(pb),
+             QStringLiteral("-F"), QStringLiteral("note=just a field"), QStringLiteral("-F"),
+             QStringLiteral("file=@%1;filename=bounds.zip").arg(pc), url});
+        QCOMPARE(answer.status, 201);
+        server.verifyReceived(QStringLiteral("first file.mp3"), a, 3);
+        server.verifyReceived(QStringLiteral("Ünïcode.zip"), b, 3);
+        server.verifyReceived(QStringLiteral("bounds.zip"), c, 3);
+        QVERIFY(answer.body.contains("first file.mp3: received"));
+
+        // One refused among received ones: the answer tells each, the status the refusal.
+        const QString pd = source.write(QStringLiteral("d"), "new one");
+        answer = runCurl(
+            {QStringLiteral("-F"), QStringLiteral("file=@%1;filename=TAKEN.ZIP").arg(pd),
+             QStringLiteral("-F"), QStringLiteral("file=@%1;filename=new.zip").arg(pd),
+             QStringLiteral("-F"), QStringLiteral("file=@%1;filename=a<script>.zip").arg(pd), url});
+        QCOMPARE(answer.status, 409);
+        QCOMPARE(readFileBytes(server.share.file(QStringLiteral("taken.zip"))),
+                 QByteArray("first"));
+        server.verifyReceived(QStringLiteral("new.zip"), "new one", 4);
+        QVERIFY(answer.body.contains("TAKEN.ZIP: already exists"));
+        QVERIFY(answer.body.contains("a&lt;script&gt;.zip: refused"));
+        QVERIFY(!answer.body.contains("<script>"));
+
+        // A form sent with its chooser left empty.
+        const QString empty = source.write(QStringLiteral("empty"), QByteArray());
+        answer =
+            runCurl({QStringLiteral("-F"), QStringLiteral("file=@%1;filename=").arg(empty), url});
+        QCOMPARE(answer.status, 400);
+        QCOMPARE(server.engine->uploadCount(), qint64(4));
+        QVERIFY(hiddenUploads(server.share).isEmpty());
+    }
+
+    // Answers a client gets before it sends its body, and requests that are no upload.
+    void answersBeforeTheBody_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("status");
+        QTest::newRow("too large") << QByteArray("PUT /upload/x.zip HTTP/1.1\r\nContent-Length: "
+                                                 "99999999999999\r\n\r\n")
+                                   << QByteArray("HTTP/1.1 413 ");
+        QTest::newRow("no length")
+            << QByteArray("PUT /upload/x.zip HTTP/1.1\r\n\r\n") << QByteArray("HTTP/1.1 411 ");
+        QTest::newRow("chunked") << QByteArray("PUT /upload/x.zip HTTP/1.1\r\nTransfer-Encoding: "
+                                               "chunked\r\n\r\n")
+                                 << QByteArray("HTTP/1.1 411 ");
+        QTest::newRow("two lengths") << QByteArray("PUT /upload/x.zip HTTP/1.1\r\nContent-Length: "
+                                                   "5\r\nContent-Length: 6\r\n\r\n")
+                                     << QByteArray("HTTP/1.1 400 ");
+        QTest::newRow("negative length")
+            << QByteArray("PUT /upload/x.zip HTTP/1.1\r\nContent-Length: -5\r\n\r\n")
+            << QByteArray("HTTP/1.1 400 ");
+        QTest::newRow("not UTF-8") << QByteArray("PUT /upload/%FF.zip HTTP/1.1\r\nContent-Length: "
+                                                 "5\r\n\r\n")
+                                   << QByteArray("HTTP/1.1 400 ");
+        QTest::newRow("post without multipart")
+            << QByteArray("POST /upload.htm HTTP/1.1\r\nContent-Length: 5\r\nContent-Type: "
+                          "text/plain\r\n\r\n")
+            << QByteArray("HTTP/1.1 400 ");
+        QTest::newRow("endless head")
+            << QByteArray("PUT /upload/x.zip HTTP/1.1\r\nX: " + QByteArray(20000, 'a'))
+            << QByteArray("HTTP/1.1 431 ");
+    }
+    void answersBeforeTheBody() {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, status);
+        UploadServer server;
+        // The head arrives in small pieces, as a slow client sends it.
+        QList<RawClient::Step> steps;
+        for (qsizetype at = 0; at < head.size(); at += 7) {
+            steps.append(RawClient::send(head.mid(at, 7)));
+            if (at < 64)
+                steps.append(RawClient::pause(5));
+        }
+        RawClient client(server.port, steps);
+        const QByteArray reply = client.waitForReply();
+        QVERIFY2(reply.startsWith(status), reply.left(80).constData());
+        QVERIFY(client.closedByServer());
+        QVERIFY(hiddenUploads(server.share).isEmpty());
+        QCOMPARE(server.engine->uploadCount(), qint64(0));
+    }
+
+    // A client that stops sending is dropped when the upload's deadline has passed, and the
+    // part it sent is removed; one that vanishes mid-body likewise.
+    void stalledOrVanishedUploadLeavesNothing_data() {
+        QTest::addColumn<bool>("vanish");
+        QTest::newRow("stalls") << false;
+        QTest::newRow("resets") << true;
+    }
+    void stalledOrVanishedUploadLeavesNothing() {
+        QFETCH(bool, vanish);
+        UploadServer server;
+        ConnectionDeadlines quick;
+        quick.uploadIdleMs = 400;
+        quick.checkEveryMs = 50;
+        server.pool().setDeadlines(quick);
+        QList<RawClient::Step> steps{
+            RawClient::send("PUT /upload/slow.zip HTTP/1.1\r\nContent-Length: 100000\r\n\r\n"),
+            RawClient::send(bytesOfSize(30000)), RawClient::pause(150),
+            RawClient::send(bytesOfSize(100)), RawClient::pause(100)};
+        steps.append(vanish ? RawClient::reset() : RawClient::hold());
+        RawClient client(server.port, steps, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(hiddenUploads(server.share).size(), 1, 3000);
+        QElapsedTimer waited;
+        waited.start();
+        QTRY_VERIFY_WITH_TIMEOUT(hiddenUploads(server.share).isEmpty(), 4000);
+        QCOMPARE(server.connectedSlots(), 0);
+        // Pieces with pauses shorter than the deadline kept it alive.
+        if (!vanish) {
+            QVERIFY(waited.elapsed() >= 300);
+            QVERIFY(client.closedByServer() || client.resetByServer());
+        }
+        client.release();
+        QVERIFY(!QFile::exists(server.share.file(QStringLiteral("slow.zip"))));
+        QCOMPARE(server.engine->uploadCount(), qint64(0));
+    }
+
+    // A real browser: the page's chooser gets two files (and one whose name is markup), Upload
+    // sends each with its progress, and both arrive byte-identical; the refused name is shown as
+    // text, never as markup.
+    void chromiumUploadsFromThePage() {
+        const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+        if (chromium.isEmpty())
+            QSKIP("chromium is not installed");
+        UploadServer server;
+        TempFolder source;
+        TempFolder profile;
+        const QString markup = QStringLiteral("<img src=x onerror=alert(1)>.zip");
+        const QByteArray first = bytesOfSize(3 * 1024 * 1024 + 17, 4);
+        const QByteArray second = bytesOfSize(1000, 5);
+        const QStringList paths{source.write(QStringLiteral("Holiday photo.jpg"), first),
+                                source.write(QStringLiteral("notes ä.zip"), second),
+                                source.write(markup, "x")};
+        const ToolRun run = runTool(
+            QStringLiteral("python3"),
+            QStringList{QStringLiteral(TAVLO_SOURCE_DIR "/tests/core/browser_upload.py"), chromium,
+                        server.url(QStringLiteral("upload.htm")), profile.path()} +
+                paths,
+            120000);
+        QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
+        QCOMPARE(QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 (QStringList{QStringLiteral("Holiday photo.jpg\treceived"),
+                              QStringLiteral("notes ä.zip\treceived"),
+                              markup + QStringLiteral("\trefused (400)"),
+                              QStringLiteral("injected\t0")}));
+        server.verifyReceived(QStringLiteral("Holiday photo.jpg"), first, 2);
+        server.verifyReceived(QStringLiteral("notes ä.zip"), second, 2);
+        QVERIFY(hiddenUploads(server.share).isEmpty());
+    }
+
+    // upload.htm tells the switch and the bound as they are now; the site's pages link to it
+    // only while uploads are taken.
+    void uploadPageAndLinksFollowTheSwitch() {
+        UploadServer server;
+        server.share.write(QStringLiteral("index.htm"),
+                           readFileBytes(server.program.file(QStringLiteral("index.htm"))));
+        server.engine->settings().setValue(QStringLiteral("MaxUploadMB"), QStringLiteral("250"));
+        server.reload();
+        for (const bool on : {true, false}) {
+            server.engine->setUploadingAllowed(on);
+            const QByteArray page = rawExchange(server.port, "GET /upload.htm HTTP/1.1\r\n\r\n");
+            QVERIFY(page.startsWith("HTTP/1.1 200"));
+            QCOMPARE(page.contains("type=file"), on);
+            QCOMPARE(page.contains("at most 250 MB"), on);
+            QCOMPARE(page.contains(BrowserUploadTexts::Off), !on);
+            QVERIFY(!page.contains("<!--when"));
+            const QByteArray index = rawExchange(server.port, "GET / HTTP/1.1\r\n\r\n");
+            QCOMPARE(index.contains("\r\n<p><a href=/upload.htm>Upload</a></p>\r\n"), on);
+            QCOMPARE(index.contains("<!--upload-link"), !on);
+            const QByteArray files = rawExchange(server.port, "GET /files.htm HTTP/1.1\r\n\r\n");
+            QCOMPARE(files.contains("&middot; <a href=\"/upload.htm\">Upload files</a></p>"), on);
+        }
+        // Without the template there is no such page.
+        QFile::remove(server.program.file(QStringLiteral("upload_blank.htm")));
+        QVERIFY(
+            !rawExchange(server.port, "GET /upload.htm HTTP/1.1\r\n\r\n").contains("type=file"));
+    }
+};
+
+TAVLO_TEST_MAIN_CORE(TestBrowserUploads)
+#include "test_browser_uploads.moc"

@@ -1,0 +1,152 @@
+#include "ServingFixture.h"
+#include "core/PhoneAddress.h"
+#include "ui/frmMain.h"
+#include "ui/phone/QrCodeImage.h"
+#include "ui/phone/frmConnectPhone.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+QString zbarimg() {
+    return QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+}
+
+// What a QR reader reads off the picture, as a phone's camera would.
+QString decoded(const QImage& image) {
+    TempFolder folder;
+    const QString path = folder.file(QStringLiteral("code.png"));
+    if (!image.save(path))
+        return QStringLiteral("(not saved)");
+    const serving::ToolRun run =
+        serving::runTool(zbarimg(), {QStringLiteral("-q"), QStringLiteral("--raw"), path});
+    return QString::fromUtf8(run.out).trimmed();
+}
+
+QImage codeOf(QWidget* window, const char* name) {
+    return window->findChild<QLabel*>(QLatin1String(name))->pixmap().toImage();
+}
+QString textOf(QWidget* window, const char* name) {
+    return window->findChild<QLabel*>(QLatin1String(name))->text();
+}
+
+QList<QHostAddress> addresses(std::initializer_list<const char*> texts) {
+    QList<QHostAddress> list;
+    for (const char* t : texts)
+        list.append(QHostAddress(QLatin1String(t)));
+    return list;
+}
+} // namespace
+
+// Info > "Connect a Phone": the address a phone opens, and QR codes that read back as exactly
+// the address shown under them.
+class TestConnectPhone : public QObject {
+    Q_OBJECT
+
+private slots:
+    void addressForAPhone_data() {
+        QTest::addColumn<QString>("localIP");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QList<QHostAddress>>("machine");
+        QTest::addColumn<QString>("url");
+        const auto lan = addresses({"127.0.0.1", "::1", "fe80::1", "2001:db8::5", "192.0.2.9"});
+        QTest::newRow("set, port 80") << "192.0.2.7" << 80 << lan << "http://192.0.2.7/";
+        QTest::newRow("set, other port") << "192.0.2.7" << 8080 << lan << "http://192.0.2.7:8080/";
+        QTest::newRow("set with its own port")
+            << "192.0.2.7:8081" << 80 << lan << "http://192.0.2.7:8081/";
+        QTest::newRow("host name") << "desk.lan" << 80 << lan << "http://desk.lan/";
+        QTest::newRow("IPv6 set") << "[2001:db8::7]:8080" << 80 << lan
+                                  << "http://[2001:db8::7]:8080/";
+        QTest::newRow("empty: first IPv4 of the machine") << "" << 80 << lan << "http://192.0.2.9/";
+        QTest::newRow("loopback: first IPv4 of the machine")
+            << "127.0.0.1" << 8080 << lan << "http://192.0.2.9:8080/";
+        QTest::newRow("localhost") << "localhost:8082" << 80 << lan << "http://192.0.2.9:8082/";
+        QTest::newRow("IPv6 only, link-local skipped")
+            << "" << 8080 << addresses({"::1", "fe80::2", "2001:db8::5"})
+            << "http://[2001:db8::5]:8080/";
+        QTest::newRow("nothing but loopback")
+            << "" << 80 << addresses({"127.0.0.1"}) << "http://127.0.0.1/";
+    }
+    void addressForAPhone() {
+        QFETCH(QString, localIP);
+        QFETCH(int, port);
+        QFETCH(QList<QHostAddress>, machine);
+        QFETCH(QString, url);
+        QCOMPARE(PhoneUrl(localIP, quint16(port), machine), url);
+    }
+
+    // The codes decode to the very texts under them, on port 80 and another; the upload page's
+    // code is there only while uploading is allowed, and follows the switch while open.
+    void codesReadBackAsTheAddressShown_data() {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("site");
+        QTest::newRow("port 80") << "80"
+                                 << "http://192.0.2.7/";
+        QTest::newRow("port 8080") << "8080"
+                                   << "http://192.0.2.7:8080/";
+    }
+    void codesReadBackAsTheAddressShown() {
+        if (zbarimg().isEmpty())
+            QSKIP("zbarimg is not installed");
+        QFETCH(QString, port);
+        QFETCH(QString, site);
+        clearSettings();
+        TempProgramFolder program;
+        ScriptedInteraction ui;
+        ServerEngine engine(program.path(), ui);
+        engine.settings().setValue(QStringLiteral("Port"), port);
+        engine.setLocalIP(QStringLiteral("192.0.2.7"));
+        engine.setUploadingAllowed(true);
+        frmConnectPhone window(engine);
+        window.show();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Connect a Phone"));
+        QCOMPARE(textOf(&window, "siteText"), site);
+        QCOMPARE(decoded(codeOf(&window, "siteCode")), site);
+        QCOMPARE(textOf(&window, "uploadText"), site + QStringLiteral("upload.htm"));
+        QCOMPARE(decoded(codeOf(&window, "uploadCode")), site + QStringLiteral("upload.htm"));
+        QVERIFY(!window.findChild<QLabel*>(QStringLiteral("uploadOff"))->isVisible());
+
+        engine.setUploadingAllowed(false);
+        QVERIFY(!window.findChild<QLabel*>(QStringLiteral("uploadCode"))->isVisible());
+        QVERIFY(window.findChild<QLabel*>(QStringLiteral("uploadOff"))->isVisible());
+        engine.setLocalIP(QStringLiteral("192.0.2.8"));
+        QCOMPARE(decoded(codeOf(&window, "siteCode")),
+                 QString(site).replace(QStringLiteral("192.0.2.7"), QStringLiteral("192.0.2.8")));
+    }
+
+    // A text too long for any QR code gives no picture rather than a wrong one.
+    void tooLongForACode() {
+        QVERIFY(QrCodeImage(QByteArray(8000, 'a'), 4).isNull());
+        QVERIFY(!QrCodeImage("http://x/", 4).isNull());
+    }
+
+    // The item sits in Info before Help and opens one window however often it is chosen.
+    void infoMenuOpensOneWindow() {
+        serving::Server server;
+        frmMain main(*server.engine);
+        auto* info = main.findChild<QMenu*>(QStringLiteral("mInfo"));
+        QStringList items;
+        for (QAction* action : info->actions())
+            items << action->objectName();
+        QCOMPARE(items, (QStringList{QStringLiteral("mConnectPhone"), QStringLiteral("mHelp"),
+                                     QStringLiteral("mAbout")}));
+        auto* item = main.findChild<QAction*>(QStringLiteral("mConnectPhone"));
+        QCOMPARE(item->text(), QStringLiteral("Connect a Phone"));
+        item->trigger();
+        item->trigger();
+        int open = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            open += widget->objectName() == QLatin1String("frmConnectPhone") && widget->isVisible();
+        QCOMPARE(open, 1);
+        // The server listens on a port the system picked: the address carries it.
+        auto* window = main.findChild<frmConnectPhone*>();
+        QVERIFY(window->address().endsWith(QStringLiteral(":%1/").arg(server.port)));
+        QVERIFY(server.ui.shown().isEmpty());
+    }
+};
+
+TAVLO_TEST_MAIN(TestConnectPhone)
+#include "test_connect_phone.moc"
