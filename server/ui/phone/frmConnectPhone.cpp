@@ -1,13 +1,12 @@
 #include "frmConnectPhone.h"
 
 #include "QrCodeImage.h"
+#include "ScreenCentre.h"
 #include "core/PhoneAddress.h"
 #include "core/ServerEngine.h"
-#include "ui/ScreenCentre.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -100,17 +99,4 @@ void frmConnectPhone::refresh() {
         showCode(uploadCode_, uploadText_, url + QStringLiteral("upload.htm"));
     upload_->setVisible(uploading);
     uploadOff_->setVisible(!uploading);
-}
-
-void frmConnectPhone::setBackgroundPainter(BackgroundPainter painter) {
-    backgroundPainter_ = std::move(painter);
-    update();
-}
-
-void frmConnectPhone::paintEvent(QPaintEvent* event) {
-    QWidget::paintEvent(event);
-    if (backgroundPainter_) {
-        QPainter painter(this);
-        backgroundPainter_(painter, rect());
-    }
 }

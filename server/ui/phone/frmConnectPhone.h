@@ -1,7 +1,5 @@
 #pragma once
 
-#include "content/windows/BackgroundHook.h"
-
 #include <QWidget>
 
 class QLabel;
@@ -17,11 +15,6 @@ public:
 
     // The address shown (and coded) now.
     QString address() const;
-    // Paints the background under the controls on every paint event.
-    void setBackgroundPainter(BackgroundPainter painter);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void refresh();
@@ -33,7 +26,6 @@ private:
     QLabel* uploadCode_ = nullptr;
     QLabel* uploadText_ = nullptr;
     QLabel* uploadOff_ = nullptr;
-    BackgroundPainter backgroundPainter_;
 };
 
 namespace ConnectPhoneTexts {
