@@ -23,7 +23,8 @@ public:
     DirectoryClient(ServerEngine& engine, EventSocket& sckConnect);
 
     // The directory asked: the setting DirectoryServer (the built-in one when it is missing),
-    // empty for none (also when the setting is not valid); changed by ChooseDirectoryServer() and by tests.
+    // empty for none (also when the setting is not valid); changed by ChooseDirectoryServer() and
+    // by tests.
     QString directoryServerAddress() const { return directoryAddress_; }
     void setDirectoryServerAddress(const QString& address) {
         directoryAddress_ = address;

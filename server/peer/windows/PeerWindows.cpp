@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QMenu>
 
-
 namespace {
 QAction* addItem(QMenu* tools, QAction* before, const char* name, const QString& text) {
     auto* action = new QAction(text, tools);

@@ -2,9 +2,9 @@
 
 #include "MenuBuilding.h"
 #include "Twips.h"
-#include "lan/LanDiscovery.h"
 #include "WindowFit.h"
 #include "kit/FolderBrowser.h"
+#include "lan/LanDiscovery.h"
 #include "peer/PeerExchange.h"
 
 #include <QAction>

@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QMenu>
 
-
 namespace {
 void addViewerItem(QWidget* mainWindow, ServerEngine& engine, QMenu* open, const char* name,
                    const QString& text, ServerLogs::Log log, QAction* before) {
