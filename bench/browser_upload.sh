@@ -16,42 +16,9 @@ for tool in curl python3; do
     command -v "$tool" >/dev/null || { echo "missing $tool (scripts/deps.sh --test installs it)"; exit 1; }
 done
 
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVLO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --target Tavlo_WebServer tavlo_data >/dev/null
-
-# In memory where there is room: otherwise the disk's writeback of the uploaded gigabyte, not the
-# program, decides the figure.
-SHM_FREE_MIB=$(df -m --output=avail /dev/shm 2>/dev/null | tail -1 || echo 0)
-if [ "${SHM_FREE_MIB:-0}" -gt $((SIZE_MIB * 4)) ]; then BASE=/dev/shm; else BASE=/tmp; fi
-WORK="$(mktemp -d "$BASE/tavlo-browser-upload.XXXXXX")"
-SERVER_PID=""
-cleanup() {
-    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null && wait "$SERVER_PID" 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-. "$ROOT/bench/ports.sh"
-
-SHARE="$WORK/share"
-OUTBOX="$WORK/outbox"
-mkdir -p "$SHARE" "$OUTBOX"
-for f in files_blank.htm notfound.htm full.htm help.htm index.htm; do cp "$BUILD/app/$f" "$SHARE/"; done
-echo "generating a ${SIZE_MIB} MiB file..."
-head -c "$((SIZE_MIB * 1024 * 1024))" /dev/urandom > "$OUTBOX/big.zip"
-cp "$OUTBOX/big.zip" "$SHARE/download.zip"
-BYTES=$(stat -c %s "$OUTBOX/big.zip")
-
-PORT=$(free_port)
-prog="$WORK/program"
-cp -r "$BUILD/app" "$prog"
-mkdir -p "$WORK/config/Tavlo_WebServer"
-printf '[Startup]\ndir=%s\nip=127.0.0.1\nPort=%s\nUploading=True\nMaxUploadMB=%s\n' \
-    "$SHARE" "$PORT" "$((SIZE_MIB + 1))" > "$WORK/config/Tavlo_WebServer/Tavlo_WebServer.conf"
-XDG_CONFIG_HOME="$WORK/config" HOME="$WORK" QT_QPA_PLATFORM=offscreen \
-    "$prog/Tavlo_WebServer" >"$WORK/server.out" 2>&1 &
-SERVER_PID=$!
-wait_port "$PORT" "$WORK/server.out"
+. "$ROOT/bench/upload_server.sh"
+build_for_upload_bench
+start_upload_server "MaxUploadMB=$((SIZE_MIB + 1))\n"
 
 read -r DL DL_SIZE < <(curl -s --http0.9 -o /dev/null -w '%{speed_download} %{size_download}\n' \
     "http://127.0.0.1:$PORT/download.zip")
@@ -59,8 +26,8 @@ read -r DL DL_SIZE < <(curl -s --http0.9 -o /dev/null -w '%{speed_download} %{si
 read -r STATUS UP_SECONDS < <(python3 "$ROOT/bench/browser_upload.py" 127.0.0.1 "$PORT" \
     "$OUTBOX/big.zip" big.zip)
 UP=$(python3 -c "print($BYTES / $UP_SECONDS)")
-SERVER_RSS=$(awk '/VmHWM/ {printf "%.1f", $2/1024}' "/proc/$SERVER_PID/status")
-kill "$SERVER_PID"; wait "$SERVER_PID" 2>/dev/null || true; SERVER_PID=""
+SERVER_RSS=$(upload_server_peak_rss)
+stop_upload_server
 
 [ "$STATUS" = 201 ] || { echo "the upload was answered $STATUS"; exit 1; }
 cmp -s "$SHARE/big.zip" "$OUTBOX/big.zip" && SAME=identical || SAME=DIFFERENT
