@@ -393,8 +393,8 @@ void TestWindows::activityPaneKeepsTheMostRecentEntries() {
         if (i % 1000 == 0)
             QTest::qWait(1); // bursts, as connections come
     }
-    QTest::qWait(150);
-    QCOMPARE(pane->document()->blockCount(), ActivityPane::EntryLimit);
+    // The pane trims what came when its layout timer fires; wait for it, not for a fixed time.
+    QTRY_COMPARE_WITH_TIMEOUT(pane->document()->blockCount(), ActivityPane::EntryLimit, 5000);
     QVERIFY(pane->document()->lastBlock().text().endsWith(
         QStringLiteral(" Connected: %1").arg(entries - 1, 5, 10, QLatin1Char('0'))));
     QVERIFY(pane->document()->firstBlock().text().endsWith(
