@@ -1,6 +1,7 @@
 // Opening a 100 MB server log in the Server Log window: time until the window is shown and the
-// program's peak resident memory, then one search through the whole text. Runs offscreen unless
-// QT_QPA_PLATFORM says otherwise. Usage: bench_log_viewer [megabytes]
+// program's peak resident memory, then one search through the whole text. The reference, in the
+// same run, is what any viewer must at least do: read the file and find its line ends. Runs
+// offscreen unless QT_QPA_PLATFORM says otherwise. Usage: bench_log_viewer [megabytes]
 #include "UserInteraction.h"
 #include "core/LogSearch.h"
 #include "core/ServerLogs.h"
@@ -56,6 +57,20 @@ bool writeLog(const QString& path, qint64 bytes) {
     }
     return true;
 }
+
+// Milliseconds to read the whole file and count its line ends.
+qint64 plainReadMs(const QString& path) {
+    QElapsedTimer timer;
+    timer.start();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    qint64 lineEnds = 0;
+    while (!file.atEnd())
+        lineEnds += file.read(1 << 20).count('\n');
+    std::printf("reference: %lld line ends read\n", static_cast<long long>(lineEnds));
+    return timer.elapsed();
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +85,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not write the log in %s\n", qPrintable(folder.path()));
         return 1;
     }
+    const qint64 referenceMs = plainReadMs(logs.serverLogPath());
     const long rssBefore = peakResidentMiB();
 
     BenchInteraction ui;
@@ -89,7 +105,10 @@ int main(int argc, char** argv) {
 
     std::printf("log: %lld MiB, %lld lines\n", static_cast<long long>(megabytes),
                 static_cast<long long>(window.pane()->lineCount()));
-    std::printf("window shown after %lld ms (target < 3000)\n", static_cast<long long>(shownMs));
+    std::printf("window shown after %lld ms (target < 3000); a plain read of the file: %lld ms "
+                "(%.1f times)\n",
+                static_cast<long long>(shownMs), static_cast<long long>(referenceMs),
+                referenceMs > 0 ? double(shownMs) / double(referenceMs) : 0.0);
     std::printf("peak RSS: %ld MiB before opening, %ld MiB once shown (target < 1024)\n", rssBefore,
                 rssShown);
     std::printf("find over the whole text: %lld ms (%s)\n", static_cast<long long>(findMs),
