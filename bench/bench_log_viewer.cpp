@@ -1,11 +1,11 @@
 // Opening a 100 MB server log in the Server Log window: time until the window is shown and the
 // program's peak resident memory, then one search through the whole text. Runs offscreen unless
 // QT_QPA_PLATFORM says otherwise. Usage: bench_log_viewer [megabytes]
+#include "LogSearch.h"
+#include "LogTextView.h"
+#include "ServerLogs.h"
 #include "UserInteraction.h"
-#include "core/LogSearch.h"
-#include "core/ServerLogs.h"
-#include "ui/logs/LogTextView.h"
-#include "ui/logs/frmLogViewer.h"
+#include "frmLogViewer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
