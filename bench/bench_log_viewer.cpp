@@ -2,11 +2,11 @@
 // program's peak resident memory, then one search through the whole text. The reference, in the
 // same run, is what any viewer must at least do: read the file and find its line ends. Runs
 // offscreen unless QT_QPA_PLATFORM says otherwise. Usage: bench_log_viewer [megabytes]
+#include "LogSearch.h"
+#include "LogTextView.h"
+#include "ServerLogs.h"
 #include "UserInteraction.h"
-#include "core/LogSearch.h"
-#include "core/ServerLogs.h"
-#include "ui/logs/LogTextView.h"
-#include "ui/logs/frmLogViewer.h"
+#include "frmLogViewer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

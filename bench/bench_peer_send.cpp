@@ -4,10 +4,10 @@
 //
 //   bench_peer_send ADDRESS FOLDER NAME
 
+#include "PeerExchange.h"
+#include "ServerParts.h"
+#include "TransferControls.h"
 #include "UserInteraction.h"
-#include "core/ServerEngine.h"
-#include "peer/PeerExchange.h"
-#include "peer/TransferControls.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir programFolder;
     PrintedInteraction interaction;
-    ServerEngine engine(programFolder.path(), interaction);
+    ServerParts parts(programFolder.path(), interaction);
+    ServerEngine& engine = parts.engine;
     PeerExchange peers(engine);
     Controls controls(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
                       QString::fromLocal8Bit(argv[3]));

@@ -1,10 +1,10 @@
 // Prints how long a rebuild of the share folder takes (page store, catalogue and files.htm) for
 // folders of 1,000 and 10,000 files. Run a release build.
 #include "GeneratedPages.h"
+#include "ServerParts.h"
 #include "SiteContent.h"
 #include "UserInteraction.h"
 #include "clsWebFiles.h"
-#include "core/ServerEngine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir program;
     SilentInteraction ui;
-    ServerEngine engine(program.path(), ui);
+    ServerParts parts(program.path(), ui);
+    ServerEngine& engine = parts.engine;
     engine.setLocalIP(QStringLiteral("192.168.100.200:8080"));
     SiteContent& site = engine.content();
 

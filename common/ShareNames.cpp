@@ -48,3 +48,8 @@ bool IsUploadableName(const QString& name) {
     }
     return true;
 }
+
+bool IsPageName(const QString& name) {
+    return name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive) ||
+           name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive);
+}

@@ -24,3 +24,6 @@ bool IsShareName(const QString& name);
 // True when a peer may create a file of this name: IsShareName, and also no ".." anywhere and
 // none of : ? * (names other systems refuse or read as patterns).
 bool IsUploadableName(const QString& name);
+
+// True for names of pages: ending in .htm or .html, any case.
+bool IsPageName(const QString& name);

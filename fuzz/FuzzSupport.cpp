@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "core/AppSettings.h"
+#include "AppSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Browser uploads: any bytes as a request head, and as a multipart body cut into pieces.
+#include "BrowserUploadHead.h"
 #include "FuzzSupport.h"
-#include "core/BrowserUploadHead.h"
-#include "core/MultipartReader.h"
+#include "MultipartReader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The data-file loaders: the line reader of the data files, banlist.dat and filetypes.dat, each
 // read from a file that holds the input. The first byte can move the rest next to the reader's
 // 64 KiB buffer edge, so a CR LF split across two reads is reached.
+#include "BanList.h"
 #include "DataFile.h"
+#include "FileTypes.h"
 #include "FuzzSupport.h"
-#include "content/FileTypes.h"
-#include "core/BanList.h"
 
 #include <QList>
 

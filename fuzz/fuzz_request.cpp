@@ -1,8 +1,8 @@
 // Request parsing: any bytes a browser could send, as one received chunk.
 #include "FuzzSupport.h"
+#include "RequestParsing.h"
+#include "ServerAnswers.h"
 #include "ShareNames.h"
-#include "core/RequestParsing.h"
-#include "core/ServerAnswers.h"
 #include "http/ByteRange.h"
 
 #include <QStringDecoder>

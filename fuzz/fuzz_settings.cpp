@@ -1,10 +1,10 @@
 // The settings the load sequence reads as numbers ("Port", "CurrentSkin", the hit counter's
 // keys) and the hit counter restore, from a settings file that holds the input.
+#include "AppSettings.h"
 #include "FuzzSupport.h"
-#include "content/HitCounter.h"
-#include "content/SiteContent.h"
-#include "core/AppSettings.h"
-#include "core/ServerEngine.h"
+#include "HitCounter.h"
+#include "ServerParts.h"
+#include "SiteContent.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,13 +18,14 @@
 
 namespace {
 struct Sandbox {
-    Sandbox() : program(fuzzScratch() + QStringLiteral("/program")), engine(program, interaction) {
+    Sandbox() : program(fuzzScratch() + QStringLiteral("/program")), parts(program, interaction) {
         QDir().mkpath(program);
         QDir().mkpath(QFileInfo(settingsFilePath()).absolutePath());
     }
     const QString program;
     SilentInteraction interaction;
-    ServerEngine engine;
+    ServerParts parts;
+    ServerEngine& engine = parts.engine;
 };
 
 Sandbox* sandbox = nullptr;

@@ -2,8 +2,8 @@
 // the receiver on one or two connection slots, as the network could deliver them; then every
 // connection ends. A real engine works on temporary folders, uploads allowed.
 #include "FuzzSupport.h"
-#include "core/ServerEngine.h"
-#include "core/UploadReceiver.h"
+#include "ServerEngine.h"
+#include "UploadReceiver.h"
 
 #include <QCoreApplication>
 #include <QDir>

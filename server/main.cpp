@@ -1,9 +1,9 @@
+#include "LoadSequence.h"
+#include "ServerStartup.h"
 #include "TerminationSignals.h"
 #include "WidgetInteraction.h"
-#include "core/LoadSequence.h"
-#include "ui/ServerStartup.h"
-#include "ui/WidgetStartupWindows.h"
-#include "ui/frmMain.h"
+#include "WidgetStartupWindows.h"
+#include "frmMain.h"
 
 #include <QApplication>
 #include <QDir>

@@ -30,11 +30,6 @@ ShareListing::ShareListing(const QString& folder) {
     }
 }
 
-bool IsPageName(const QString& name) {
-    return name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive) ||
-           name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive);
-}
-
 int CountFilesAll(const ShareListing& listing, const QString& sFileType) {
     int count = 0;
     for (const ShareEntry& entry : listing.entries())

@@ -14,6 +14,8 @@
 //
 // Patterns: "*.*" takes every entry; "*.htm" takes names ending in .htm or .html (any case).
 
+#include "ShareNames.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -47,9 +49,6 @@ private:
     QList<ShareEntry> entries_;
     QHash<QString, QString> diskNames_;
 };
-
-// True for names of pages: ending in .htm or .html, any case.
-bool IsPageName(const QString& name);
 
 // Number of listed entries matching the pattern.
 int CountFilesAll(const ShareListing& listing, const QString& sFileType);

@@ -1,8 +1,8 @@
 #include "HiddenFileTypes.h"
 
 #include "FolderListing.h"
+#include "ServerEngine.h"
 #include "SiteContent.h"
-#include "core/ServerEngine.h"
 
 HiddenTypesChoice HiddenTypesChoice::load(ServerEngine& engine) {
     HiddenTypesChoice choice;

@@ -1,6 +1,6 @@
 #include "HitCountStore.h"
 
-#include "core/AppSettings.h"
+#include "AppSettings.h"
 
 HitCountStore::HitCountStore(AppSettings& settings, QObject* parent)
     : QObject(parent), settings_(settings) {

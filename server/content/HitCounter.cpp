@@ -1,7 +1,7 @@
 #include "HitCounter.h"
 
+#include "ServerEngine.h"
 #include "UserInteraction.h"
-#include "core/ServerEngine.h"
 
 namespace {
 QString key(const char* k) {

@@ -1,8 +1,8 @@
 #include "SetIPAddress.h"
 
+#include "ServerEngine.h"
 #include "SiteContent.h"
 #include "UserInteraction.h"
-#include "core/ServerEngine.h"
 
 #include <optional>
 

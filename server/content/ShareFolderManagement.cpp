@@ -1,10 +1,10 @@
 #include "ShareFolderManagement.h"
 
 #include "FolderListing.h"
+#include "ServerEngine.h"
 #include "SiteContent.h"
 #include "UserInteraction.h"
 #include "clsWebFiles.h"
-#include "core/ServerEngine.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 
 #include "FolderListing.h"
 #include "GeneratedPages.h"
+#include "ServerEngine.h"
 #include "clsWebFiles.h"
 #include "clsWebPages.h"
-#include "core/ServerEngine.h"
 
 SiteContent::SiteContent(ServerEngine& engine, QObject* parent)
     : QObject(parent), engine_(engine), hitCounter_(engine),

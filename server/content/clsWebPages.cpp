@@ -3,8 +3,8 @@
 #include "DataFile.h"
 #include "FolderListing.h"
 #include "HitCounter.h"
+#include "ServerEngine.h"
 #include "UserInteraction.h"
-#include "core/ServerEngine.h"
 
 #include <QDateTime>
 #include <QFile>

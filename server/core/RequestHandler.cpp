@@ -7,7 +7,7 @@
 #include "ServedContent.h"
 #include "ServerAnswers.h"
 #include "ServerEngine.h"
-#include "content/FolderListing.h"
+#include "ShareNames.h"
 
 #include <QFileInfo>
 

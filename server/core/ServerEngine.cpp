@@ -2,14 +2,12 @@
 
 #include "ConnectionPool.h"
 #include "ProgramVersion.h"
-#include "SiteServing.h"
-#include "content/SiteContent.h"
+#include "ServedContent.h"
 
 #include <stdexcept>
 
 ServerEngine::ServerEngine(ProgramFolders folders, UserInteraction& interaction, QObject* parent)
-    : QObject(parent), folders_(std::move(folders)), interaction_(interaction), logs_(folders_),
-      content_(std::make_unique<SiteContent>(*this)) {
+    : QObject(parent), folders_(std::move(folders)), interaction_(interaction), logs_(folders_) {
     // Said once: a desktop without the daemon is common, and the server works without it.
     connect(&lan_, &LanDiscovery::unavailable, this, [this](const QString& why) {
         appendActivity(QStringLiteral("\r\nLocal network discovery is not available: ") + why);
@@ -90,18 +88,28 @@ void ServerEngine::startListening(quint16 port) {
     throw std::runtime_error("listen failed");
 }
 
+void ServerEngine::attachContent(SiteContent& content, ServedContent& served) {
+    content_ = &content;
+    served_ = &served;
+}
+
+void ServerEngine::detachContent() {
+    pool_.reset();
+    content_ = nullptr;
+    served_ = nullptr;
+}
+
 void ServerEngine::createConnectionPool(int count) {
-    if (!pool_) {
-        served_ = std::make_unique<SiteServing>(*this);
+    if (!served_)
+        throw std::logic_error("connections need the share folder's content attached");
+    if (!pool_)
         pool_ = std::make_unique<ConnectionPool>(*this, *served_);
-    }
     pool_->createSlots(count);
 }
 
 void ServerEngine::shutdown() {
     lan_.withdraw();
     pool_.reset();
-    content_->release();
     listener_.close();
     logs_.close();
 }

@@ -72,8 +72,13 @@ public:
     // text is not a whole number of at least 0).
     qint64 maxUploadBytes() const;
 
-    // Page store, catalogue, file types and hit counter of the share folder.
+    // Page store, catalogue, file types and hit counter of the share folder, and what serving
+    // sees of them. They belong to a layer above the engine: the program's start-up makes them
+    // and attaches them before anything asks for them, and detaches them before they go.
+    void attachContent(SiteContent& content, ServedContent& served);
+    void detachContent();
     SiteContent& content() { return *content_; }
+    ServedContent& served() { return *served_; }
 
     // The background texture of the windows: the skin menu's marks and CurrentSkinIndex.
     SkinSelection& skins() { return skins_; }
@@ -83,7 +88,7 @@ public:
     void createConnectionPool(int count);
     ConnectionPool* pool() const { return pool_.get(); }
 
-    // Orderly end of the run: logs closed with every line written.
+    // Orderly end of the run: no more connections, logs closed with every line written.
     void shutdown();
 
 signals:
@@ -108,7 +113,7 @@ private:
     bool uploadingAllowed_ = false;
     EventSocket listener_{0};
     LanDiscovery lan_;
-    std::unique_ptr<SiteContent> content_;
-    std::unique_ptr<ServedContent> served_;
+    SiteContent* content_ = nullptr;
+    ServedContent* served_ = nullptr;
     std::unique_ptr<ConnectionPool> pool_;
 };

@@ -1,8 +1,8 @@
 #include "SkinPainter.h"
 
+#include "SkinSelection.h"
 #include "SkinTextures.h"
 #include "SkinTiling.h"
-#include "core/SkinSelection.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "SkinTextures.h"
 
-#include "core/SkinSelection.h"
+#include "SkinSelection.h"
 
 #include <QApplication>
 #include <QImageReader>

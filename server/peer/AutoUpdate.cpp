@@ -2,12 +2,12 @@
 
 #include "DataFile.h"
 #include "DirectoryServer.h"
+#include "ProgramVersion.h"
 #include "TextHelpers.h"
+#include "UpdateSignature.h"
 #include "UrlDownload.h"
 #include "UserInteraction.h"
 #include "Waits.h"
-#include "core/ProgramVersion.h"
-#include "peer/UpdateSignature.h"
 
 #include <QFile>
 #include <QProcess>

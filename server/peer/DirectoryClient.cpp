@@ -5,13 +5,13 @@
 #include "EntryLines.h"
 #include "EventSocket.h"
 #include "PeerAddress.h"
+#include "ServedContent.h"
 #include "ServerCache.h"
+#include "ServerEngine.h"
 #include "TransferControls.h"
 #include "UrlDownload.h"
 #include "UserInteraction.h"
 #include "Waits.h"
-#include "content/SiteContent.h"
-#include "core/ServerEngine.h"
 #include "lan/LanDiscovery.h"
 
 namespace {
@@ -211,7 +211,7 @@ void DirectoryClient::DeleteMeFromServerList() {
 }
 
 void DirectoryClient::RefreshServerDirectory() {
-    engine_.content().ReloadShareFolder();
+    engine_.served().reloadShareFolder();
     engine_.interaction().message(text("Server directory refreshed."),
                                   UserInteraction::Icon::Information);
 }

@@ -1,6 +1,6 @@
 #include "PeerExchange.h"
 
-#include "core/ServerEngine.h"
+#include "ServerEngine.h"
 
 PeerExchange::PeerExchange(ServerEngine& engine, QObject* parent)
     : QObject(parent), directory_(engine, sckConnect_), uploads_(engine, sckConnect_) {}

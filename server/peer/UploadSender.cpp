@@ -1,12 +1,12 @@
 #include "UploadSender.h"
 
 #include "EventSocket.h"
+#include "FileSender.h"
 #include "PeerAddress.h"
+#include "ServerEngine.h"
 #include "TransferControls.h"
 #include "UserInteraction.h"
 #include "Waits.h"
-#include "core/FileSender.h"
-#include "core/ServerEngine.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "AllowUploadingItem.h"
 
-#include "core/ServerEngine.h"
+#include "ServerEngine.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,8 +1,8 @@
 #include "AutoUpdateItem.h"
 
+#include "AutoUpdate.h"
+#include "ServerEngine.h"
 #include "UserInteraction.h"
-#include "core/ServerEngine.h"
-#include "peer/AutoUpdate.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,13 +1,13 @@
 #include "ConnectionWindows.h"
 
-#include "core/ActiveConnections.h"
-#include "core/ServerEngine.h"
+#include "ActiveConnections.h"
+#include "MenuGuard.h"
+#include "MenuOrder.h"
+#include "ServerEngine.h"
+#include "ShowOnce.h"
+#include "SkinPainter.h"
 #include "frmActiveConnections.h"
 #include "frmBanIP.h"
-#include "kit/MenuGuard.h"
-#include "kit/MenuOrder.h"
-#include "kit/ShowOnce.h"
-#include "kit/SkinPainter.h"
 
 #include <QAction>
 #include <QMenu>

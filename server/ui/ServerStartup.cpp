@@ -1,16 +1,16 @@
 #include "ServerStartup.h"
 
+#include "ProgramVersion.h"
 #include "UserInteraction.h"
-#include "core/ProgramVersion.h"
-#include "ui/frmMain.h"
-#include "ui/frmSplash.h"
+#include "frmMain.h"
+#include "frmSplash.h"
 
 #include <QAction>
 #include <QCoreApplication>
 
 ServerStartup::ServerStartup(ProgramFolders folders, UserInteraction& interaction,
                              StartupWindows& windows, QObject* parent)
-    : QObject(parent), interaction_(interaction), engine_(std::move(folders), interaction),
+    : QObject(parent), interaction_(interaction), parts_(std::move(folders), interaction),
       autoUpdate_(engine_.folders(), interaction), windows_(windows) {}
 
 ServerStartup::~ServerStartup() {
@@ -66,5 +66,5 @@ void ServerStartup::shutdown() {
     if (shutDown_)
         return;
     shutDown_ = true;
-    engine_.shutdown();
+    parts_.shutdown();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/LoadSequence.h"
-#include "core/ServerEngine.h"
-#include "peer/AutoUpdate.h"
+#include "AutoUpdate.h"
+#include "LoadSequence.h"
+#include "ServerParts.h"
 
 #include <QObject>
 
@@ -45,7 +45,8 @@ public:
 
 private:
     UserInteraction& interaction_;
-    ServerEngine engine_;
+    ServerParts parts_;
+    ServerEngine& engine_{parts_.engine};
     AutoUpdate autoUpdate_;
     StartupWindows& windows_;
     std::unique_ptr<frmMain> window_;

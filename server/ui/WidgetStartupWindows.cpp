@@ -1,9 +1,9 @@
 #include "WidgetStartupWindows.h"
 
-#include "content/windows/frmDirectory.h"
-#include "kit/SkinPainter.h"
-#include "kit/SkinTextures.h"
-#include "ui/frmEula.h"
+#include "SkinPainter.h"
+#include "SkinTextures.h"
+#include "frmDirectory.h"
+#include "frmEula.h"
 
 #include <QEventLoop>
 

@@ -1,12 +1,12 @@
 #include "frmActiveConnections.h"
 
+#include "ActiveConnections.h"
 #include "ButtonPlace.h"
+#include "ConnectionPool.h"
 #include "ScreenCentre.h"
+#include "ServerEngine.h"
 #include "Twips.h"
 #include "WindowFit.h"
-#include "core/ActiveConnections.h"
-#include "core/ConnectionPool.h"
-#include "core/ServerEngine.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/BanListEditor.h"
+#include "BanListEditor.h"
 
 #include <QWidget>
 

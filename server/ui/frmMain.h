@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/ActivitySink.h"
-#include "core/MainWindowRestore.h"
-#include "main/MainWindowPanels.h"
+#include "ActivitySink.h"
+#include "MainWindowPanels.h"
+#include "MainWindowRestore.h"
 
 #include <QMainWindow>
 

@@ -1,8 +1,8 @@
 #include "frmSplash.h"
 
+#include "ProgramVersion.h"
 #include "Twips.h"
 #include "Waits.h"
-#include "core/ProgramVersion.h"
 
 #include <QGuiApplication>
 #include <QLabel>

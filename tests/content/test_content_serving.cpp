@@ -103,7 +103,7 @@ private slots:
         QVERIFY2(writes.size() < 12, qPrintable(QString::number(writes.size())));
 
         hits(3);
-        server.engine->shutdown();
+        server.parts->shutdown();
         QCOMPARE(server.engine->hitCount(), qint64(15));
         QCOMPARE(settings.value(s("HCCount")), s("15"));
     }

@@ -2,10 +2,10 @@
 // shared-file list.
 #include "ContentFixtures.h"
 #include "ScriptedInteraction.h"
+#include "ServerParts.h"
 #include "SiteContent.h"
 #include "TestEnvironment.h"
-#include "core/ServerEngine.h"
-#include "ui/frmMain.h"
+#include "frmMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,14 +37,15 @@ private slots:
         share_ = std::make_unique<TempFolder>();
         populate(*share_, {s("a.zip"), s("b.mp3")});
         share_->write(s("index.htm"), "<p><a href=/files.htm>Files</a></p>\r\n");
-        engine_ = std::make_unique<ServerEngine>(program_.path(), ui_);
+        parts_ = std::make_unique<ServerParts>(program_.path(), ui_);
+        engine_ = &parts_->engine;
         engine_->setShareFolder(share_->path());
         engine_->setLocalIP(s("10.0.0.5"));
         window_ = std::make_unique<frmMain>(*engine_);
     }
     void cleanup() {
         window_.reset();
-        engine_.reset();
+        parts_.reset();
         share_.reset();
     }
 
@@ -158,7 +159,8 @@ private:
     TempProgramFolder program_;
     ScriptedInteraction ui_;
     std::unique_ptr<TempFolder> share_;
-    std::unique_ptr<ServerEngine> engine_;
+    std::unique_ptr<ServerParts> parts_;
+    ServerEngine* engine_ = nullptr;
     std::unique_ptr<frmMain> window_;
 };
 

@@ -2,10 +2,10 @@
 // the start-up restore.
 #include "HitCounter.h"
 #include "ScriptedInteraction.h"
+#include "ServerParts.h"
+#include "SiteContent.h"
 #include "TestEnvironment.h"
 #include "clsWebPages.h"
-#include "content/SiteContent.h"
-#include "core/ServerEngine.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -27,9 +27,10 @@ private slots:
     void init() {
         clearSettings();
         ui_.clear();
-        engine_ = std::make_unique<ServerEngine>(program_.path(), ui_);
+        parts_ = std::make_unique<ServerParts>(program_.path(), ui_);
+        engine_ = &parts_->engine;
     }
-    void cleanup() { engine_.reset(); }
+    void cleanup() { parts_.reset(); }
 
     void snippet_data() {
         QTest::addColumn<QString>("colour");
@@ -305,7 +306,7 @@ private slots:
         QCOMPARE(writes.size(), 1);
 
         burst(3);
-        engine_->shutdown();
+        parts_->shutdown();
         QCOMPARE(engine_->settings().value(s("HCCount")), s("28"));
         QCOMPARE(writes.size(), 2);
         QVERIFY(!counter().countStore().waiting());
@@ -394,7 +395,8 @@ private:
 
     TempProgramFolder program_;
     ScriptedInteraction ui_;
-    std::unique_ptr<ServerEngine> engine_;
+    std::unique_ptr<ServerParts> parts_;
+    ServerEngine* engine_ = nullptr;
 };
 
 TAVLO_TEST_MAIN_CORE(TestHitCounter)

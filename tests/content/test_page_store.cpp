@@ -1,10 +1,10 @@
 // The page store: which entries are pages, lookups in any case, page text read from disk, and
 // the root hit with and without the counter.
 #include "ScriptedInteraction.h"
+#include "ServerParts.h"
+#include "SiteContent.h"
 #include "TestEnvironment.h"
 #include "clsWebPages.h"
-#include "content/SiteContent.h"
-#include "core/ServerEngine.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -25,9 +25,10 @@ private slots:
     void init() {
         clearSettings();
         ui_.clear();
-        engine_ = std::make_unique<ServerEngine>(program_.path(), ui_);
+        parts_ = std::make_unique<ServerParts>(program_.path(), ui_);
+        engine_ = &parts_->engine;
     }
-    void cleanup() { engine_.reset(); }
+    void cleanup() { parts_.reset(); }
 
     void lookups_data() {
         QTest::addColumn<QString>("asked");
@@ -232,7 +233,8 @@ private slots:
 private:
     TempProgramFolder program_;
     ScriptedInteraction ui_;
-    std::unique_ptr<ServerEngine> engine_;
+    std::unique_ptr<ServerParts> parts_;
+    ServerEngine* engine_ = nullptr;
 };
 
 TAVLO_TEST_MAIN_CORE(TestPageStore)

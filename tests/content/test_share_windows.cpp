@@ -2,16 +2,16 @@
 // "Hide/Unhide File Types", "Set Share Folder" and "Add", the "Delete" button and the shared-file
 // list's tooltip, against a real engine serving on loopback.
 #include "ContentFixtures.h"
+#include "HiddenFileTypes.h"
 #include "RawClient.h"
 #include "ServingFixture.h"
-#include "content/HiddenFileTypes.h"
-#include "content/ShareFolderManagement.h"
-#include "content/clsWebFiles.h"
-#include "content/windows/ShareFolderChoice.h"
-#include "content/windows/frmDirectory.h"
-#include "content/windows/frmHideFileTypes.h"
-#include "content/windows/frmSelectFile.h"
-#include "ui/frmMain.h"
+#include "ShareFolderChoice.h"
+#include "ShareFolderManagement.h"
+#include "clsWebFiles.h"
+#include "frmDirectory.h"
+#include "frmHideFileTypes.h"
+#include "frmMain.h"
+#include "frmSelectFile.h"
 
 #include <QAction>
 #include <QApplication>

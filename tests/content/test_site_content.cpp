@@ -1,15 +1,15 @@
 // The share folder as the engine holds it: the load sequence's content steps, the reload, and
 // "Set IP Address".
 #include "ContentFixtures.h"
+#include "LoadSequence.h"
 #include "ScriptedInteraction.h"
+#include "ServerParts.h"
 #include "SetIPAddress.h"
 #include "SiteContent.h"
+#include "StartupWindows.h"
 #include "TestEnvironment.h"
 #include "clsWebFiles.h"
 #include "clsWebPages.h"
-#include "core/LoadSequence.h"
-#include "core/ServerEngine.h"
-#include "core/StartupWindows.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -53,13 +53,14 @@ private slots:
         share_ = std::make_unique<TempFolder>();
         populate(*share_, {s("a.zip"), s("b.mp3")});
         share_->write(s("index.htm"), kIndex);
-        engine_ = std::make_unique<ServerEngine>(program_.path(), ui_);
+        parts_ = std::make_unique<ServerParts>(program_.path(), ui_);
+        engine_ = &parts_->engine;
         engine_->setShareFolder(share_->path());
         engine_->setLocalIP(s("10.0.0.5"));
         engine_->settings().setValue(s("ip"), s("10.0.0.5"));
     }
     void cleanup() {
-        engine_.reset();
+        parts_.reset();
         share_.reset();
     }
 
@@ -92,7 +93,7 @@ private slots:
 
     void setIPAddressRebuildsThePages() {
         engine_->content().ReloadShareFolder();
-        QSignalSpy address(engine_.get(), &ServerEngine::localIPChanged);
+        QSignalSpy address(engine_, &ServerEngine::localIPChanged);
         ui_.queueInput(QString());
         ui_.queueYesNo(false); // no, ask again
         ui_.queueInput(s("192.168.1.9:8080"));
@@ -147,7 +148,7 @@ private slots:
         QFETCH(QString, endDuring);
         engine_->content().ReloadShareFolder();
         const QByteArray files = readFileBytes(share_->file(s("files.htm")));
-        QSignalSpy address(engine_.get(), &ServerEngine::localIPChanged);
+        QSignalSpy address(engine_, &ServerEngine::localIPChanged);
         const auto endNow = [this](const QString&) { ui_.setEnding(); };
         if (endDuring == s("before")) {
             ui_.setEnding();
@@ -266,7 +267,8 @@ private:
     TempProgramFolder program_;
     ScriptedInteraction ui_;
     std::unique_ptr<TempFolder> share_;
-    std::unique_ptr<ServerEngine> engine_;
+    std::unique_ptr<ServerParts> parts_;
+    ServerEngine* engine_ = nullptr;
 };
 
 TAVLO_TEST_MAIN_CORE(TestSiteContent)

@@ -1,8 +1,8 @@
+#include "AppSettings.h"
 #include "ScriptedInteraction.h"
+#include "ServerParts.h"
 #include "TestEnvironment.h"
-#include "core/AppSettings.h"
-#include "core/ServerEngine.h"
-#include "ui/frmMain.h"
+#include "frmMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,7 +18,8 @@ private slots:
         clearSettings();
         TempProgramFolder program;
         ScriptedInteraction ui;
-        ServerEngine engine(program.path(), ui);
+        ServerParts parts(program.path(), ui);
+        ServerEngine& engine = parts.engine;
         frmMain window(engine);
         auto* item = window.findChild<QAction*>(QStringLiteral("mAllowUploading"));
         QVERIFY(item);

@@ -1,7 +1,7 @@
+#include "FileTypes.h"
 #include "HttpReplyParts.h"
 #include "RawClient.h"
 #include "ServingFixture.h"
-#include "content/FileTypes.h"
 #include "http/HttpAnswer.h"
 
 #include <QCoreApplication>

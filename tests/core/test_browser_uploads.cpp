@@ -1,9 +1,9 @@
+#include "ActivityReport.h"
+#include "BrowserUploadAnswer.h"
 #include "EntryLines.h"
+#include "MultipartReader.h"
 #include "RawClient.h"
 #include "ServingFixture.h"
-#include "core/ActivityReport.h"
-#include "core/BrowserUploadAnswer.h"
-#include "core/MultipartReader.h"
 
 #include <QCoreApplication>
 #include <QDir>

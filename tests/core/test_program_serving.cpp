@@ -1,9 +1,9 @@
 #include "RawClient.h"
 #include "ScriptedInteraction.h"
+#include "ServerStartup.h"
 #include "ServingFixture.h"
-#include "core/StartupWindows.h"
-#include "ui/ServerStartup.h"
-#include "ui/frmMain.h"
+#include "StartupWindows.h"
+#include "frmMain.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

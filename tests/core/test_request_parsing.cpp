@@ -1,10 +1,10 @@
+#include "ContentTypes.h"
+#include "DateTimeText.h"
+#include "RequestParsing.h"
+#include "ServerAnswers.h"
 #include "ServingFixture.h"
 #include "TestEnvironment.h"
-#include "core/ContentTypes.h"
-#include "core/DateTimeText.h"
-#include "core/RequestParsing.h"
-#include "core/ServerAnswers.h"
-#include "core/UploadReceiver.h"
+#include "UploadReceiver.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,5 +1,5 @@
+#include "ServerLogs.h"
 #include "TestEnvironment.h"
-#include "core/ServerLogs.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,7 +1,7 @@
+#include "ActivityReport.h"
 #include "HttpReplyParts.h"
 #include "RawClient.h"
 #include "ServingFixture.h"
-#include "core/ActivityReport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -405,7 +405,7 @@ private slots:
         const int lines = server.serverLog().count("Connected:");
         QCOMPARE(lines, 50); // none for the overflow connections
 
-        server.engine.reset(); // the held clients see the end at once
+        server.parts.reset(); // the held clients see the end at once
     }
 
     void slotOfAPeerThatHungUpIsFreedForTheNextRequest() {
@@ -421,7 +421,7 @@ private slots:
         RawClient next(server.port, {RawClient::hold()}, 20000);
         QTRY_COMPARE(server.pool().slot(2)->state(), int(EventSocket::Connected));
         QCOMPARE(server.pool().slot(5)->state(), int(EventSocket::Closed));
-        server.engine.reset();
+        server.parts.reset();
     }
 
     void overflowWithoutFullPageGetsNothing() {
@@ -434,7 +434,7 @@ private slots:
         RawClient extra(server.port, QByteArray(), 2000);
         QCOMPARE(extra.waitForReply(), QByteArray());
         QVERIFY(!extra.timedOut()); // refused
-        server.engine.reset();
+        server.parts.reset();
     }
 
     void banListIsExactAndCreatedWhenMissing() {

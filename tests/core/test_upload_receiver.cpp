@@ -1,8 +1,8 @@
 #include "HttpReplyParts.h"
 #include "RawClient.h"
 #include "ServingFixture.h"
-#include "core/UploadReceiver.h"
-#include "core/UploadTempFile.h"
+#include "UploadReceiver.h"
+#include "UploadTempFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 // The directory server publishing a release (--release DIR): the page that names the build as
 // the servers' update check reads it, and the installer and its signature served whole.
+#include "AutoUpdate.h"
 #include "DataFile.h"
 #include "HttpReplyParts.h"
 #include "PublishingDirectory.h"
 #include "RawClient.h"
 #include "TestEnvironment.h"
-#include "peer/AutoUpdate.h"
 
 #include <QCoreApplication>
 #include <QFile>

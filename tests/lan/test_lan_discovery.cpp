@@ -4,6 +4,7 @@
 // and the search run searches a server it found. Without a daemon, the pane says so once.
 
 #include "HttpFixtureServer.h"
+#include "PeerExchange.h"
 #include "PlainTransferControls.h"
 #include "PrivateAvahi.h"
 #include "PrivateNetwork.h"
@@ -11,9 +12,8 @@
 #include "SearchFixtures.h"
 #include "SearchRun.h"
 #include "ServingFixture.h"
+#include "frmUpload.h"
 #include "lan/LanDiscovery.h"
-#include "peer/PeerExchange.h"
-#include "peer/windows/frmUpload.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -63,7 +63,7 @@ struct Peer {
     void stop() {
         window.reset();
         peers.reset();
-        server.engine.reset();
+        server.parts.reset();
     }
     QString address() const { return loopback(server.port); }
     QStringList listed() const { return window->serverEntries(); }

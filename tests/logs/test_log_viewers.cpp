@@ -1,13 +1,13 @@
 // The Server Log and Download Log windows: the log's handle closed and reopened around the
 // load, and "Find..." / "Find Next" over the pane's text.
+#include "ActivityReport.h"
+#include "LogSearch.h"
+#include "LogTextView.h"
 #include "RawClient.h"
 #include "ScriptedInteraction.h"
 #include "ServingFixture.h"
-#include "core/ActivityReport.h"
-#include "core/LogSearch.h"
-#include "ui/frmMain.h"
-#include "ui/logs/LogTextView.h"
-#include "ui/logs/frmLogViewer.h"
+#include "frmLogViewer.h"
+#include "frmMain.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -2,7 +2,7 @@
 
 // The Upload/Download window's controls as plain lists, for the peer exchange without widgets.
 
-#include "peer/TransferControls.h"
+#include "TransferControls.h"
 
 class PlainTransferControls : public TransferControls {
 public:

@@ -1,14 +1,14 @@
 // The update check at start-up against the shipped directory server publishing a release signed
 // with a key pair made here, and the "Auto Update" menu item.
 #include "../ui/ScriptedStartupWindows.h"
+#include "AppSettings.h"
+#include "AutoUpdate.h"
+#include "AutoUpdateItem.h"
 #include "PublishingDirectory.h"
 #include "ScriptedInteraction.h"
+#include "ServerParts.h"
+#include "ServerStartup.h"
 #include "TestEnvironment.h"
-#include "core/AppSettings.h"
-#include "core/ServerEngine.h"
-#include "peer/AutoUpdate.h"
-#include "ui/AutoUpdateItem.h"
-#include "ui/ServerStartup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -232,7 +232,8 @@ void TestAutoUpdate::menuItem() {
         AppSettings().setValue(QStringLiteral("AU"), stored);
     TempProgramFolder program;
     ScriptedInteraction ui;
-    ServerEngine engine(program.path(), ui);
+    ServerParts parts(program.path(), ui);
+    ServerEngine& engine = parts.engine;
     QMenu menu;
 
     QAction* item = addAutoUpdateItem(&menu, engine);

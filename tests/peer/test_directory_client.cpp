@@ -5,14 +5,14 @@
 #include "EntryLines.h"
 #include "HttpFixtureServer.h"
 #include "HttpReplyParts.h"
+#include "PeerExchange.h"
 #include "PlainTransferControls.h"
 #include "RawClient.h"
 #include "ServerCache.h"
 #include "ServingFixture.h"
 #include "SettingsStore.h"
-#include "content/clsWebFiles.h"
+#include "clsWebFiles.h"
 #include "lan/LanBrowser.h"
-#include "peer/PeerExchange.h"
 
 #include <QElapsedTimer>
 #include <QTest>

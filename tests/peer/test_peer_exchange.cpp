@@ -2,10 +2,10 @@
 // listed, and the Upload/Download window of one of them uploading a file to the other.
 
 #include "DirectoryProcess.h"
+#include "PeerExchange.h"
 #include "ServingFixture.h"
 #include "UrlDownload.h"
-#include "peer/PeerExchange.h"
-#include "peer/windows/frmUpload.h"
+#include "frmUpload.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -1,9 +1,9 @@
 // The rules of the update check that need no server: which build the directory's page
 // announces and whether it is newer, and which installers count as signed by the project.
+#include "AutoUpdate.h"
 #include "DataFile.h"
 #include "TestEnvironment.h"
-#include "peer/AutoUpdate.h"
-#include "peer/UpdateSignature.h"
+#include "UpdateSignature.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,9 +1,9 @@
 // The upload sender against receivers on loopback: a scripted one that records the bytes and
 // answers as told, and a real server engine.
 
+#include "PeerExchange.h"
 #include "PlainTransferControls.h"
 #include "ServingFixture.h"
-#include "peer/PeerExchange.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -4,15 +4,15 @@
 
 #include "EntryLines.h"
 #include "HttpFixtureServer.h"
+#include "PeerExchange.h"
 #include "PlainTransferControls.h"
 #include "ScriptedInteraction.h"
+#include "ServerParts.h"
 #include "TestEnvironment.h"
+#include "TransferWindowActions.h"
 #include "Twips.h"
-#include "core/ServerEngine.h"
-#include "peer/PeerExchange.h"
-#include "peer/TransferWindowActions.h"
-#include "peer/windows/frmUpload.h"
-#include "ui/frmMain.h"
+#include "frmMain.h"
+#include "frmUpload.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,7 +87,8 @@ template <typename T> T* child(QWidget* window, const char* name) {
 struct Peers {
     TempFolder program;
     ScriptedInteraction ui;
-    ServerEngine engine{program.path(), ui};
+    ServerParts parts{program.path(), ui};
+    ServerEngine& engine = parts.engine;
     PeerExchange peers{engine};
     HttpFixtureServer directory;
 
@@ -517,7 +518,8 @@ void TestUploadWindow::toolsMenuOpensOneWindow() {
     const auto restoreHome = qScopeGuard([&] { qputenv("HOME", realHome); });
     qputenv("HOME", QFile::encodeName(home.path()));
     ScriptedInteraction ui;
-    ServerEngine engine(program.path(), ui);
+    ServerParts parts(program.path(), ui);
+    ServerEngine& engine = parts.engine;
     HttpFixtureServer directory;
     directory.setBody(QStringLiteral("/list.htm"), listPage({QStringLiteral("10.0.0.5")}));
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ActivitySink.h"
+#include "ActivitySink.h"
 
 #include <QList>
 

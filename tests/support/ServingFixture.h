@@ -3,12 +3,11 @@
 // A real engine serving a temporary share folder on a loopback port the system picked, with
 // the activity pane, the user interaction and the settings store replaced by test doubles.
 
+#include "ConnectionPool.h"
 #include "RecordingActivity.h"
 #include "ScriptedInteraction.h"
+#include "ServerParts.h"
 #include "TestEnvironment.h"
-#include "content/SiteContent.h"
-#include "core/ConnectionPool.h"
-#include "core/ServerEngine.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -67,7 +66,8 @@ struct Server {
     // What the pane got while the server started (such as a word on the local network's
     // discovery); `activity` holds what came after.
     RecordingActivity startActivity;
-    std::unique_ptr<ServerEngine> engine;
+    std::unique_ptr<ServerParts> parts;
+    ServerEngine* engine = nullptr;
     quint16 port = 0;
 
     // A share folder with index.htm, notfound.htm, full.htm and the files template; `withFull`
@@ -81,7 +81,8 @@ struct Server {
             share.write(QStringLiteral("notfound.htm"), page("Not found"));
         if (withFull)
             share.write(QStringLiteral("full.htm"), page("Busy"));
-        engine = std::make_unique<ServerEngine>(program.path(), ui);
+        parts = std::make_unique<ServerParts>(program.path(), ui);
+        engine = &parts->engine;
         engine->logs().open();
         engine->setActivitySink(&activity);
         engine->setShareFolder(share.path());
@@ -95,7 +96,7 @@ struct Server {
         startActivity.pieces = activity.pieces;
         activity.pieces.clear();
     }
-    ~Server() { engine.reset(); }
+    ~Server() { parts.reset(); }
 
     void reload() { engine->content().ReloadShareFolder(); }
     // Adds a file to the share folder and offers it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/StartupWindows.h"
+#include "StartupWindows.h"
 
 #include <QQueue>
 #include <QStringList>

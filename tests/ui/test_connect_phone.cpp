@@ -1,8 +1,9 @@
+#include "PhoneAddress.h"
+#include "QrCodeImage.h"
+#include "ServerParts.h"
 #include "ServingFixture.h"
-#include "core/PhoneAddress.h"
-#include "ui/frmMain.h"
-#include "ui/phone/QrCodeImage.h"
-#include "ui/phone/frmConnectPhone.h"
+#include "frmConnectPhone.h"
+#include "frmMain.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -96,7 +97,8 @@ private slots:
         clearSettings();
         TempProgramFolder program;
         ScriptedInteraction ui;
-        ServerEngine engine(program.path(), ui);
+        ServerParts parts(program.path(), ui);
+        ServerEngine& engine = parts.engine;
         engine.settings().setValue(QStringLiteral("Port"), port);
         engine.setLocalIP(QStringLiteral("192.0.2.7"));
         engine.setUploadingAllowed(true);

@@ -1,17 +1,17 @@
 // The windows that watch and refuse connections, against a real engine on loopback: Active
 // Connections (table, refresh, bytes sent, Close Socket) and Ban IP Addresses (editing, Ok,
 // Cancel, a list that cannot be saved).
+#include "ActiveConnections.h"
+#include "BanListEditor.h"
 #include "HttpReplyParts.h"
 #include "RawClient.h"
+#include "ServerParts.h"
 #include "ServingFixture.h"
 #include "TestEnvironment.h"
 #include "WidgetInteraction.h"
-#include "core/ActiveConnections.h"
-#include "core/BanListEditor.h"
-#include "core/ServerEngine.h"
-#include "ui/frmActiveConnections.h"
-#include "ui/frmBanIP.h"
-#include "ui/frmMain.h"
+#include "frmActiveConnections.h"
+#include "frmBanIP.h"
+#include "frmMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -403,7 +403,8 @@ void TestConnectionWindows::boxesBelongToTheBanWindow() {
     QWidget main;
     main.setObjectName(QStringLiteral("frmMain"));
     WidgetInteraction ui(&main);
-    ServerEngine engine(program.path(), ui);
+    ServerParts parts(program.path(), ui);
+    ServerEngine& engine = parts.engine;
     main.show();
     frmBanIP window(engine);
     window.show();

@@ -1,17 +1,17 @@
 // The main window as a user meets it: the menu tree, the panels that come and go with their
 // toggles and the mouse, the counter resets, the tray icon, Help and About.
+#include "AppSettings.h"
+#include "LoadSequence.h"
+#include "MainTray.h"
+#include "ProgramVersion.h"
 #include "RawClient.h"
 #include "ScriptedInteraction.h"
 #include "ScriptedStartupWindows.h"
+#include "ServerParts.h"
+#include "ServerStartup.h"
 #include "TestEnvironment.h"
-#include "core/AppSettings.h"
-#include "core/LoadSequence.h"
-#include "core/ProgramVersion.h"
-#include "core/ServerEngine.h"
-#include "ui/ServerStartup.h"
-#include "ui/frmMain.h"
-#include "ui/frmSplash.h"
-#include "ui/main/MainTray.h"
+#include "frmMain.h"
+#include "frmSplash.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -91,7 +91,8 @@ private slots:
 void TestMainWindow::menuTree() {
     TempProgramFolder program;
     ScriptedInteraction ui;
-    ServerEngine engine(program.path(), ui);
+    ServerParts parts(program.path(), ui);
+    ServerEngine& engine = parts.engine;
     frmMain window(engine);
 
     QCOMPARE(window.windowTitle(), QStringLiteral("Tavlo Web Server"));
@@ -228,7 +229,8 @@ void TestMainWindow::panels() {
 
     TempProgramFolder program;
     ScriptedInteraction ui;
-    ServerEngine engine(program.path(), ui);
+    ServerParts parts(program.path(), ui);
+    ServerEngine& engine = parts.engine;
     frmMain window(engine);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -311,7 +313,8 @@ void TestMainWindow::trayIcon() {
     // A window of its own: choosing Quit here must not end the test's event loops.
     TempProgramFolder program;
     ScriptedInteraction ui;
-    ServerEngine engine(program.path(), ui);
+    ServerParts parts(program.path(), ui);
+    ServerEngine& engine = parts.engine;
     frmMain main(engine);
     frmMain* window = &main;
     window->show();

@@ -1,18 +1,18 @@
 // The skins: the menu choices and what they save, the start-up rule, the tile grid, random mode,
 // the shipped textures, and every window of the server program wearing the paint rule.
+#include "LoadSequence.h"
+#include "PeerExchange.h"
 #include "ScriptedInteraction.h"
 #include "ScriptedStartupWindows.h"
+#include "ServerParts.h"
 #include "ServingFixture.h"
+#include "SkinMenu.h"
+#include "SkinPainter.h"
+#include "SkinSelection.h"
+#include "SkinTextures.h"
 #include "TestEnvironment.h"
-#include "core/LoadSequence.h"
-#include "core/ServerEngine.h"
-#include "core/SkinSelection.h"
-#include "kit/SkinPainter.h"
-#include "kit/SkinTextures.h"
-#include "peer/PeerExchange.h"
-#include "ui/WidgetStartupWindows.h"
-#include "ui/frmMain.h"
-#include "ui/skins/SkinMenu.h"
+#include "WidgetStartupWindows.h"
+#include "frmMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,14 +97,16 @@ std::unique_ptr<QMainWindow> makeMainWindow() {
 struct SkinnedProgram {
     TempFolder program;
     ScriptedInteraction ui;
-    std::unique_ptr<ServerEngine> engine;
+    std::unique_ptr<ServerParts> parts;
+    ServerEngine* engine = nullptr;
     std::unique_ptr<QMainWindow> main;
     QWidget window;
 
     explicit SkinnedProgram(int missingTexture = 0) {
         clearSettings();
         writeTestTextures(program.path(), missingTexture);
-        engine = std::make_unique<ServerEngine>(program.path(), ui);
+        parts = std::make_unique<ServerParts>(program.path(), ui);
+        engine = &parts->engine;
         main = makeMainWindow();
         InstallSkinMenu(main.get(), *engine);
         WearSkins(&window, main.get());
@@ -324,7 +326,8 @@ void TestSkins::loadSequenceRestoresTheSkins() {
          {"files.htm", "files_blank.htm", "index.htm", "notfound.htm", "full.htm", "help.htm"})
         QFile::copy(program.file(QLatin1String(name)), share.file(QLatin1String(name)));
     ScriptedInteraction ui;
-    ServerEngine engine(program.path(), ui);
+    ServerParts parts(program.path(), ui);
+    ServerEngine& engine = parts.engine;
     AppSettings& settings = engine.settings();
     settings.setValue(QStringLiteral("dir"), share.path());
     settings.setValue(QStringLiteral("ip"), QStringLiteral("127.0.0.1"));
@@ -452,7 +455,8 @@ void TestSkins::mainWindowDrawsAnewInRandomMode() {
     TempFolder program;
     writeTestTextures(program.path());
     ScriptedInteraction ui;
-    ServerEngine engine(program.path(), ui);
+    ServerParts parts(program.path(), ui);
+    ServerEngine& engine = parts.engine;
     frmMain window(engine);
     window.findChild<QAction*>(QStringLiteral("mRandom"))->trigger();
     window.show();

@@ -1,17 +1,17 @@
 // The server program's start-up as a user meets it, with scripted windows and answers:
 // first run, later runs, load errors, the auto-update mark, ending and the shutdown.
+#include "ConnectionPool.h"
+#include "HitCounter.h"
+#include "LoadSequence.h"
+#include "ProgramVersion.h"
 #include "ScriptedInteraction.h"
 #include "ScriptedStartupWindows.h"
+#include "ServerStartup.h"
+#include "SiteContent.h"
 #include "TerminationSignals.h"
 #include "TestEnvironment.h"
-#include "content/HitCounter.h"
-#include "content/SiteContent.h"
-#include "core/ConnectionPool.h"
-#include "core/LoadSequence.h"
-#include "core/ProgramVersion.h"
-#include "core/UploadTempFile.h"
-#include "ui/ServerStartup.h"
-#include "ui/frmMain.h"
+#include "UploadTempFile.h"
+#include "frmMain.h"
 
 #include <QAction>
 #include <QApplication>

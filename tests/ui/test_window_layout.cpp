@@ -2,16 +2,16 @@
 // caption and value fits its control, every control lies inside the client area, the title
 // shows whole, table columns hold their headings and states, and the main window's counters
 // are in view whenever their strip is.
+#include "ActiveConnections.h"
+#include "PeerExchange.h"
 #include "RawClient.h"
 #include "ServingFixture.h"
+#include "WidgetStartupWindows.h"
 #include "WindowFit.h"
-#include "core/ActiveConnections.h"
+#include "frmActiveConnections.h"
+#include "frmEula.h"
+#include "frmMain.h"
 #include "frmSearch.h"
-#include "peer/PeerExchange.h"
-#include "ui/WidgetStartupWindows.h"
-#include "ui/frmActiveConnections.h"
-#include "ui/frmEula.h"
-#include "ui/frmMain.h"
 
 #include <QAbstractButton>
 #include <QAction>

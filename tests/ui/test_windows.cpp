@@ -1,16 +1,16 @@
 // The windows of the server program on their own: splash, licence agreement, share folder
 // dialog and the main window's display of the engine.
+#include "ActivityPane.h"
+#include "ProgramVersion.h"
 #include "ScriptedInteraction.h"
+#include "ServerParts.h"
+#include "ShareFolderChoice.h"
 #include "TestEnvironment.h"
-#include "content/windows/ShareFolderChoice.h"
-#include "content/windows/frmDirectory.h"
-#include "core/ProgramVersion.h"
-#include "core/ServerEngine.h"
-#include "ui/ActivityPane.h"
-#include "ui/WidgetStartupWindows.h"
-#include "ui/frmEula.h"
-#include "ui/frmMain.h"
-#include "ui/frmSplash.h"
+#include "WidgetStartupWindows.h"
+#include "frmDirectory.h"
+#include "frmEula.h"
+#include "frmMain.h"
+#include "frmSplash.h"
 
 #include <QAction>
 #include <QApplication>
@@ -269,7 +269,8 @@ void TestWindows::shareFolderDialogFollowsTree() {
 void TestWindows::mainWindowShowsEngine() {
     TempFolder programFolder;
     ScriptedInteraction ui;
-    ServerEngine engine(programFolder.path(), ui);
+    ServerParts parts(programFolder.path(), ui);
+    ServerEngine& engine = parts.engine;
     frmMain window(engine);
     engine.setActivitySink(&window);
 
@@ -320,7 +321,8 @@ void TestWindows::mainWindowShowsEngine() {
 void TestWindows::activityPaneKeepsEveryPieceInOrder() {
     TempFolder programFolder;
     ScriptedInteraction ui;
-    ServerEngine engine(programFolder.path(), ui);
+    ServerParts parts(programFolder.path(), ui);
+    ServerEngine& engine = parts.engine;
     frmMain window(engine);
     engine.setActivitySink(&window);
     auto* pane = window.findChild<QPlainTextEdit*>(QStringLiteral("RichTextBox1"));
@@ -378,7 +380,8 @@ void TestWindows::activityPaneKeepsEveryPieceInOrder() {
 void TestWindows::activityPaneKeepsTheMostRecentEntries() {
     TempFolder programFolder;
     ScriptedInteraction ui;
-    ServerEngine engine(programFolder.path(), ui);
+    ServerParts parts(programFolder.path(), ui);
+    ServerEngine& engine = parts.engine;
     frmMain window(engine);
     engine.setActivitySink(&window);
     auto* pane = window.findChild<QPlainTextEdit*>(QStringLiteral("RichTextBox1"));
@@ -406,7 +409,8 @@ void TestWindows::activityPaneKeepsTheMostRecentEntries() {
 void TestWindows::searchItemStartsTheSearchTool() {
     TempFolder programFolder;
     ScriptedInteraction ui;
-    ServerEngine engine(programFolder.path(), ui);
+    ServerParts parts(programFolder.path(), ui);
+    ServerEngine& engine = parts.engine;
     frmMain window(engine);
     auto* tools = window.findChild<QMenu*>(QStringLiteral("mTools"));
     QStringList order;

@@ -2,9 +2,9 @@
 
 #include "HitCounter.h"
 #include "MenuBuilding.h"
+#include "MenuGuard.h"
+#include "ServerEngine.h"
 #include "SiteContent.h"
-#include "core/ServerEngine.h"
-#include "kit/MenuGuard.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,14 +1,14 @@
 #include "ShareFolderWindows.h"
 
-#include "content/ShareFolderManagement.h"
-#include "core/ServerEngine.h"
+#include "MenuGuard.h"
+#include "MenuOrder.h"
+#include "ServerEngine.h"
+#include "ShareFolderManagement.h"
+#include "ShowOnce.h"
+#include "SkinPainter.h"
 #include "frmDirectory.h"
 #include "frmHideFileTypes.h"
 #include "frmSelectFile.h"
-#include "kit/MenuGuard.h"
-#include "kit/MenuOrder.h"
-#include "kit/ShowOnce.h"
-#include "kit/SkinPainter.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "SiteContentWindows.h"
 
 #include "HitCounterMenu.h"
+#include "MenuGuard.h"
+#include "MenuOrder.h"
+#include "ServerEngine.h"
 #include "SetIPAddress.h"
 #include "SiteContent.h"
 #include "clsWebFiles.h"
-#include "core/ServerEngine.h"
-#include "kit/MenuGuard.h"
-#include "kit/MenuOrder.h"
 
 #include <QAction>
 #include <QListWidget>

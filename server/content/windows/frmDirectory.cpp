@@ -1,11 +1,11 @@
 #include "frmDirectory.h"
 
 #include "ButtonPlace.h"
+#include "FolderBrowser.h"
 #include "ScreenCentre.h"
 #include "ShareFolderChoice.h"
 #include "Twips.h"
 #include "WindowFit.h"
-#include "kit/FolderBrowser.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "frmHideFileTypes.h"
 
+#include "MenuGuard.h"
 #include "ScreenCentre.h"
+#include "ServerEngine.h"
 #include "Twips.h"
 #include "WindowFit.h"
-#include "core/ServerEngine.h"
-#include "kit/MenuGuard.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -4,7 +4,7 @@
 // "Ok" stores the choice and rebuilds the content; "Cancel" and the close box change nothing.
 // The work is HiddenTypesChoice's; this window only shows it and collects the boxes.
 
-#include "content/HiddenFileTypes.h"
+#include "HiddenFileTypes.h"
 
 #include <QList>
 #include <QWidget>

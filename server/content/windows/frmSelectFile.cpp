@@ -1,11 +1,11 @@
 #include "frmSelectFile.h"
 
 #include "ButtonPlace.h"
+#include "FolderBrowser.h"
 #include "ScreenCentre.h"
+#include "ShareFolderManagement.h"
 #include "Twips.h"
 #include "WindowFit.h"
-#include "content/ShareFolderManagement.h"
-#include "kit/FolderBrowser.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "PeerWindows.h"
 
-#include "core/ServerEngine.h"
+#include "MenuGuard.h"
+#include "MenuOrder.h"
+#include "PeerExchange.h"
+#include "ServerEngine.h"
+#include "ShowOnce.h"
+#include "SkinPainter.h"
 #include "frmUpload.h"
-#include "kit/MenuGuard.h"
-#include "kit/MenuOrder.h"
-#include "kit/ShowOnce.h"
-#include "kit/SkinPainter.h"
-#include "peer/PeerExchange.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "frmUpload.h"
 
+#include "FolderBrowser.h"
 #include "MenuBuilding.h"
+#include "PeerExchange.h"
 #include "Twips.h"
 #include "WindowFit.h"
-#include "kit/FolderBrowser.h"
 #include "lan/LanDiscovery.h"
-#include "peer/PeerExchange.h"
 
 #include <QAction>
 #include <QCloseEvent>

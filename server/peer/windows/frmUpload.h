@@ -1,7 +1,7 @@
 #pragma once
 
-#include "peer/TransferControls.h"
-#include "peer/TransferWindowActions.h"
+#include "TransferControls.h"
+#include "TransferWindowActions.h"
 
 #include <QMainWindow>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LogSearch.h"
+#include "LogSearch.h"
 
 #include <QAbstractScrollArea>
 #include <QByteArray>

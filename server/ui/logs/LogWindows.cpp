@@ -1,11 +1,11 @@
 #include "LogWindows.h"
 
-#include "core/ServerEngine.h"
+#include "MenuGuard.h"
+#include "MenuOrder.h"
+#include "ServerEngine.h"
+#include "ShowOnce.h"
+#include "SkinPainter.h"
 #include "frmLogViewer.h"
-#include "kit/MenuGuard.h"
-#include "kit/MenuOrder.h"
-#include "kit/ShowOnce.h"
-#include "kit/SkinPainter.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,11 +1,11 @@
 #include "frmLogViewer.h"
 
+#include "LogSearch.h"
 #include "LogTextView.h"
 #include "MenuBuilding.h"
 #include "ScreenCentre.h"
 #include "Twips.h"
 #include "WindowFit.h"
-#include "core/LogSearch.h"
 
 #include <QMenu>
 #include <QMenuBar>

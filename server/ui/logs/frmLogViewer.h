@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ServerLogs.h"
+#include "ServerLogs.h"
 
 #include <QMainWindow>
 

@@ -1,9 +1,9 @@
 #include "frmConnectPhone.h"
 
+#include "PhoneAddress.h"
 #include "QrCodeImage.h"
 #include "ScreenCentre.h"
-#include "core/PhoneAddress.h"
-#include "core/ServerEngine.h"
+#include "ServerEngine.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,9 +2,9 @@
 
 #include "MenuBuilding.h"
 
-#include "core/ServerEngine.h"
-#include "core/SkinSelection.h"
-#include "kit/SkinTextures.h"
+#include "ServerEngine.h"
+#include "SkinSelection.h"
+#include "SkinTextures.h"
 
 #include <QAction>
 #include <QMainWindow>

@@ -3,12 +3,13 @@
 #include "ServedContent.h"
 
 class ServerEngine;
+class SiteContent;
 
-// Serving's view of the engine's live page store and catalogue. Looks them up on every call,
-// since a reload replaces both.
+// Serving's view of the live page store and catalogue. Looks them up on every call, since a
+// reload replaces both.
 class SiteServing : public ServedContent {
 public:
-    explicit SiteServing(ServerEngine& engine) : engine_(engine) {}
+    SiteServing(ServerEngine& engine, SiteContent& content) : engine_(engine), content_(content) {}
 
     bool pageExists(const QString& name) const override;
     QByteArray pageText(const QString& name, const QByteArray& requestText) override;
@@ -20,5 +21,6 @@ public:
 
 private:
     ServerEngine& engine_;
+    SiteContent& content_;
     bool missingReported_ = false;
 };

@@ -2,10 +2,10 @@
 
 #include "DataFile.h"
 #include "ServerEngine.h"
-#include "content/SiteContent.h"
-#include "content/UploadPage.h"
-#include "content/clsWebFiles.h"
-#include "content/clsWebPages.h"
+#include "SiteContent.h"
+#include "UploadPage.h"
+#include "clsWebFiles.h"
+#include "clsWebPages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +23,7 @@ bool SiteServing::pageExists(const QString& name) const {
     // The upload page is made from the program's template, whatever the share folder holds.
     if (IsUploadPageName(name))
         return QFileInfo(uploadTemplate(engine_)).isFile();
-    return engine_.content().mcWebPages()->PageExists(name);
+    return content_.mcWebPages()->PageExists(name);
 }
 
 QByteArray SiteServing::pageText(const QString& name, const QByteArray& requestText) {
@@ -37,18 +37,18 @@ QByteArray SiteServing::pageText(const QString& name, const QByteArray& requestT
         return WithUploadLinks(
             UploadPageText(text, uploading, engine_.maxUploadBytes() / (1024 * 1024)), uploading);
     }
-    return WithUploadLinks(engine_.content().mcWebPages()->text(name, requestText), uploading);
+    return WithUploadLinks(content_.mcWebPages()->text(name, requestText), uploading);
 }
 
 QString SiteServing::offeredFilePath(const QString& name) const {
-    const clsWebFiles* files = engine_.content().mcWebFiles();
+    const clsWebFiles* files = content_.mcWebFiles();
     if (!files->FileExists(name))
         return {};
     return engine_.shareFile(files->DiskName(name));
 }
 
 void SiteServing::reloadShareFolder() {
-    engine_.content().ReloadShareFolder();
+    content_.ReloadShareFolder();
 }
 
 std::optional<QByteArray> SiteServing::missingShareFolderPage() {

@@ -1,13 +1,13 @@
 #include "LoadSequence.h"
 
 #include "ConnectionPool.h"
+#include "HitCounter.h"
 #include "MainWindowRestore.h"
 #include "ServerEngine.h"
+#include "SiteContent.h"
 #include "StartupWindows.h"
 #include "UploadTempFile.h"
 #include "UserInteraction.h"
-#include "content/HitCounter.h"
-#include "content/SiteContent.h"
 
 #include <QFile>
 #include <QFileInfo>
