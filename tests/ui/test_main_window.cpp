@@ -46,6 +46,18 @@ QStringList entryNames(const QWidget* menu) {
     return names;
 }
 
+// Every entry of a menu and its submenus, depth first, as the user reads them: "File > Open >
+// Server Log"; a separator is "-".
+void collectTexts(const QWidget* menu, const QString& path, QStringList& out) {
+    for (const QAction* action : menu->actions()) {
+        const QString entry = action->isSeparator() ? QStringLiteral("-") : action->text();
+        const QString here = path.isEmpty() ? entry : path + QStringLiteral(" > ") + entry;
+        out << here;
+        if (action->menu())
+            collectTexts(action->menu(), here, out);
+    }
+}
+
 // A run of the program that asks nothing: settings of a later run, a share folder with one
 // file to download, a free port.
 struct Started {
@@ -80,6 +92,7 @@ private slots:
     void init() { clearSettings(); }
 
     void menuTree();
+    void menuTexts();
     void panels_data();
     void panels();
     void pinnedPanelsAreRestoredAtStartUp();
@@ -166,6 +179,84 @@ void TestMainWindow::menuTree() {
         QVERIFY2(action->shortcut().isEmpty(), name);
         QVERIFY2(action->isEnabled(), name);
     }
+}
+
+void TestMainWindow::menuTexts() {
+    Started run;
+    QCOMPARE(run.startup.start(0), LoadResult::Loaded);
+    QStringList texts;
+    collectTexts(run.window()->menuBar(), QString(), texts);
+    collectTexts(run.window()->findChild<QMenu*>(QStringLiteral("mMain")), QStringLiteral("Tray"),
+                 texts);
+    // The whole tree as the user reads it, every entry in its place.
+    const char* const entries[] = {
+        "File",
+        "File > Open",
+        "File > Open > Active Connections",
+        "File > Open > Server Log",
+        "File > Open > Download Log",
+        "File > Quit",
+        "Settings",
+        "Settings > Auto Update",
+        "Settings > Allow Uploading",
+        "Settings > Ban IP Addresses",
+        "Settings > Hide/Unhide File Types",
+        "Settings > Set IP Address",
+        "Settings > Set Share Folder",
+        "Settings > Hit Counter",
+        "Settings > Hit Counter > Enabled",
+        "Settings > Hit Counter > Accumulate",
+        "Settings > Hit Counter > Reset On Startup",
+        "Settings > Hit Counter > Customize",
+        "Settings > Hit Counter > Customize > Text",
+        "Settings > Hit Counter > Customize > Text > Font",
+        "Settings > Hit Counter > Customize > Text > Font > Default",
+        "Settings > Hit Counter > Customize > Text > Font > Sans-Serif",
+        "Settings > Hit Counter > Customize > Text > Font > Cursive",
+        "Settings > Hit Counter > Customize > Text > Font > Fantasy",
+        "Settings > Hit Counter > Customize > Text > Font > Monospace",
+        "Settings > Hit Counter > Customize > Text > Color",
+        "Settings > Hit Counter > Customize > Text > Color > Default",
+        "Settings > Hit Counter > Customize > Text > Color > Black",
+        "Settings > Hit Counter > Customize > Text > Color > White",
+        "Settings > Hit Counter > Customize > Text > Color > Yellow",
+        "Settings > Hit Counter > Customize > Text > Color > Green",
+        "Settings > Hit Counter > Customize > Text > Color > Red",
+        "Settings > Hit Counter > Customize > Text > Color > Blue",
+        "Settings > Hit Counter > Customize > Text > Color > Orange",
+        "Settings > Hit Counter > Customize > Text > Color > Purple",
+        "Settings > Hit Counter > Customize > Text > Color > Silver",
+        "Settings > Hit Counter > Customize > Text > Position",
+        "Settings > Hit Counter > Customize > Text > Position > Left",
+        "Settings > Hit Counter > Customize > Text > Position > Center",
+        "Settings > Hit Counter > Customize > Text > Position > Right",
+        "Settings > Hit Counter > Customize > Text > String",
+        "Settings > Hit Counter > Enter Value",
+        "Settings > Directory Server...",
+        "Settings > Pin",
+        "Settings > Pin > File List",
+        "Settings > Pin > Toolbar",
+        "Settings > Skins",
+        "Settings > Skins > Enable",
+        "Settings > Skins > Enable > Random",
+        "Settings > Skins > Enable > Use Current",
+        "Settings > Skins > Disable",
+        "Tools",
+        "Tools > Add Me To Server List",
+        "Tools > Delete Me From Server List",
+        "Tools > Refresh Server Directory",
+        "Tools > Upload/Download",
+        "Tools > Search",
+        "Info",
+        "Info > Connect a Phone",
+        "Info > Help",
+        "Info > About Tavlo WebServer",
+        "Tray > Quit",
+    };
+    QStringList expected;
+    for (const char* entry : entries)
+        expected << text(entry);
+    QCOMPARE(texts, expected);
 }
 
 // Steps: "move X Y" over the client area and "pane X Y" over the activity pane (pixels of
