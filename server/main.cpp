@@ -1,12 +1,9 @@
-#include "LoadSequence.h"
 #include "ServerStartup.h"
 #include "TerminationSignals.h"
 #include "WidgetInteraction.h"
-#include "WidgetStartupWindows.h"
 #include "frmMain.h"
 
 #include <QApplication>
-#include <QDir>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -15,8 +12,7 @@ int main(int argc, char** argv) {
 
     TerminationSignals termination;
     WidgetInteraction interaction;
-    WidgetStartupWindows windows(interaction, QDir::homePath());
-    ServerStartup startup(ProgramFolders::forThisProgram(), interaction, windows);
+    ServerStartup startup(ProgramFolders::forThisProgram(), interaction);
     // A termination signal ends the run as closing the main window does, while starting too.
     QObject::connect(&termination, &TerminationSignals::received, &startup,
                      &ServerStartup::requestEnd);

@@ -1,20 +1,31 @@
 #pragma once
 
+#include "ActiveConnections.h"
+#include "AutoUpdate.h"
+#include "LoadSequence.h"
+#include "PeerExchange.h"
 #include "ServerEngine.h"
 #include "SiteContent.h"
 #include "SiteServing.h"
 
+class MainWindowRestore;
+class StartupWindows;
 class UserInteraction;
 
-// The server's parts below the windows, wired together: the engine with the share folder's
-// content attached, and the view of it that connections serve from. Built once by the program
-// and by tests alike.
+// The server's parts below the windows, made and wired in this one place: the engine with the
+// share folder's content attached, the view of it that connections serve from, the exchange
+// with other servers, the table of active connections and the update check. Built once by the
+// program and by tests alike, and loaded the same way.
 class ServerParts {
 public:
     ServerParts(ProgramFolders folders, UserInteraction& interaction);
     ~ServerParts();
     ServerParts(const ServerParts&) = delete;
     ServerParts& operator=(const ServerParts&) = delete;
+
+    // The load sequence: share folder and address (asking through `windows` at the first run),
+    // content, listening, the restored options and, given a main window, its panels and tray.
+    LoadResult load(StartupWindows& windows, MainWindowRestore* window = nullptr);
 
     // The engine's end of the run, then the content's: the hit count still waiting is written
     // and the page store and catalogue let go. Later calls do nothing more.
@@ -23,4 +34,9 @@ public:
     ServerEngine engine;
     SiteContent content{engine};
     SiteServing served{engine, content};
+    AutoUpdate autoUpdate;
+    PeerExchange peers{engine};
+    // Lives as long as the program: when the table is next rebuilt carries over from one
+    // opening of the Active Connections window to the next.
+    ActiveConnections connections{engine};
 };

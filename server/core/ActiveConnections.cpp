@@ -15,6 +15,10 @@ constexpr int kRebuildAfterSeconds = 5;
 ActiveConnections::ActiveConnections(ServerEngine& engine, QObject* parent)
     : QObject(parent), clock(&ActiveConnections::secondOfDay), engine_(engine) {}
 
+ConnectionPool* ActiveConnections::pool() const {
+    return engine_.pool();
+}
+
 int ActiveConnections::secondOfDay() {
     return (QTime::currentTime().msecsSinceStartOfDay() + 500) / 1000;
 }

@@ -7,11 +7,12 @@
 #include <functional>
 #include <optional>
 
+class ConnectionPool;
 class ServerEngine;
 
 // What the Active Connections window shows and does, without the window: one row per
 // connection slot, the refresh rule of its one-second timer and "Close Socket". One object
-// lives as long as the main window, so the refresh point survives closing the window.
+// lives as long as the program, so the refresh point survives closing the window.
 class ActiveConnections : public QObject {
 public:
     // Columns: socket, state, address, remote port, bytes received, bytes sent.
@@ -33,6 +34,9 @@ public:
     // Asks whether to close the slot's connection and closes it on Yes. The slot index comes
     // from the row: the connection may change while the question is open.
     void closeSocket(int index);
+
+    // The pool whose slots the table shows; nullptr before the start-up has made it.
+    ConnectionPool* pool() const;
 
     // Time of day in whole seconds; replaceable so that tests need not wait.
     std::function<int()> clock;

@@ -1,16 +1,16 @@
 #include "SkinPainter.h"
 
 #include "SkinSelection.h"
-#include "SkinTextures.h"
 #include "SkinTiling.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QMainWindow>
 #include <QPaintEvent>
 #include <QPainter>
 
-SkinPaintFilter::SkinPaintFilter(QWidget* client, QWidget* mainWindow)
-    : QObject(client), client_(client), holder_(mainWindow) {
+SkinPaintFilter::SkinPaintFilter(QWidget* client, SkinTextures& textures)
+    : QObject(client), client_(client), textures_(&textures) {
     setObjectName(QStringLiteral("skinPaint"));
 }
 
@@ -24,16 +24,15 @@ void SkinPaintFilter::paint(const QPaintEvent& event) {
     QPainter painter(client_);
     const QRect client = client_->rect();
     painter.fillRect(client, Qt::black);
-    SkinTextures* textures = holder_ ? SkinTextures::of(holder_) : nullptr;
-    if (!textures)
+    if (!textures_)
         return;
-    SkinSelection& skins = textures->selection();
+    SkinSelection& skins = textures_->selection();
     // A paint of the whole area leaves out only what opaque controls (lists, panes) cover, so
     // it still reaches every edge; a label's or button's paint covers a small part of it.
     const bool wholeArea = event.region().boundingRect() == client;
     if (wholeArea || shown_ < 0 || skins.mode() != SkinSelection::Mode::Random)
         shown_ = skins.textureForPaint();
-    const QPixmap& picture = textures->texture(shown_);
+    const QPixmap& picture = textures_->texture(shown_);
     if (!picture.isNull())
         TileTexture(painter, picture, client, client_->window()->frameGeometry().size());
 }

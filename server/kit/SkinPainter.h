@@ -1,15 +1,17 @@
 #pragma once
 
-#include <QMainWindow>
+#include "SkinTextures.h"
+
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 class QPaintEvent;
 
 // The paint rule every window of the server program (the splash aside) runs on its paint
-// events: black, then the texture the main window's skin selection gives now, tiled over the
-// client area. Only black while no texture is chosen, the main window is gone, or the picture
-// is missing. The window's outer (framed) size bounds the tiles.
+// events: black, then the texture the skin selection gives now, tiled over the client area. Only
+// black while no texture is chosen, the textures are gone, or the picture is missing. The window's
+// outer (framed) size bounds the tiles.
 //
 // It watches the client area's paint events, so it paints under whatever the window draws
 // itself and knows which part of the client area each paint covers: in random mode a paint of
@@ -19,7 +21,7 @@ class QPaintEvent;
 class SkinPaintFilter : public QObject {
     Q_OBJECT
 public:
-    SkinPaintFilter(QWidget* client, QWidget* mainWindow);
+    SkinPaintFilter(QWidget* client, SkinTextures& textures);
 
     // The texture the client area shows now: 0 for none, -1 before its first paint.
     int shownTexture() const { return shown_; }
@@ -31,7 +33,7 @@ private:
     void paint(const QPaintEvent& event);
 
     QWidget* client_;
-    QPointer<QWidget> holder_;
+    QPointer<SkinTextures> textures_;
     int shown_ = -1;
 };
 
@@ -43,9 +45,9 @@ void UseSkinColours(QWidget* window);
 QWidget* SkinnedClientArea(QWidget* window);
 
 // Gives a window the paint rule and the skin colours; returns the window.
-template <typename Window> Window* WearSkins(Window* window, QWidget* mainWindow) {
+template <typename Window> Window* WearSkins(Window* window, SkinTextures& textures) {
     QWidget* client = SkinnedClientArea(window);
-    client->installEventFilter(new SkinPaintFilter(client, mainWindow));
+    client->installEventFilter(new SkinPaintFilter(client, textures));
     UseSkinColours(window);
     client->update();
     return window;

@@ -2,13 +2,9 @@
 
 #include "SkinSelection.h"
 
-#include <QApplication>
 #include <QImageReader>
-#include <QWidget>
 
 namespace {
-const QString kObjectName = QStringLiteral("skinTextures");
-
 // Read by what the file holds, not by its name: a texture replaced by a picture of another
 // format still shows.
 QPixmap decode(const QString& path) {
@@ -18,10 +14,8 @@ QPixmap decode(const QString& path) {
 }
 } // namespace
 
-SkinTextures::SkinTextures(const QString& skinsFolder, SkinSelection& selection,
-                           QWidget* mainWindow)
-    : QObject(mainWindow), selection_(selection) {
-    setObjectName(kObjectName);
+SkinTextures::SkinTextures(const QString& skinsFolder, SkinSelection& selection, QObject* parent)
+    : QObject(parent), selection_(selection) {
     for (int index = 1; index <= SkinSelection::TextureCount; ++index)
         textures_[index] = decode(skinsFolder + QLatin1Char('/') + fileName(index));
 }
@@ -30,17 +24,6 @@ const QPixmap& SkinTextures::texture(int index) const {
     if (index < 1 || index > SkinSelection::TextureCount)
         return textures_[0];
     return textures_[index];
-}
-
-SkinTextures* SkinTextures::of(const QWidget* mainWindow) {
-    return mainWindow->findChild<SkinTextures*>(kObjectName, Qt::FindDirectChildrenOnly);
-}
-
-QWidget* SkinTextures::holder() {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (of(window))
-            return window;
-    return nullptr;
 }
 
 QString SkinTextures::fileName(int index) {

@@ -5,25 +5,21 @@
 
 #include <array>
 
-class QWidget;
 class SkinSelection;
 
 // The 28 background textures, decoded once from the program folder's skins/ (skin01.jpg ...
-// skin28.gif), held by the main window beside the selection every window reads.
+// skin28.gif), beside the selection every window reads. The program holds one and hands it to
+// every window that wears the skins.
 class SkinTextures : public QObject {
     Q_OBJECT
 public:
-    SkinTextures(const QString& skinsFolder, SkinSelection& selection, QWidget* mainWindow);
+    SkinTextures(const QString& skinsFolder, SkinSelection& selection, QObject* parent = nullptr);
 
     // Texture 1 to 28; a null picture for 0, any other number, or a file that is missing or
     // cannot be read (such a texture is simply not drawn).
     const QPixmap& texture(int index) const;
     SkinSelection& selection() { return selection_; }
 
-    // The textures held by this main window, or nullptr.
-    static SkinTextures* of(const QWidget* mainWindow);
-    // The top-level window that holds the textures (the main window), or nullptr.
-    static QWidget* holder();
     // File name of texture 1 to 28 within skins/.
     static QString fileName(int index);
 

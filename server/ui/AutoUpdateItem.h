@@ -1,10 +1,10 @@
 #pragma once
 
+class AppSettings;
 class QAction;
-class QMenu;
-class ServerEngine;
+class UserInteraction;
 
-// Adds the checkable "Auto Update" item (mAutoUpdate) to a menu, its check mark showing the
-// stored setting "AU". Choosing it moves the mark, says what the new state means and stores it
-// at once; the check itself runs at the next start.
-QAction* addAutoUpdateItem(QMenu* menu, ServerEngine& engine);
+// Settings > "Auto Update" (mAutoUpdate): a check mark showing the stored setting "AU".
+// Choosing it moves the mark, says what the new state means and stores it at once; the check
+// itself runs at the next start.
+void WireAutoUpdateItem(QAction* item, AppSettings& settings, UserInteraction& ui);

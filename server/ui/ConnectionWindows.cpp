@@ -2,15 +2,12 @@
 
 #include "ActiveConnections.h"
 #include "MenuGuard.h"
-#include "MenuOrder.h"
 #include "ServerEngine.h"
 #include "ShowOnce.h"
-#include "SkinPainter.h"
 #include "frmActiveConnections.h"
 #include "frmBanIP.h"
 
 #include <QAction>
-#include <QMenu>
 
 #include <functional>
 
@@ -18,38 +15,24 @@ namespace {
 // A menu item that opens its window, or brings the open one forward. A window goes when it is
 // closed, so the next choice builds it afresh.
 template <typename Window>
-void addWindowItem(QMenu* menu, QAction* before, const char* name, const QString& text,
-                   ServerEngine& engine, std::function<Window*()> create) {
-    auto* item = new QAction(text, menu);
-    item->setObjectName(QLatin1String(name));
-    menu->insertAction(before, item);
+void connectWindowItem(QAction* item, const char* name, UserInteraction& ui,
+                       std::function<Window*()> create) {
     const OnceWindow<Window> open;
-    QObject::connect(item, &QAction::triggered, menu, [&engine, name, create, open] {
-        RunMenuItem(engine.interaction(), name, [&] { open.show(create); });
+    QObject::connect(item, &QAction::triggered, item, [&ui, name, create, open] {
+        RunMenuItem(ui, name, [&] { open.show(create); });
     });
 }
 } // namespace
 
-void InstallConnectionWindows(QWidget* mainWindow, ServerEngine& engine) {
-    if (auto* open = mainWindow->findChild<QMenu*>(QStringLiteral("mOpen"))) {
-        // Lives with the main window: when the table is next rebuilt carries over from one
-        // opening of the window to the next.
-        auto* connections = new ActiveConnections(engine, mainWindow);
-        connections->setObjectName(QStringLiteral("activeConnections"));
-        addWindowItem<frmActiveConnections>(
-            open, firstPresent(open, {"mServerLog", "mDownloadLog"}), "mActiveConnections",
-            QStringLiteral("Active Connections"), engine, [mainWindow, connections, &engine] {
-                return WearSkins(new frmActiveConnections(*connections, engine, mainWindow),
-                                 mainWindow);
-            });
-    }
-    if (auto* settings = mainWindow->findChild<QMenu*>(QStringLiteral("mSettings"))) {
-        addWindowItem<frmBanIP>(
-            settings,
-            firstPresent(settings, {"mHideFileTypes", "mIPAddress", "mShareFolder",
-                                    "mHitCounterAction", "mPinAction", "mSkinsAction"}),
-            "mBanIPAddresses", QStringLiteral("Ban IP Addresses"), engine, [mainWindow, &engine] {
-                return WearSkins(new frmBanIP(engine, mainWindow), mainWindow);
-            });
-    }
+void InstallConnectionWindows(const ConnectionMenuItems& items, ActiveConnections& connections,
+                              ServerEngine& engine, const WindowOwner& owner) {
+    // The table lives with the program: when it is next rebuilt carries over from one opening
+    // of the window to the next.
+    connectWindowItem<frmActiveConnections>(
+        items.activeConnections, "mActiveConnections", engine.interaction(), [owner, &connections] {
+            return owner.dress(new frmActiveConnections(connections, owner.parent));
+        });
+    connectWindowItem<frmBanIP>(
+        items.banIPAddresses, "mBanIPAddresses", engine.interaction(),
+        [owner, &engine] { return owner.dress(new frmBanIP(engine, owner.parent)); });
 }

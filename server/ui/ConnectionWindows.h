@@ -2,12 +2,21 @@
 
 // The main window's items for watching and refusing connections: File > Open > "Active
 // Connections" and Settings > "Ban IP Addresses". Each opens its window without blocking; a
-// window exists at most once and choosing its item again brings it forward. The main window
-// calls this once, after building its menus:
+// window exists at most once and choosing its item again brings it forward. The program calls
+// this once with the main window's items:
 //
-//   InstallConnectionWindows(this, engine);
+//   InstallConnectionWindows({activeConnectionsItem, banItem}, connections, engine, owner);
 
-class QWidget;
+#include "WindowOwner.h"
+
+class ActiveConnections;
+class QAction;
 class ServerEngine;
 
-void InstallConnectionWindows(QWidget* mainWindow, ServerEngine& engine);
+struct ConnectionMenuItems {
+    QAction* activeConnections;
+    QAction* banIPAddresses;
+};
+
+void InstallConnectionWindows(const ConnectionMenuItems& items, ActiveConnections& connections,
+                              ServerEngine& engine, const WindowOwner& owner);

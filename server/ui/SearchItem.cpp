@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QMenu>
 
 void StartSearchTool(UserInteraction& ui, const QString& program) {
     if (QFileInfo(program).isExecutable() && ui.startProcess(program))
@@ -13,10 +12,7 @@ void StartSearchTool(UserInteraction& ui, const QString& program) {
                UserInteraction::Icon::Warning);
 }
 
-QAction* addSearchItem(QMenu* menu, UserInteraction& ui, const QString& program) {
-    QAction* search = menu->addAction(QStringLiteral("Search"));
-    search->setObjectName(QStringLiteral("mSearch"));
-    QObject::connect(search, &QAction::triggered, menu,
+void WireSearchItem(QAction* item, UserInteraction& ui, const QString& program) {
+    QObject::connect(item, &QAction::triggered, item,
                      [&ui, program] { StartSearchTool(ui, program); });
-    return search;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 class QAction;
-class QMenu;
 class QString;
 class UserInteraction;
 
@@ -9,5 +8,5 @@ class UserInteraction;
 // waiting for it. When it is missing or cannot be started, a message says so.
 void StartSearchTool(UserInteraction& ui, const QString& program);
 
-// Adds "Search" (mSearch) to a menu; choosing it starts the search tool at that path.
-QAction* addSearchItem(QMenu* menu, UserInteraction& ui, const QString& program);
+// Tools > "Search" (mSearch): choosing it starts the search tool at that path.
+void WireSearchItem(QAction* item, UserInteraction& ui, const QString& program);

@@ -1,19 +1,18 @@
 #include "WidgetStartupWindows.h"
 
 #include "SkinPainter.h"
-#include "SkinTextures.h"
 #include "frmDirectory.h"
 #include "frmEula.h"
 
 #include <QEventLoop>
 
-WidgetStartupWindows::WidgetStartupWindows(UserInteraction& interaction, QString startFolder)
-    : interaction_(interaction), startFolder_(std::move(startFolder)) {}
+WidgetStartupWindows::WidgetStartupWindows(UserInteraction& interaction, QString startFolder,
+                                           SkinTextures& textures)
+    : interaction_(interaction), startFolder_(std::move(startFolder)), textures_(textures) {}
 
 bool WidgetStartupWindows::showLicence(const QString& agreementText) {
     frmEula window;
-    // Shown while the main window, which holds the skins, already exists.
-    WearSkins(&window, SkinTextures::holder());
+    WearSkins(&window, textures_);
     window.setAgreementText(agreementText);
     bool declined = false;
     QEventLoop wait;
@@ -28,7 +27,7 @@ bool WidgetStartupWindows::showLicence(const QString& agreementText) {
 
 std::optional<QString> WidgetStartupWindows::chooseShareFolder() {
     frmDirectory dialog(interaction_, startFolder_);
-    WearSkins(&dialog, SkinTextures::holder());
+    WearSkins(&dialog, textures_);
     QEventLoop wait;
     QObject::connect(&dialog, &frmDirectory::closed, &wait, &QEventLoop::quit);
     dialog.show();

@@ -4,7 +4,6 @@
 #include "ButtonPlace.h"
 #include "ConnectionPool.h"
 #include "ScreenCentre.h"
-#include "ServerEngine.h"
 #include "Twips.h"
 #include "WindowFit.h"
 
@@ -17,11 +16,10 @@ namespace {
 constexpr int kBytesSentColumn = 5;
 } // namespace
 
-frmActiveConnections::frmActiveConnections(ActiveConnections& connections, ServerEngine& engine,
-                                           QWidget* parent)
+frmActiveConnections::frmActiveConnections(ActiveConnections& connections, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      connections_(connections), engine_(engine) {
+      connections_(connections) {
     setObjectName(QStringLiteral("frmActiveConnections"));
     setWindowTitle(QStringLiteral("Active Connections"));
     setFixedSize(twipsSize(8055, 4005));
@@ -58,7 +56,7 @@ void frmActiveConnections::showEvent(QShowEvent* event) {
         return; // shown again after being brought forward
     buildRows();
     // While the timer runs, the pool's progress bookkeeping writes into "Bytes Sent".
-    if (ConnectionPool* pool = engine_.pool())
+    if (ConnectionPool* pool = connections_.pool())
         progress_ = connect(pool, &ConnectionPool::bytesSentChanged, this,
                             &frmActiveConnections::showBytesSent);
     timer_.start();

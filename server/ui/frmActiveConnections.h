@@ -6,7 +6,6 @@
 class ActiveConnections;
 class QPushButton;
 class QTreeWidget;
-class ServerEngine;
 
 // "Active Connections": one row per connection slot with its state, peer and byte counts,
 // rebuilt every six or seven seconds while open, and "Close Socket". The table and its rules
@@ -14,8 +13,7 @@ class ServerEngine;
 class frmActiveConnections : public QWidget {
     Q_OBJECT
 public:
-    frmActiveConnections(ActiveConnections& connections, ServerEngine& engine,
-                         QWidget* parent = nullptr);
+    explicit frmActiveConnections(ActiveConnections& connections, QWidget* parent = nullptr);
 
     // One tick of the one-second timer (also for tests, which need not wait for it).
     void onTimer();
@@ -32,7 +30,6 @@ private:
     void closeSelectedSocket();
 
     ActiveConnections& connections_;
-    ServerEngine& engine_;
     QTreeWidget* table_ = nullptr;
     QPushButton* closeSocket_ = nullptr;
     QTimer timer_;

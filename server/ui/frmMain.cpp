@@ -1,24 +1,14 @@
 #include "frmMain.h"
 
 #include "ActivityPane.h"
-#include "AllowUploadingItem.h"
-#include "AutoUpdateItem.h"
 #include "ClickableImage.h"
-#include "ConnectionWindows.h"
-#include "LogWindows.h"
 #include "MainClientArea.h"
 #include "MainTray.h"
 #include "MenuBuilding.h"
-#include "PeerWindows.h"
-#include "PhoneWindow.h"
-#include "SearchItem.h"
 #include "ServerEngine.h"
-#include "ShareFolderWindows.h"
-#include "SiteContentWindows.h"
-#include "SkinMenu.h"
-#include "SkinPainter.h"
 #include "Twips.h"
 #include "UserInteraction.h"
+#include "frmConnectPhone.h"
 #include "frmSplash.h"
 
 #include <QAbstractScrollArea>
@@ -97,14 +87,6 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
     connect(minimize_, &ClickableImage::clicked, this, &frmMain::minimizeToTray);
 
     buildMenus();
-    InstallSiteContentWindows(this, engine_);
-    InstallShareFolderWindows(this, engine_, {fileList_, addFile_, deleteFile_});
-    InstallPeerWindows(this, engine_);
-    InstallConnectionWindows(this, engine_);
-    InstallLogWindows(this, engine_);
-    InstallPhoneWindow(this, engine_);
-    InstallSkinMenu(this, engine_);
-    WearSkins(this, this);
 
     tray_ = new MainTray(this, trayMenu_, programIcon, this);
 
@@ -134,28 +116,53 @@ void frmMain::buildMenus() {
 
     QMenuBar* bar = menuBar();
     QMenu* file = NewMenu(bar, "mFile", QStringLiteral("File"));
-    file->addMenu(NewMenu(file, "mOpen", QStringLiteral("Open")));
+    QMenu* open = NewMenu(file, "mOpen", QStringLiteral("Open"));
+    menus_.activeConnections =
+        AddMenuItem(open, "mActiveConnections", QStringLiteral("Active Connections"));
+    menus_.serverLog = AddMenuItem(open, "mServerLog", QStringLiteral("Server Log"));
+    menus_.downloadLog = AddMenuItem(open, "mDownloadLog", QStringLiteral("Download Log"));
+    file->addMenu(open);
     QAction* quit = AddMenuItem(file, "mQuit_File", QStringLiteral("Quit"));
     connect(quit, &QAction::triggered, this, &QWidget::close);
     bar->addMenu(file);
 
     QMenu* settings = NewMenu(bar, "mSettings", QStringLiteral("Settings"));
-    addAutoUpdateItem(settings, engine_);
-    addAllowUploadingItem(settings, engine_);
+    menus_.autoUpdate = AddMenuItem(settings, "mAutoUpdate", QStringLiteral("Auto Update"));
+    menus_.allowUploading =
+        AddMenuItem(settings, "mAllowUploading", QStringLiteral("Allow Uploading"));
+    menus_.banIPAddresses =
+        AddMenuItem(settings, "mBanIPAddresses", QStringLiteral("Ban IP Addresses"));
+    menus_.hideFileTypes =
+        AddMenuItem(settings, "mHideFileTypes", QStringLiteral("Hide/Unhide File Types"));
+    menus_.ipAddress = AddMenuItem(settings, "mIPAddress", QStringLiteral("Set IP Address"));
+    menus_.shareFolder = AddMenuItem(settings, "mShareFolder", QStringLiteral("Set Share Folder"));
+    menus_.hitCounter = NewMenu(settings, "mHitCounter", QStringLiteral("Hit Counter"));
+    settings->addMenu(menus_.hitCounter);
+    menus_.directoryServer =
+        AddMenuItem(settings, "mDirectoryServer", QStringLiteral("Directory Server..."));
     QMenu* pin = NewMenu(settings, "mPin", QStringLiteral("Pin"));
     fileListToggle_ = pinToggle(pin, "mFileList", QStringLiteral("File List"), "FileList",
                                 &MainWindowPanels::toggleFileList);
     toolbarToggle_ = pinToggle(pin, "mToolbar", QStringLiteral("Toolbar"), "Toolbar",
                                &MainWindowPanels::toggleToolbar);
     settings->addMenu(pin);
+    menus_.skins = NewMenu(settings, "mSkins", QStringLiteral("Skins"));
+    settings->addMenu(menus_.skins);
     bar->addMenu(settings);
 
     QMenu* tools = NewMenu(bar, "mTools", QStringLiteral("Tools"));
-    addSearchItem(tools, engine_.interaction(),
-                  engine_.folders().program(QStringLiteral("search")));
+    menus_.addMeToServerList =
+        AddMenuItem(tools, "mAddMeToServerList", QStringLiteral("Add Me To Server List"));
+    menus_.deleteMeFromServerList =
+        AddMenuItem(tools, "mDeleteMeFromServerList", QStringLiteral("Delete Me From Server List"));
+    menus_.refresh = AddMenuItem(tools, "mRefresh", QStringLiteral("Refresh Server Directory"));
+    menus_.upload = AddMenuItem(tools, "mUpload", QStringLiteral("Upload/Download"));
+    menus_.search = AddMenuItem(tools, "mSearch", QStringLiteral("Search"));
     bar->addMenu(tools);
 
     QMenu* info = NewMenu(bar, "mInfo", QStringLiteral("Info"));
+    menus_.connectPhone =
+        AddMenuItem(info, "mConnectPhone", QLatin1String(ConnectPhoneTexts::Title));
     connect(AddMenuItem(info, "mHelp", QStringLiteral("Help")), &QAction::triggered, this, [this] {
         engine_.interaction().openDocument(engine_.folders().shipped(QStringLiteral("help.htm")));
     });

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ActivitySink.h"
+#include "MainMenus.h"
 #include "MainWindowPanels.h"
 #include "MainWindowRestore.h"
+#include "ShareFolderWindows.h"
 
 #include <QMainWindow>
 
@@ -19,6 +21,8 @@ class ServerEngine;
 // The server's main window: the activity pane, the share folder and address, the counters,
 // the shared-file list, the menus and the tray icon. It only displays the engine and forwards
 // commands; the panels beyond its design size come and go with their toggles and the mouse.
+// It defines every menu in one place; the program gives the entries of other windows' parts
+// their work through menus() and the shared-file list's controls.
 class frmMain : public QMainWindow, public ActivitySink, public MainWindowRestore {
     Q_OBJECT
 public:
@@ -43,6 +47,11 @@ public:
     void addTrayIcon() override;
 
     const MainWindowPanels& panels() const { return panels_; }
+
+    // The menu entries other parts of the program fill or give their work.
+    const MainMenus& menus() const { return menus_; }
+    // The shared-file list and its "Add" and "Delete" buttons.
+    SharedFileControls sharedFiles() const { return {fileList_, addFile_, deleteFile_}; }
 
 signals:
     // The window is closing (close box or Quit): the program ends.
@@ -78,6 +87,7 @@ private:
     void showAbout();
 
     ServerEngine& engine_;
+    MainMenus menus_;
     QString trayTip_;
     MainWindowPanels panels_;
     MainClientArea* client_ = nullptr;

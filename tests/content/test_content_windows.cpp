@@ -2,7 +2,9 @@
 // shared-file list.
 #include "ContentFixtures.h"
 #include "ScriptedInteraction.h"
+#include "ServerEngine.h"
 #include "ServerParts.h"
+#include "ServerWindows.h"
 #include "SiteContent.h"
 #include "TestEnvironment.h"
 #include "frmMain.h"
@@ -41,10 +43,11 @@ private slots:
         engine_ = &parts_->engine;
         engine_->setShareFolder(share_->path());
         engine_->setLocalIP(s("10.0.0.5"));
-        window_ = std::make_unique<frmMain>(*engine_);
+        windows_ = std::make_unique<ServerWindows>(*parts_);
+        window_ = &windows_->main();
     }
     void cleanup() {
-        window_.reset();
+        windows_.reset();
         parts_.reset();
         share_.reset();
     }
@@ -161,7 +164,8 @@ private:
     std::unique_ptr<TempFolder> share_;
     std::unique_ptr<ServerParts> parts_;
     ServerEngine* engine_ = nullptr;
-    std::unique_ptr<frmMain> window_;
+    std::unique_ptr<ServerWindows> windows_;
+    frmMain* window_ = nullptr;
 };
 
 TAVLO_TEST_MAIN(TestContentWindows)

@@ -4,6 +4,7 @@
 #include "ContentFixtures.h"
 #include "HiddenFileTypes.h"
 #include "RawClient.h"
+#include "ServerWindows.h"
 #include "ServingFixture.h"
 #include "ShareFolderChoice.h"
 #include "ShareFolderManagement.h"
@@ -61,15 +62,17 @@ class TestShareWindows : public QObject {
 private slots:
     void init() {
         server_ = std::make_unique<serving::Server>();
-        window_ = std::make_unique<frmMain>(*server_->engine);
+        windows_ = std::make_unique<ServerWindows>(*server_->parts);
+        window_ = &windows_->main();
         ui().clear();
     }
     void cleanup() {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != window_.get())
+            if (w != window_)
                 w->close();
         QCoreApplication::processEvents();
-        window_.reset();
+        windows_.reset();
+        window_ = nullptr;
         server_.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -218,10 +221,11 @@ private slots:
 
     void missingFolderIsNotStored() {
         const QString share = server_->engine->shareFolder();
+        QCOMPARE(server_->engine->settings().value(s("dir")), share);
         ChangeShareFolder(*server_->engine, share + s("/gone"));
         QCOMPARE(ui().messages(), QStringList{t(ShareTexts::FolderNotFound)});
         QCOMPARE(server_->engine->shareFolder(), share);
-        QCOMPARE(server_->engine->settings().value(s("dir")), QString());
+        QCOMPARE(server_->engine->settings().value(s("dir")), share);
     }
 
     // "Add" through the dialog: the file replaces one of that name in any case, without asking.
@@ -438,7 +442,8 @@ private:
     }
 
     std::unique_ptr<serving::Server> server_;
-    std::unique_ptr<frmMain> window_;
+    std::unique_ptr<ServerWindows> windows_;
+    frmMain* window_ = nullptr;
 };
 
 TAVLO_TEST_MAIN(TestShareWindows)

@@ -1,6 +1,8 @@
 #include "AppSettings.h"
 #include "ScriptedInteraction.h"
+#include "ServerEngine.h"
 #include "ServerParts.h"
+#include "ServerWindows.h"
 #include "TestEnvironment.h"
 #include "frmMain.h"
 
@@ -20,7 +22,8 @@ private slots:
         ScriptedInteraction ui;
         ServerParts parts(program.path(), ui);
         ServerEngine& engine = parts.engine;
-        frmMain window(engine);
+        ServerWindows windows(parts);
+        frmMain& window = windows.main();
         auto* item = window.findChild<QAction*>(QStringLiteral("mAllowUploading"));
         QVERIFY(item);
         QCOMPARE(item->text(), QStringLiteral("Allow Uploading"));

@@ -5,6 +5,7 @@
 #include "LogTextView.h"
 #include "RawClient.h"
 #include "ScriptedInteraction.h"
+#include "ServerWindows.h"
 #include "ServingFixture.h"
 #include "frmLogViewer.h"
 #include "frmMain.h"
@@ -136,7 +137,8 @@ void TestLogViewers::findTable() {
 void TestLogViewers::serverLogShowsEveryLineAndKeepsLogging() {
     serving::Server server;
     requestFrom(server.port);
-    frmMain main(*server.engine);
+    ServerWindows windows(*server.parts);
+    frmMain& main = windows.main();
     auto* item = main.findChild<QAction*>(QStringLiteral("mServerLog"));
     QVERIFY(item);
     QCOMPARE(item->text(), QStringLiteral("Server Log"));
@@ -179,7 +181,8 @@ void TestLogViewers::downloadLogWindow() {
     server.add(QStringLiteral("a.zip"), "zip bytes");
     rawExchange(server.port, "GET /a.zip HTTP/1.0\r\n\r\n");
     QVERIFY(server.downloadLog().contains("a.zip"));
-    frmMain main(*server.engine);
+    ServerWindows windows(*server.parts);
+    frmMain& main = windows.main();
     auto* open = main.findChild<QMenu*>(QStringLiteral("mOpen"));
     QStringList order;
     for (QAction* action : open->actions())
@@ -217,7 +220,8 @@ void TestLogViewers::findFromTheMenuShowsTheMatch() {
     for (int i = 0; i < 2000; ++i)
         server.engine->logs().writeServerLine("plain line " + QByteArray::number(i));
     server.engine->logs().writeServerLine("the needle line");
-    frmMain main(*server.engine);
+    ServerWindows windows(*server.parts);
+    frmMain& main = windows.main();
     main.findChild<QAction*>(QStringLiteral("mServerLog"))->trigger();
     frmLogViewer* viewer = openViewers(QStringLiteral("frmServerLog")).value(0);
     QVERIFY(viewer);
@@ -245,7 +249,8 @@ void TestLogViewers::screenReadersReadThePane() {
     server.engine->logs().writeServerLine("first line");
     server.engine->logs().writeServerLine("Downloaded song.mp3");
     server.engine->logs().writeServerLine("last line");
-    frmMain main(*server.engine);
+    ServerWindows windows(*server.parts);
+    frmMain& main = windows.main();
     main.findChild<QAction*>(QStringLiteral("mServerLog"))->trigger();
     frmLogViewer* viewer = openViewers(QStringLiteral("frmServerLog")).value(0);
     QVERIFY(viewer);

@@ -6,7 +6,7 @@
 #include "AutoUpdateItem.h"
 #include "PublishingDirectory.h"
 #include "ScriptedInteraction.h"
-#include "ServerParts.h"
+#include "ServerEngine.h"
 #include "ServerStartup.h"
 #include "TestEnvironment.h"
 
@@ -230,16 +230,12 @@ void TestAutoUpdate::menuItem() {
     QFETCH(bool, checked);
     if (!stored.isNull())
         AppSettings().setValue(QStringLiteral("AU"), stored);
-    TempProgramFolder program;
     ScriptedInteraction ui;
-    ServerParts parts(program.path(), ui);
-    ServerEngine& engine = parts.engine;
-    QMenu menu;
+    AppSettings settings;
+    QAction action(QStringLiteral("Auto Update"));
+    QAction* item = &action;
+    WireAutoUpdateItem(item, settings, ui);
 
-    QAction* item = addAutoUpdateItem(&menu, engine);
-
-    QCOMPARE(item->objectName(), QStringLiteral("mAutoUpdate"));
-    QCOMPARE(item->text(), QStringLiteral("Auto Update"));
     QVERIFY(item->isCheckable());
     QCOMPARE(item->isChecked(), checked);
     item->setChecked(!checked);

@@ -7,7 +7,9 @@
 #include "PeerExchange.h"
 #include "PlainTransferControls.h"
 #include "ScriptedInteraction.h"
+#include "ServerEngine.h"
 #include "ServerParts.h"
+#include "ServerWindows.h"
 #include "TestEnvironment.h"
 #include "TransferWindowActions.h"
 #include "Twips.h"
@@ -519,13 +521,12 @@ void TestUploadWindow::toolsMenuOpensOneWindow() {
     qputenv("HOME", QFile::encodeName(home.path()));
     ScriptedInteraction ui;
     ServerParts parts(program.path(), ui);
-    ServerEngine& engine = parts.engine;
     HttpFixtureServer directory;
     directory.setBody(QStringLiteral("/list.htm"), listPage({QStringLiteral("10.0.0.5")}));
     {
-        frmMain main(engine);
-        auto* peers = main.findChild<PeerExchange*>(QStringLiteral("peerExchange"));
-        QVERIFY(peers);
+        ServerWindows windows(parts);
+        frmMain& main = windows.main();
+        PeerExchange* peers = &parts.peers;
         peers->directory().setDirectoryServerAddress(directory.address());
 
         QStringList items;

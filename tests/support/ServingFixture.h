@@ -1,12 +1,16 @@
 #pragma once
 
-// A real engine serving a temporary share folder on a loopback port the system picked, with
-// the activity pane, the user interaction and the settings store replaced by test doubles.
+// The real program without windows, loaded as the program loads it, serving a temporary share
+// folder on a loopback port the system picked, with the activity pane, the user interaction
+// and the settings store replaced by test doubles.
 
+#include "AppSettings.h"
 #include "ConnectionPool.h"
 #include "RecordingActivity.h"
 #include "ScriptedInteraction.h"
 #include "ServerParts.h"
+#include "SiteContent.h"
+#include "StartupWindows.h"
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
@@ -15,6 +19,8 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 namespace serving {
 
@@ -58,6 +64,14 @@ inline QByteArray bytesOfSize(qsizetype size, int seed = 7) {
     return data;
 }
 
+// The first-run windows of a run that must not ask: settings name the folder and address.
+struct NoFirstRun : StartupWindows {
+    bool showLicence(const QString&) override { throw std::runtime_error("licence asked"); }
+    std::optional<QString> chooseShareFolder() override {
+        throw std::runtime_error("share folder asked");
+    }
+};
+
 struct Server {
     TempProgramFolder program;
     TempFolder share;
@@ -81,17 +95,18 @@ struct Server {
             share.write(QStringLiteral("notfound.htm"), page("Not found"));
         if (withFull)
             share.write(QStringLiteral("full.htm"), page("Busy"));
+        AppSettings settings;
+        settings.setValue(QStringLiteral("dir"), share.path());
+        settings.setValue(QStringLiteral("ip"), QStringLiteral("127.0.0.1"));
+        settings.setValue(QStringLiteral("Port"), QString::number(listenPort));
         parts = std::make_unique<ServerParts>(program.path(), ui);
         engine = &parts->engine;
         engine->logs().open();
         engine->setActivitySink(&activity);
-        engine->setShareFolder(share.path());
-        engine->setLocalIP(QStringLiteral("127.0.0.1"));
-        engine->content().loadFileTypes();
-        reload();
-        engine->createConnectionPool(50);
-        engine->pool()->loadBanList();
-        engine->startListening(listenPort);
+        NoFirstRun noFirstRun;
+        if (parts->load(noFirstRun) != LoadResult::Loaded)
+            throw std::runtime_error("the test server did not load: " +
+                                     activity.allText().toStdString());
         port = engine->listener().localPort();
         startActivity.pieces = activity.pieces;
         activity.pieces.clear();

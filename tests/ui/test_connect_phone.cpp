@@ -1,6 +1,6 @@
 #include "PhoneAddress.h"
 #include "QrCodeImage.h"
-#include "ServerParts.h"
+#include "ServerWindows.h"
 #include "ServingFixture.h"
 #include "frmConnectPhone.h"
 #include "frmMain.h"
@@ -128,7 +128,8 @@ private slots:
     // The item sits in Info before Help and opens one window however often it is chosen.
     void infoMenuOpensOneWindow() {
         serving::Server server;
-        frmMain main(*server.engine);
+        ServerWindows windows(*server.parts);
+        frmMain& main = windows.main();
         auto* info = main.findChild<QMenu*>(QStringLiteral("mInfo"));
         QStringList items;
         for (QAction* action : info->actions())

@@ -5,7 +5,9 @@
 #include "BanListEditor.h"
 #include "HttpReplyParts.h"
 #include "RawClient.h"
+#include "ServerEngine.h"
 #include "ServerParts.h"
+#include "ServerWindows.h"
 #include "ServingFixture.h"
 #include "TestEnvironment.h"
 #include "WidgetInteraction.h"
@@ -95,7 +97,7 @@ private slots:
 void TestConnectionWindows::tableWithoutClients() {
     Server server;
     ActiveConnections connections(*server.engine);
-    frmActiveConnections window(connections, *server.engine);
+    frmActiveConnections window(connections);
     QCOMPARE(window.windowTitle(), QStringLiteral("Active Connections"));
     QVERIFY(!window.timerRunning());
     window.show();
@@ -150,7 +152,7 @@ void TestConnectionWindows::heldConnectionShowsAfterRebuild() {
     ActiveConnections connections(*server.engine);
     FakeClock clock;
     clock.attach(connections);
-    frmActiveConnections window(connections, *server.engine);
+    frmActiveConnections window(connections);
     window.show();
     QTreeWidget* table = tableOf(&window);
 
@@ -177,7 +179,7 @@ void TestConnectionWindows::bytesSentGrowsAndReturnsToZero() {
     const QByteArray bytes = serving::bytesOfSize(size);
     server.add(QStringLiteral("big.zip"), bytes);
     ActiveConnections connections(*server.engine);
-    frmActiveConnections window(connections, *server.engine);
+    frmActiveConnections window(connections);
     window.show();
     QTreeWidget* table = tableOf(&window);
     QList<qint64> shown;
@@ -215,7 +217,7 @@ void TestConnectionWindows::closeSocket() {
     clock.attach(connections);
     RawClient client(server.port, {RawClient::hold(), RawClient::reset()}, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(server.connectedSlots(), 1, 10000);
-    frmActiveConnections window(connections, *server.engine);
+    frmActiveConnections window(connections);
     window.show();
     QTreeWidget* table = tableOf(&window);
     const int row = rowInState(table, QStringLiteral("Connected"));
@@ -248,7 +250,8 @@ void TestConnectionWindows::closeSocket() {
 
 void TestConnectionWindows::menuItemsOpenOneWindowAndReopeningRebuilds() {
     Server server;
-    frmMain main(*server.engine);
+    ServerWindows windows(*server.parts);
+    frmMain& main = windows.main();
     auto* open = main.findChild<QMenu*>(QStringLiteral("mOpen"));
     QVERIFY(actionNames(open).contains(QStringLiteral("mActiveConnections")));
     const QStringList settings = actionNames(main.findChild<QMenu*>(QStringLiteral("mSettings")));

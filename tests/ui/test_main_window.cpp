@@ -7,8 +7,10 @@
 #include "RawClient.h"
 #include "ScriptedInteraction.h"
 #include "ScriptedStartupWindows.h"
+#include "ServerEngine.h"
 #include "ServerParts.h"
 #include "ServerStartup.h"
+#include "ServerWindows.h"
 #include "TestEnvironment.h"
 #include "frmMain.h"
 #include "frmSplash.h"
@@ -105,8 +107,8 @@ void TestMainWindow::menuTree() {
     TempProgramFolder program;
     ScriptedInteraction ui;
     ServerParts parts(program.path(), ui);
-    ServerEngine& engine = parts.engine;
-    frmMain window(engine);
+    ServerWindows windows(parts);
+    frmMain& window = windows.main();
 
     QCOMPARE(window.windowTitle(), QStringLiteral("Tavlo Web Server"));
     QCOMPARE(entryNames(window.menuBar()),

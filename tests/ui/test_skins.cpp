@@ -1,12 +1,12 @@
 // The skins: the menu choices and what they save, the start-up rule, the tile grid, random mode,
 // the shipped textures, and every window of the server program wearing the paint rule.
 #include "LoadSequence.h"
-#include "PeerExchange.h"
 #include "ScriptedInteraction.h"
 #include "ScriptedStartupWindows.h"
+#include "ServerEngine.h"
 #include "ServerParts.h"
+#include "ServerWindows.h"
 #include "ServingFixture.h"
-#include "SkinMenu.h"
 #include "SkinPainter.h"
 #include "SkinSelection.h"
 #include "SkinTextures.h"
@@ -17,10 +17,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QImageReader>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -68,48 +66,25 @@ QStringList items(std::initializer_list<const char*> names) {
     return list;
 }
 
-QMenu* newMenu(QWidget* owner, const char* name, const QString& title) {
-    auto* menu = new QMenu(title, owner);
-    menu->setObjectName(QLatin1String(name));
-    menu->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("Action"));
-    return menu;
-}
-
-// A main window with the menus and the shared-file list the installers attach to.
-std::unique_ptr<QMainWindow> makeMainWindow() {
-    auto window = std::make_unique<QMainWindow>();
-    QMenuBar* bar = window->menuBar();
-    QMenu* file = newMenu(bar, "mFile", QStringLiteral("File"));
-    file->addMenu(newMenu(file, "mOpen", QStringLiteral("Open")));
-    bar->addMenu(file);
-    bar->addMenu(newMenu(bar, "mSettings", QStringLiteral("Settings")));
-    bar->addMenu(newMenu(bar, "mTools", QStringLiteral("Tools")));
-    bar->addMenu(newMenu(bar, "mInfo", QStringLiteral("Info")));
-    auto* client = new QWidget(window.get());
-    auto* list = new QListWidget(client);
-    list->setObjectName(QStringLiteral("ListView1"));
-    list->setGeometry(200, 8, 100, 100);
-    window->setCentralWidget(client);
-    return window;
-}
-
-// Engine, main window with the skin menu, and a plain window wearing the skins.
+// The program with its windows (the main window with the skin menu), and a plain window
+// wearing the skins.
 struct SkinnedProgram {
     TempFolder program;
     ScriptedInteraction ui;
-    std::unique_ptr<ServerParts> parts;
+    std::unique_ptr<ServerParts> app;
+    std::unique_ptr<ServerWindows> windows;
     ServerEngine* engine = nullptr;
-    std::unique_ptr<QMainWindow> main;
+    QMainWindow* main = nullptr;
     QWidget window;
 
     explicit SkinnedProgram(int missingTexture = 0) {
         clearSettings();
         writeTestTextures(program.path(), missingTexture);
-        parts = std::make_unique<ServerParts>(program.path(), ui);
-        engine = &parts->engine;
-        main = makeMainWindow();
-        InstallSkinMenu(main.get(), *engine);
-        WearSkins(&window, main.get());
+        app = std::make_unique<ServerParts>(program.path(), ui);
+        engine = &app->engine;
+        windows = std::make_unique<ServerWindows>(*app);
+        main = &windows->main();
+        WearSkins(&window, windows->textures());
     }
     SkinSelection& skins() { return engine->skins(); }
     QAction* item(const QString& name) { return main->findChild<QAction*>(name); }
@@ -457,7 +432,8 @@ void TestSkins::mainWindowDrawsAnewInRandomMode() {
     ScriptedInteraction ui;
     ServerParts parts(program.path(), ui);
     ServerEngine& engine = parts.engine;
-    frmMain window(engine);
+    ServerWindows windows(parts);
+    frmMain& window = windows.main();
     window.findChild<QAction*>(QStringLiteral("mRandom"))->trigger();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -513,13 +489,13 @@ void TestSkins::nothingDrawnShowsBlack() {
 void TestSkins::everyWindowWearsTheSkins() {
     serving::Server server;
     writeTestTextures(server.program.path());
-    auto main = std::make_unique<frmMain>(*server.engine);
+    ServerWindows programWindows(*server.parts);
+    frmMain* main = &programWindows.main();
     // Upload/Download asks the directory for its list once shown: a loopback port nobody
     // listens on.
-    main->findChild<PeerExchange*>(QStringLiteral("peerExchange"))
-        ->directory()
-        .setDirectoryServerAddress(QStringLiteral("127.0.0.1:%1").arg(freeTcpPort()));
-    WidgetStartupWindows startupWindows(server.ui, server.share.path());
+    server.parts->peers.directory().setDirectoryServerAddress(
+        QStringLiteral("127.0.0.1:%1").arg(freeTcpPort()));
+    WidgetStartupWindows startupWindows(server.ui, server.share.path(), programWindows.textures());
 
     // What a window shows at a spot of its client area where it has no control.
     const auto shownAt = [](QWidget* window) {
@@ -538,7 +514,7 @@ void TestSkins::everyWindowWearsTheSkins() {
         main->findChild<QPushButton*>(QStringLiteral("Command3"))->click();
         QList<QWidget*> windows;
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->isVisible() && widget != main.get() &&
+            if (widget->isVisible() && widget != main &&
                 widget->objectName().startsWith(QLatin1String("frm")))
                 windows << widget;
         return windows;

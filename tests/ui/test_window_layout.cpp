@@ -5,6 +5,7 @@
 #include "ActiveConnections.h"
 #include "PeerExchange.h"
 #include "RawClient.h"
+#include "ServerWindows.h"
 #include "ServingFixture.h"
 #include "WidgetStartupWindows.h"
 #include "WindowFit.h"
@@ -128,11 +129,11 @@ void TestWindowLayout::everyWindow() {
     serving::Server server;
     server.add(QStringLiteral("a.zip"), "a");
     server.add(QStringLiteral("b.mp3"), "b");
-    frmMain main(*server.engine);
+    ServerWindows windows(*server.parts);
+    frmMain& main = windows.main();
     // Upload/Download asks the directory once shown: a loopback port nobody listens on.
-    main.findChild<PeerExchange*>(QStringLiteral("peerExchange"))
-        ->directory()
-        .setDirectoryServerAddress(QStringLiteral("127.0.0.1:%1").arg(freeTcpPort()));
+    server.parts->peers.directory().setDirectoryServerAddress(
+        QStringLiteral("127.0.0.1:%1").arg(freeTcpPort()));
     main.show();
     // A connection held open, so that Active Connections shows a "Connected" row.
     RawClient client(server.port, {RawClient::hold(), RawClient::reset()}, 20000);

@@ -1,10 +1,15 @@
 // The windows of the server program on their own: splash, licence agreement, share folder
 // dialog and the main window's display of the engine.
 #include "ActivityPane.h"
+#include "AppSettings.h"
 #include "ProgramVersion.h"
 #include "ScriptedInteraction.h"
+#include "ServerEngine.h"
 #include "ServerParts.h"
+#include "ServerWindows.h"
 #include "ShareFolderChoice.h"
+#include "SkinSelection.h"
+#include "SkinTextures.h"
 #include "TestEnvironment.h"
 #include "WidgetStartupWindows.h"
 #include "frmDirectory.h"
@@ -31,6 +36,13 @@
 #include <functional>
 
 namespace {
+// The skins' selection and textures without a program: nothing chosen, nothing drawn.
+struct PlainSkins {
+    AppSettings settings;
+    SkinSelection selection{settings};
+    SkinTextures textures{QString(), selection};
+};
+
 template <typename Window> Window* openWindow() {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (auto* window = qobject_cast<Window*>(widget); window && window->isVisible())
@@ -132,7 +144,8 @@ void TestWindows::licenceButtons() {
     QFETCH(QString, action);
     QFETCH(bool, accepted);
     ScriptedInteraction ui;
-    WidgetStartupWindows windows(ui, QDir::tempPath());
+    PlainSkins skins;
+    WidgetStartupWindows windows(ui, QDir::tempPath(), skins.textures);
     QString paneText;
     whenShown([&] {
         frmEula* eula = openWindow<frmEula>();
@@ -215,7 +228,8 @@ void TestWindows::shareFolderDialog() {
         ui.queueYesNo(answer);
     TempFolder start;
     TempFolder chosen;
-    WidgetStartupWindows windows(ui, start.path());
+    PlainSkins skins;
+    WidgetStartupWindows windows(ui, start.path(), skins.textures);
     QStringList pathShown;
     whenShown([&] {
         frmDirectory* dialog = openWindow<frmDirectory>();
@@ -410,8 +424,8 @@ void TestWindows::searchItemStartsTheSearchTool() {
     TempFolder programFolder;
     ScriptedInteraction ui;
     ServerParts parts(programFolder.path(), ui);
-    ServerEngine& engine = parts.engine;
-    frmMain window(engine);
+    ServerWindows windows(parts);
+    frmMain& window = windows.main();
     auto* tools = window.findChild<QMenu*>(QStringLiteral("mTools"));
     QStringList order;
     for (QAction* action : tools->actions())

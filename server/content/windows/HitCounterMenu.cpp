@@ -3,8 +3,6 @@
 #include "HitCounter.h"
 #include "MenuBuilding.h"
 #include "MenuGuard.h"
-#include "ServerEngine.h"
-#include "SiteContent.h"
 
 #include <QAction>
 #include <QMenu>
@@ -17,11 +15,8 @@ QMenu* addSubmenu(QMenu* parent, const char* name, const char* caption) {
 }
 } // namespace
 
-HitCounterMenu::HitCounterMenu(QMenu* settings, ServerEngine& engine, QAction* before)
-    : QObject(settings), engine_(engine), counter_(engine.content().hitCounter()) {
-    menu_ = NewMenu(settings, "mHitCounter", QStringLiteral("Hit Counter"));
-    settings->insertMenu(before, menu_);
-
+HitCounterMenu::HitCounterMenu(QMenu* menu, HitCounter& counter, UserInteraction& interaction)
+    : QObject(menu), counter_(counter), interaction_(interaction), menu_(menu) {
     addItem(menu_, "mHCEnabled", "Enabled", &HitCounter::toggleEnabled)->setCheckable(true);
     addItem(menu_, "mAccumulate", "Accumulate", &HitCounter::toggleAccumulate)->setCheckable(true);
     addItem(menu_, "mResetOnStartup", "Reset On Startup", &HitCounter::toggleResetOnStartup)
@@ -36,10 +31,9 @@ HitCounterMenu::HitCounterMenu(QMenu* settings, ServerEngine& engine, QAction* b
         QAction* item = groups[int(choice.group)]->addAction(QString::fromLatin1(choice.caption));
         item->setObjectName(QLatin1String(choice.objectName));
         item->setCheckable(true);
-        HitCounter* counter = &counter_;
-        connect(item, &QAction::triggered, this, [this, counter, choice] {
-            RunMenuItem(engine_.interaction(), choice.objectName,
-                        [counter, choice] { counter->choose(choice.group, choice.value); });
+        connect(item, &QAction::triggered, this, [this, choice] {
+            RunMenuItem(interaction_, choice.objectName,
+                        [this, choice] { counter_.choose(choice.group, choice.value); });
             showState();
         });
     }
@@ -55,7 +49,7 @@ QAction* HitCounterMenu::addItem(QMenu* menu, const char* name, const char* capt
     QAction* item = AddMenuItem(menu, name, QString::fromLatin1(caption));
     HitCounter* counter = &counter_;
     connect(item, &QAction::triggered, this, [this, counter, name, op] {
-        RunMenuItem(engine_.interaction(), name, [counter, op] { (counter->*op)(); });
+        RunMenuItem(interaction_, name, [counter, op] { (counter->*op)(); });
         showState();
     });
     return item;

@@ -1,11 +1,9 @@
 #include "ShareFolderWindows.h"
 
 #include "MenuGuard.h"
-#include "MenuOrder.h"
 #include "ServerEngine.h"
 #include "ShareFolderManagement.h"
 #include "ShowOnce.h"
-#include "SkinPainter.h"
 #include "frmDirectory.h"
 #include "frmHideFileTypes.h"
 #include "frmSelectFile.h"
@@ -13,31 +11,22 @@
 #include <QAction>
 #include <QDir>
 #include <QListWidget>
-#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
-#include <functional>
-
 namespace {
-QAction* insertItem(QMenu* menu, const char* name, const QString& text,
-                    std::initializer_list<const char*> after) {
-    auto* action = new QAction(text, menu);
-    action->setObjectName(QLatin1String(name));
-    menu->insertAction(firstPresent(menu, after), action);
-    return action;
-}
-
-void openShareFolderDialog(QWidget* mainWindow, ServerEngine& engine, const OnceWindow<>& open) {
-    open.show([mainWindow, &engine] {
-        auto* dialog = WearSkins(
-            new frmDirectory(engine.interaction(), engine.shareFolder(), mainWindow), mainWindow);
-        QObject::connect(dialog, &frmDirectory::closed, mainWindow, [dialog, mainWindow, &engine] {
+void openShareFolderDialog(const WindowOwner& owner, ServerEngine& engine,
+                           const OnceWindow<>& open) {
+    open.show([&owner, &engine] {
+        QWidget* parent = owner.parent;
+        auto* dialog =
+            owner.dress(new frmDirectory(engine.interaction(), engine.shareFolder(), parent));
+        QObject::connect(dialog, &frmDirectory::closed, parent, [dialog, parent, &engine] {
             const std::optional<QString> folder = dialog->confirmedFolder();
             if (!folder)
                 return; // Cancel or the close box: nothing changes
             // After the dialog has gone, not inside its close.
-            QTimer::singleShot(0, mainWindow, [&engine, folder = *folder] {
+            QTimer::singleShot(0, parent, [&engine, folder = *folder] {
                 RunMenuItem(engine.interaction(), "mShareFolder",
                             [&] { ChangeShareFolder(engine, folder); });
             });
@@ -46,20 +35,17 @@ void openShareFolderDialog(QWidget* mainWindow, ServerEngine& engine, const Once
     });
 }
 
-void connectListButtons(const SharedFileControls& files, QWidget* mainWindow,
-                        ServerEngine& engine) {
+void connectListButtons(const SharedFileControls& files, ServerEngine& engine,
+                        const WindowOwner& owner) {
     QListWidget* list = files.list;
-    QPushButton* add = files.add;
-    QPushButton* remove = files.remove;
-
-    QObject::connect(
-        add, &QPushButton::clicked, mainWindow, [mainWindow, &engine, addWindow = OnceWindow<>()] {
-            addWindow.show([&] {
-                return WearSkins(new frmSelectFile(engine, QDir::homePath(), mainWindow),
-                                 mainWindow);
-            });
-        });
-    QObject::connect(remove, &QPushButton::clicked, list, [list, &engine] {
+    QObject::connect(files.add, &QPushButton::clicked, owner.parent,
+                     [owner, &engine, addWindow = OnceWindow<>()] {
+                         addWindow.show([&] {
+                             return owner.dress(
+                                 new frmSelectFile(engine, QDir::homePath(), owner.parent));
+                         });
+                     });
+    QObject::connect(files.remove, &QPushButton::clicked, list, [list, &engine] {
         const QList<QListWidgetItem*> selected = list->selectedItems();
         const QString name = selected.isEmpty() ? QString() : selected.first()->text();
         if (const std::optional<QString> tip = DeleteSharedFile(engine, name))
@@ -72,30 +58,20 @@ void connectListButtons(const SharedFileControls& files, QWidget* mainWindow,
 }
 } // namespace
 
-void InstallShareFolderWindows(QWidget* mainWindow, ServerEngine& engine,
-                               const SharedFileControls& files) {
-    if (auto* settings = mainWindow->findChild<QMenu*>(QStringLiteral("mSettings"))) {
-        QAction* hide = insertItem(
-            settings, "mHideFileTypes", QStringLiteral("Hide/Unhide File Types"),
-            {"mIPAddress", "mShareFolder", "mHitCounterAction", "mPinAction", "mSkinsAction"});
-        QObject::connect(hide, &QAction::triggered, settings,
-                         [mainWindow, &engine, hideWindow = OnceWindow<>()] {
-                             RunMenuItem(engine.interaction(), "mHideFileTypes", [&] {
-                                 hideWindow.show([&] {
-                                     return WearSkins(new frmHideFileTypes(engine, mainWindow),
-                                                      mainWindow);
-                                 });
+void InstallShareFolderWindows(const ShareFolderItems& items, const SharedFileControls& files,
+                               ServerEngine& engine, const WindowOwner& owner) {
+    QObject::connect(items.hideFileTypes, &QAction::triggered, items.hideFileTypes,
+                     [owner, &engine, hideWindow = OnceWindow<>()] {
+                         RunMenuItem(engine.interaction(), "mHideFileTypes", [&] {
+                             hideWindow.show([&] {
+                                 return owner.dress(new frmHideFileTypes(engine, owner.parent));
                              });
                          });
-
-        QAction* share = insertItem(settings, "mShareFolder", QStringLiteral("Set Share Folder"),
-                                    {"mHitCounterAction", "mPinAction", "mSkinsAction"});
-        QObject::connect(share, &QAction::triggered, settings,
-                         [mainWindow, &engine, shareWindow = OnceWindow<>()] {
-                             RunMenuItem(engine.interaction(), "mShareFolder", [&] {
-                                 openShareFolderDialog(mainWindow, engine, shareWindow);
-                             });
-                         });
-    }
-    connectListButtons(files, mainWindow, engine);
+                     });
+    QObject::connect(items.shareFolder, &QAction::triggered, items.shareFolder,
+                     [owner, &engine, shareWindow = OnceWindow<>()] {
+                         RunMenuItem(engine.interaction(), "mShareFolder",
+                                     [&] { openShareFolderDialog(owner, engine, shareWindow); });
+                     });
+    connectListButtons(files, engine, owner);
 }

@@ -4,15 +4,21 @@
 // (mHideFileTypes) and "Set Share Folder" (mShareFolder), what the buttons "Add" (Command3) and
 // "Delete" (Command4) under the shared-file list (ListView1) do, and the list's tooltip naming
 // the clicked file. Each window opens without blocking and exists at most once; choosing its
-// item again brings it to the front. The main window calls this once, after building its menus
-// and the list with its buttons:
+// item again brings it to the front. The program calls this once with the main window's items:
 //
-//   InstallShareFolderWindows(this, engine, {fileList, addButton, deleteButton});
+//   InstallShareFolderWindows({hideItem, shareItem}, {list, add, remove}, engine, owner);
 
+#include "WindowOwner.h"
+
+class QAction;
 class QListWidget;
 class QPushButton;
-class QWidget;
 class ServerEngine;
+
+struct ShareFolderItems {
+    QAction* hideFileTypes;
+    QAction* shareFolder;
+};
 
 struct SharedFileControls {
     QListWidget* list;
@@ -20,5 +26,5 @@ struct SharedFileControls {
     QPushButton* remove;
 };
 
-void InstallShareFolderWindows(QWidget* mainWindow, ServerEngine& engine,
-                               const SharedFileControls& files);
+void InstallShareFolderWindows(const ShareFolderItems& items, const SharedFileControls& files,
+                               ServerEngine& engine, const WindowOwner& owner);

@@ -1,17 +1,24 @@
 #pragma once
 
-// The site content's part of the main window: "Set IP Address" and the "Hit Counter" submenu
-// in the Settings menu (mSettings), and the shared-file list (ListView1) kept filled with the
-// catalogue's names. The main window calls this once, after building its menus:
+// The site content's part of the main window: "Set IP Address" (mIPAddress) and the "Hit
+// Counter" submenu of the Settings menu, and the shared-file list (ListView1) kept filled with
+// the catalogue's names. The program calls this once with the main window's items:
 //
-//   InstallSiteContentWindows(this, engine);
+//   InstallSiteContentWindows({ipItem, hitCounterMenu, fileList}, engine);
 
+class QAction;
 class QListWidget;
-class QWidget;
+class QMenu;
 class ServerEngine;
 class SiteContent;
 
-void InstallSiteContentWindows(QWidget* mainWindow, ServerEngine& engine);
+struct SiteContentItems {
+    QAction* ipAddress;
+    QMenu* hitCounter;
+    QListWidget* sharedFiles;
+};
+
+void InstallSiteContentWindows(const SiteContentItems& items, ServerEngine& engine);
 
 // Keeps the list showing the offered files, in catalogue order.
 void FillSharedFileList(QListWidget* list, SiteContent& site);

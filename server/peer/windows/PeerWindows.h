@@ -1,14 +1,25 @@
 #pragma once
 
-// The peer exchange's part of the main window: the one PeerExchange (a child of the main
-// window) and, in the Tools menu (mTools), "Add Me To Server List", "Delete Me From Server
-// List", "Refresh Server Directory" and "Upload/Download", which opens the Upload/Download
-// window (at most one; choosing it again brings that one forward). The main window calls this
-// once, after building its menus:
+// The peer exchange's part of the main window: in the Tools menu "Add Me To Server List",
+// "Delete Me From Server List", "Refresh Server Directory" and "Upload/Download", which opens
+// the Upload/Download window (at most one; choosing it again brings that one forward), and
+// Settings > "Directory Server...". The program calls this once with the main window's items:
 //
-//   InstallPeerWindows(this, engine);
+//   InstallPeerWindows({addMe, deleteMe, refresh, upload, directoryServer}, peers, ui, owner);
 
-class QWidget;
-class ServerEngine;
+#include "WindowOwner.h"
 
-void InstallPeerWindows(QWidget* mainWindow, ServerEngine& engine);
+class PeerExchange;
+class QAction;
+class UserInteraction;
+
+struct PeerMenuItems {
+    QAction* addMeToServerList;
+    QAction* deleteMeFromServerList;
+    QAction* refresh;
+    QAction* upload;
+    QAction* directoryServer;
+};
+
+void InstallPeerWindows(const PeerMenuItems& items, PeerExchange& peers, UserInteraction& ui,
+                        const WindowOwner& owner);

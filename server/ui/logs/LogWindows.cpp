@@ -1,40 +1,26 @@
 #include "LogWindows.h"
 
 #include "MenuGuard.h"
-#include "MenuOrder.h"
-#include "ServerEngine.h"
 #include "ShowOnce.h"
-#include "SkinPainter.h"
 #include "frmLogViewer.h"
 
 #include <QAction>
-#include <QMenu>
 
 namespace {
-void addViewerItem(QWidget* mainWindow, ServerEngine& engine, QMenu* open, const char* name,
-                   const QString& text, ServerLogs::Log log, QAction* before) {
-    auto* item = new QAction(text, open);
-    item->setObjectName(QLatin1String(name));
-    open->insertAction(before, item);
+void connectViewerItem(QAction* item, const char* name, ServerLogs::Log log, ServerLogs& logs,
+                       UserInteraction& ui, const WindowOwner& owner) {
     const OnceWindow<frmLogViewer> window;
-    QObject::connect(item, &QAction::triggered, open, [mainWindow, &engine, name, log, window] {
-        RunMenuItem(engine.interaction(), name, [&] {
-            window.show([&] {
-                return WearSkins(
-                    new frmLogViewer(engine.logs(), log, engine.interaction(), mainWindow),
-                    mainWindow);
-            });
+    QObject::connect(item, &QAction::triggered, item, [owner, &logs, &ui, name, log, window] {
+        RunMenuItem(ui, name, [&] {
+            window.show([&] { return owner.dress(new frmLogViewer(logs, log, ui, owner.parent)); });
         });
     });
 }
 } // namespace
 
-void InstallLogWindows(QWidget* mainWindow, ServerEngine& engine) {
-    auto* open = mainWindow->findChild<QMenu*>(QStringLiteral("mOpen"));
-    if (!open)
-        return;
-    addViewerItem(mainWindow, engine, open, "mServerLog", QStringLiteral("Server Log"),
-                  ServerLogs::Log::Server, firstPresent(open, {"mDownloadLog"}));
-    addViewerItem(mainWindow, engine, open, "mDownloadLog", QStringLiteral("Download Log"),
-                  ServerLogs::Log::Download, nullptr);
+void InstallLogWindows(const LogMenuItems& items, ServerLogs& logs, UserInteraction& ui,
+                       const WindowOwner& owner) {
+    connectViewerItem(items.serverLog, "mServerLog", ServerLogs::Log::Server, logs, ui, owner);
+    connectViewerItem(items.downloadLog, "mDownloadLog", ServerLogs::Log::Download, logs, ui,
+                      owner);
 }

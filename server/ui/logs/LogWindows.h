@@ -1,12 +1,21 @@
 #pragma once
 
 // The log viewers' part of the main window: "Server Log" (mServerLog) and "Download Log"
-// (mDownloadLog) in File > Open (mOpen). Each opens its window, or brings the open one forward.
-// The main window calls this once, after building its menus:
+// (mDownloadLog) in File > Open. Each opens its window, or brings the open one forward. The
+// program calls this once with the main window's items:
 //
-//   InstallLogWindows(this, engine);
+//   InstallLogWindows({serverLogItem, downloadLogItem}, engine.logs(), ui, owner);
 
-class QWidget;
-class ServerEngine;
+#include "WindowOwner.h"
 
-void InstallLogWindows(QWidget* mainWindow, ServerEngine& engine);
+class QAction;
+class ServerLogs;
+class UserInteraction;
+
+struct LogMenuItems {
+    QAction* serverLog;
+    QAction* downloadLog;
+};
+
+void InstallLogWindows(const LogMenuItems& items, ServerLogs& logs, UserInteraction& ui,
+                       const WindowOwner& owner);

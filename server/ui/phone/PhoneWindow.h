@@ -1,12 +1,14 @@
 #pragma once
 
-// Info > "Connect a Phone": opens the window of QR codes without blocking; it exists at most
-// once and choosing the item again brings it forward. The main window calls this once, after
-// building its menus:
+// Info > "Connect a Phone" (mConnectPhone): opens the window of QR codes without blocking; it
+// exists at most once and choosing the item again brings it forward. The program calls this
+// once with the main window's item:
 //
-//   InstallPhoneWindow(this, engine);
+//   InstallPhoneWindow(connectPhoneItem, engine, owner);
 
-class QWidget;
+#include "WindowOwner.h"
+
+class QAction;
 class ServerEngine;
 
-void InstallPhoneWindow(QWidget* mainWindow, ServerEngine& engine);
+void InstallPhoneWindow(QAction* item, ServerEngine& engine, const WindowOwner& owner);

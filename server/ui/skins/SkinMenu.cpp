@@ -2,12 +2,9 @@
 
 #include "MenuBuilding.h"
 
-#include "ServerEngine.h"
 #include "SkinSelection.h"
-#include "SkinTextures.h"
 
 #include <QAction>
-#include <QMainWindow>
 #include <QMenu>
 
 namespace {
@@ -21,23 +18,15 @@ QAction* addToggle(QMenu* menu, const char* name, const QString& text,
 }
 } // namespace
 
-void InstallSkinMenu(QMainWindow* mainWindow, ServerEngine& engine) {
-    SkinSelection& skins = engine.skins();
-    new SkinTextures(engine.folders().shipped(QStringLiteral("skins")), skins, mainWindow);
-
-    auto* settings = mainWindow->findChild<QMenu*>(QStringLiteral("mSettings"));
-    if (!settings)
-        return;
-    QMenu* menu = NewMenu(settings, "mSkins", QStringLiteral("Skins"));
-    QMenu* enable = NewMenu(menu, "mEnableSkins", QStringLiteral("Enable"));
+void InstallSkinMenu(QMenu* skinsMenu, SkinSelection& skins) {
+    QMenu* enable = NewMenu(skinsMenu, "mEnableSkins", QStringLiteral("Enable"));
     QAction* random =
         addToggle(enable, "mRandom", QStringLiteral("Random"), &SkinSelection::chooseRandom, skins);
     QAction* useCurrent = addToggle(enable, "mUseCurrent", QStringLiteral("Use Current"),
                                     &SkinSelection::chooseUseCurrent, skins);
-    menu->addMenu(enable);
-    QAction* disable = addToggle(menu, "mDisable", QStringLiteral("Disable"),
+    skinsMenu->addMenu(enable);
+    QAction* disable = addToggle(skinsMenu, "mDisable", QStringLiteral("Disable"),
                                  &SkinSelection::chooseDisable, skins);
-    settings->addMenu(menu);
 
     const auto showMarks = [random, useCurrent, disable](SkinSelection::Mode mode) {
         random->setChecked(mode == SkinSelection::Mode::Random);
@@ -45,5 +34,5 @@ void InstallSkinMenu(QMainWindow* mainWindow, ServerEngine& engine) {
         disable->setChecked(mode == SkinSelection::Mode::Disabled);
     };
     showMarks(skins.mode());
-    QObject::connect(&skins, &SkinSelection::modeChanged, menu, showMarks);
+    QObject::connect(&skins, &SkinSelection::modeChanged, skinsMenu, showMarks);
 }

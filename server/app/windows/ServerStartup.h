@@ -1,13 +1,12 @@
 #pragma once
 
-#include "AutoUpdate.h"
-#include "LoadSequence.h"
 #include "ServerParts.h"
 
 #include <QObject>
 
 #include <memory>
 
+class ServerWindows;
 class StartupWindows;
 class UserInteraction;
 class frmMain;
@@ -17,6 +16,9 @@ class frmMain;
 class ServerStartup : public QObject {
     Q_OBJECT
 public:
+    // The first-run windows are the program's own, wearing the skins.
+    ServerStartup(ProgramFolders folders, UserInteraction& interaction, QObject* parent = nullptr);
+    // The first-run windows are these (tests script them).
     ServerStartup(ProgramFolders folders, UserInteraction& interaction, StartupWindows& windows,
                   QObject* parent = nullptr);
     ~ServerStartup() override;
@@ -26,10 +28,11 @@ public:
     // then neither the logs nor the main window were opened).
     LoadResult start(int splashSeconds = 5);
 
-    ServerEngine& engine() { return engine_; }
-    AutoUpdate& autoUpdate() { return autoUpdate_; }
+    ServerParts& parts() { return parts_; }
+    ServerEngine& engine() { return parts_.engine; }
+    AutoUpdate& autoUpdate() { return parts_.autoUpdate; }
     // The main window once start() has created it.
-    frmMain* mainWindow() const { return window_.get(); }
+    frmMain* mainWindow() const;
 
     // Asks the program to end (the main window closed, Quit, a termination signal): every
     // running event loop returns, that of a box open at this moment too, and the interaction is
@@ -46,9 +49,9 @@ public:
 private:
     UserInteraction& interaction_;
     ServerParts parts_;
-    ServerEngine& engine_{parts_.engine};
-    AutoUpdate autoUpdate_;
-    StartupWindows& windows_;
-    std::unique_ptr<frmMain> window_;
+    std::unique_ptr<ServerWindows> windows_;
+    // The first-run windows: given, or the program's own once the main window exists.
+    StartupWindows* startupWindows_ = nullptr;
+    std::unique_ptr<StartupWindows> ownStartupWindows_;
     bool shutDown_ = false;
 };
