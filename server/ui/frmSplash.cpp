@@ -1,13 +1,12 @@
 #include "frmSplash.h"
 
 #include "ProgramVersion.h"
+#include "ScreenCentre.h"
 #include "Twips.h"
 #include "Waits.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QScreen>
 #include <QTimer>
 
 frmSplash::frmSplash(const QString& picturePath, QWidget* parent)
@@ -30,10 +29,7 @@ frmSplash::frmSplash(const QString& picturePath, QWidget* parent)
     build_->setAttribute(Qt::WA_TranslucentBackground);
     build_->adjustSize();
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    placeAtScreenCentre(this);
     load(ProgramVersion::buildText());
 }
 
