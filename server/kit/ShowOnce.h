@@ -6,6 +6,13 @@
 #include <functional>
 #include <memory>
 
+// Brings a window to the front, restored when minimised.
+inline void BringToFront(QWidget* window) {
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
 // A window that a menu item or button opens at most once: choosing it again brings the open one
 // to the front (restored when minimised). A window made here goes when it is closed, unless
 // told otherwise, and then no longer counts, so the next choice makes it afresh. Copies share
@@ -24,9 +31,7 @@ public:
             *open_ = made;
         }
         Window* window = open_->data();
-        window->showNormal();
-        window->raise();
-        window->activateWindow();
+        BringToFront(window);
         return window;
     }
     Window* window() const { return open_->data(); }

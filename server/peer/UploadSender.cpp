@@ -3,7 +3,6 @@
 #include "EventSocket.h"
 #include "FileSender.h"
 #include "PeerAddress.h"
-#include "ServerEngine.h"
 #include "TransferControls.h"
 #include "UserInteraction.h"
 #include "Waits.h"
@@ -37,13 +36,13 @@ struct SendFailed : std::runtime_error {
 };
 } // namespace
 
-UploadSender::UploadSender(ServerEngine& engine, EventSocket& sckConnect, QObject* parent)
-    : QObject(parent), engine_(engine), sckConnect_(sckConnect) {
+UploadSender::UploadSender(UserInteraction& ui, EventSocket& sckConnect, QObject* parent)
+    : QObject(parent), ui_(ui), sckConnect_(sckConnect) {
     connect(&sckConnect_, &EventSocket::dataArrival, this, &UploadSender::onDataArrival);
 }
 
 bool UploadSender::ending() const {
-    return engine_.interaction().ending();
+    return ui_.ending();
 }
 
 void UploadSender::onDataArrival() {
@@ -53,9 +52,8 @@ void UploadSender::onDataArrival() {
 }
 
 void UploadSender::UploadBatch(TransferControls& controls) {
-    UserInteraction& ui = engine_.interaction();
     if (controls.chosenServer().isEmpty()) {
-        ui.message(QStringLiteral("Please select a server to upload to."));
+        ui_.message(QStringLiteral("Please select a server to upload to."));
         return;
     }
     try {
@@ -87,7 +85,7 @@ void UploadSender::UploadBatch(TransferControls& controls) {
         }
     } catch (const std::exception&) {
         sckConnect_.close();
-        ui.message(QStringLiteral("There was an error sending file(s)."));
+        ui_.message(QStringLiteral("There was an error sending file(s)."));
     }
 }
 
@@ -123,7 +121,7 @@ bool UploadSender::AwaitReply(EventSocket& socket) {
     }
     if (now <= awaitDeadline_)
         return false;
-    const bool wait = engine_.interaction().askYesNo(
+    const bool wait = ui_.askYesNo(
         QStringLiteral("The remote machine has not responded to your upload transfer request.  "
                        "Would you like to continue to wait for a response?"));
     awaitArmed_ = false;
@@ -142,7 +140,7 @@ bool UploadSender::waitForReply(TransferControls& controls, EventSocket& socket,
         if (transferReady_)
             return true;
         if (declined) {
-            engine_.interaction().message(QStringLiteral("You have cancelled the file transfer."));
+            ui_.message(QStringLiteral("You have cancelled the file transfer."));
             return false;
         }
         // A receiver that refuses (uploads off, a name it won't take, a file it already has)
@@ -179,7 +177,7 @@ void UploadSender::UploadFile(TransferControls& controls, EventSocket& socket,
         controls.appendRemoteFile(name);
     } catch (const std::exception&) {
         socket.close();
-        engine_.interaction().message(QStringLiteral("Error in sendfile"));
+        ui_.message(QStringLiteral("Error in sendfile"));
     }
 }
 

@@ -50,19 +50,17 @@ bool found(const QList<LanServer>& servers, const QString& address) {
 // A server with its exchange and its Upload/Download window open, asking no directory.
 struct Peer {
     serving::Server server;
-    std::unique_ptr<PeerExchange> peers;
     std::unique_ptr<frmUpload> window;
 
     Peer() {
-        peers = std::make_unique<PeerExchange>(*server.engine);
-        peers->directory().setDirectoryServerAddress(QString());
-        window = std::make_unique<frmUpload>(*peers, server.ui, server.share.path());
+        PeerExchange& peers = server.parts->peers;
+        peers.directory().setDirectoryServerAddress(QString());
+        window = std::make_unique<frmUpload>(peers, server.ui, server.share.path());
         window->show();
     }
     ~Peer() { stop(); }
     void stop() {
         window.reset();
-        peers.reset();
         server.parts.reset();
     }
     QString address() const { return loopback(server.port); }

@@ -31,7 +31,7 @@ QStringList pane(std::initializer_list<QString> lines) {
 
 struct Client {
     serving::Server server;
-    PeerExchange peers{*server.engine};
+    PeerExchange& peers{server.parts->peers};
     PlainTransferControls controls;
 
     DirectoryClient& directory() { return peers.directory(); }
@@ -292,7 +292,7 @@ private slots:
         serving::Server server;
         if (stored)
             StoreDirectoryServer(value);
-        PeerExchange peers(*server.engine);
+        PeerExchange peers(*server.engine); // made after the setting, as at a start
         DirectoryClient& directory = peers.directory();
         QCOMPARE(directory.directoryServerAddress(), asked);
         QCOMPARE(ConfiguredDirectoryServer().address, asked);

@@ -16,7 +16,7 @@ namespace {
 // A server with its peer exchange pointed at the directory.
 struct Peer {
     serving::Server server;
-    PeerExchange peers{*server.engine};
+    PeerExchange& peers{server.parts->peers};
 
     explicit Peer(const QString& directory) {
         peers.directory().setDirectoryServerAddress(directory);

@@ -56,7 +56,7 @@ private:
 
 struct Sender {
     serving::Server server;
-    PeerExchange peers{*server.engine};
+    PeerExchange& peers{server.parts->peers};
     PlainTransferControls controls;
     TempFolder local;
 

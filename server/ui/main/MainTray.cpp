@@ -1,5 +1,7 @@
 #include "MainTray.h"
 
+#include "ShowOnce.h"
+
 #include <QCursor>
 #include <QMenu>
 #include <QWidget>
@@ -32,9 +34,7 @@ void MainTray::activated(QSystemTrayIcon::ActivationReason reason) {
     case QSystemTrayIcon::Trigger:
         // Hidden and shown again, so that a window already visible comes to the front too.
         window_->hide();
-        window_->showNormal();
-        window_->raise();
-        window_->activateWindow();
+        BringToFront(window_);
         break;
     case QSystemTrayIcon::Context:
         if (menu_)
