@@ -272,7 +272,8 @@ private slots:
         QCOMPARE(texts(files), QStringList{s("b.txt")});
         click(dialog, "Command1");
         QCOMPARE(ui().messages(), QStringList{t(ShareTexts::SelectFile)});
-        QVERIFY(loaded.wait(3000)); // the tree reads what it now shows
+        // The tree reads what it now shows (perhaps already while the message was answered).
+        QVERIFY(!loaded.isEmpty() || loaded.wait(3000));
         QTest::qWait(100);
         QCOMPARE(dialog->currentFolder(), moved);
         QCOMPARE(model->filePath(tree->currentIndex()), moved);
