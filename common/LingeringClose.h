@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConnectionDeadlines.h"
+#include "net/ConnectionLimits.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -52,6 +52,6 @@ private:
     QSocketNotifier* watchNotifier_ = nullptr;
     QElapsedTimer clock_;
     QTimer check_;
-    int lingerMs_ = ConnectionDeadlines{}.lingerMs;
-    int maxLingering_ = ConnectionDeadlines{}.maxLingering;
+    int lingerMs_ = ConnectionLimits{}.lingerMs;
+    int maxLingering_ = ConnectionLimits{}.maxLingering;
 };

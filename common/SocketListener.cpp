@@ -1,6 +1,6 @@
 #include "SocketListener.h"
 
-#include "ConnectionDeadlines.h"
+#include "net/ConnectionLimits.h"
 
 #include <QPointer>
 #include <QSocketNotifier>
@@ -199,5 +199,5 @@ bool SocketListener::refuseWithSpare() {
 void SocketListener::pause() {
     if (notifier_)
         notifier_->setEnabled(false);
-    resume_.start(ConnectionDeadlines{}.acceptPauseMs);
+    resume_.start(ConnectionLimits{}.acceptPauseMs);
 }

@@ -14,7 +14,6 @@ ConnectionPool::ConnectionPool(ServerEngine& engine, ServedContent& content, QOb
       uploads_(engine, *this), browserUploads_(engine, *this) {
     sessions_.push_back(std::make_unique<ConnectionSession>(0));
     admission_.rejected().setLingering(&lingering_);
-    clock_.start();
     connect(&deadlineCheck_, &QTimer::timeout, this, &ConnectionPool::checkDeadlines);
     setDeadlines(deadlines_);
 }

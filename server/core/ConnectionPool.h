@@ -7,7 +7,6 @@
 #include "LingeringClose.h"
 #include "UploadReceiver.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -68,7 +67,7 @@ signals:
 
 private:
     ConnectionSession& session(int index) { return *sessions_[size_t(index)]; }
-    qint64 now() const { return clock_.elapsed(); }
+    static qint64 now() { return MonotonicMs(); }
     void onDataArrival(int index);
     void answer(int index, const QByteArray& request);
     void browserUploadStep(int index, const BrowserUploads::Step& step);
@@ -91,6 +90,5 @@ private:
     ConnectionAdmission admission_;
     UploadReceiver uploads_;
     BrowserUploads browserUploads_;
-    QElapsedTimer clock_;
     QTimer deadlineCheck_;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "EventSocket.h"
-#include "FileSender.h"
+#include "net/FileSender.h"
+#include "net/PhaseDeadline.h"
 
 #include <memory>
 
@@ -20,16 +21,13 @@ public:
 
     EventSocket& socket() { return socket_; }
     const EventSocket& socket() const { return socket_; }
-    Phase phase() const { return phase_; }
+    Phase phase() const { return deadline_.phase(); }
 
     // Enters a phase whose deadline is `ms` from `now`.
-    void enter(Phase phase, qint64 now, int ms) {
-        phase_ = phase;
-        deadline_ = now + ms;
-    }
+    void enter(Phase phase, qint64 now, int ms) { deadline_.enter(phase, now, ms); }
     // Progress within the phase: its deadline starts again.
-    void extend(qint64 now, int ms) { deadline_ = now + ms; }
-    bool overdue(qint64 now) const { return phase_ != Phase::Idle && now >= deadline_; }
+    void extend(qint64 now, int ms) { deadline_.extend(now, ms); }
+    bool overdue(qint64 now) const { return deadline_.overdue(now); }
 
     // Part of the response has not yet been handed to the system.
     bool inFlight() const { return socket_.bytesQueued() > 0 || (sender && !sender->allQueued()); }
@@ -38,7 +36,7 @@ public:
     void end() {
         sender.reset();
         bytesSent = 0;
-        phase_ = Phase::Idle;
+        deadline_.end();
         socket_.close();
     }
 
@@ -47,6 +45,5 @@ public:
 
 private:
     EventSocket socket_;
-    Phase phase_ = Phase::Idle;
-    qint64 deadline_ = 0;
+    PhaseDeadline<Phase> deadline_{Phase::Idle};
 };

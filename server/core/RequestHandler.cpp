@@ -2,12 +2,12 @@
 
 #include "ActivityReport.h"
 #include "EventSocket.h"
-#include "FileSender.h"
 #include "RequestParsing.h"
 #include "ServedContent.h"
 #include "ServerAnswers.h"
 #include "ServerEngine.h"
 #include "ShareNames.h"
+#include "net/FileSender.h"
 
 #include <QFileInfo>
 
@@ -18,12 +18,9 @@ namespace {
 // catalogue was made, or a folder).
 bool sendFile(ServerEngine& engine, EventSocket& socket, const QByteArray& request,
               const QString& name, const QString& path, std::unique_ptr<FileSender>& sender) {
-    std::unique_ptr<FileSender> file;
-    try {
-        file = std::make_unique<FileSender>(socket, path);
-    } catch (const std::exception&) {
+    std::unique_ptr<FileSender> file = FileSender::open(socket, path);
+    if (!file)
         return false;
-    }
     const FileAnswer plan =
         PlanFileAnswer(request, QFileInfo(path).fileName(), file->fileSize(), file->lastModified());
     socket.sendData(plan.head);

@@ -1,11 +1,11 @@
 #include "UploadSender.h"
 
 #include "EventSocket.h"
-#include "FileSender.h"
 #include "PeerAddress.h"
 #include "TransferControls.h"
 #include "UserInteraction.h"
 #include "Waits.h"
+#include "net/FileSender.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -186,12 +186,9 @@ void UploadSender::uploadBody(TransferControls& controls, EventSocket& socket,
     // The kernel copies the file from the page cache into the connection as it drains: the
     // same bytes as reading it piece by piece, memory bounded by the socket's send buffer, and
     // no copy through this process. A file that has gone is an error, never created empty.
-    std::unique_ptr<FileSender> file;
-    try {
-        file = std::make_unique<FileSender>(socket, LocalFilePath(folder, name));
-    } catch (const std::exception&) {
+    std::unique_ptr<FileSender> file = FileSender::open(socket, LocalFilePath(folder, name));
+    if (!file)
         throw SendFailed();
-    }
     const qint64 length = file->unqueued();
     controls.setCurrentFileText(kilobytesText(length));
     if (length > 0) {

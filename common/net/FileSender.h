@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class EventSocket;
 class QSocketNotifier;
 
@@ -14,7 +16,7 @@ class QSocketNotifier;
 // head) leaves before the file.
 //
 // Events: sent() after every batch handed to the system; failed() when the file cannot be read
-// or the connection is gone. Both arrive from the event loop, never from the constructor.
+// or the connection is gone. Both arrive from the event loop, never from open().
 class FileSender : public QObject {
     Q_OBJECT
 public:
@@ -23,15 +25,15 @@ public:
     static constexpr qint64 TurnLimit = 4 * 1024 * 1024;
 
     // Opens the file; sending starts from the event loop once the socket's own queue is empty.
-    // Throws when it is no regular file or cannot be opened.
-    FileSender(EventSocket& socket, const QString& path);
+    // Nothing when it is no regular file or cannot be opened.
+    static std::unique_ptr<FileSender> open(EventSocket& socket, const QString& path);
     ~FileSender() override;
 
     // The file as it was opened.
     qint64 fileSize() const { return size_; }
     const QDateTime& lastModified() const { return modified_; }
     // Sends only `length` bytes from `offset` instead of the whole file. Only before sending
-    // has started, from the same event as the constructor.
+    // has started, from the same event as open().
     void limitTo(qint64 offset, qint64 length);
 
     // The socket's own queue made progress: sending resumes once it is empty.
@@ -48,6 +50,7 @@ signals:
     void failed();
 
 private:
+    FileSender(EventSocket& socket, int file, qint64 size, const QDateTime& modified);
     void scheduleTurn();
     void turn();
     void stopWatching();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "DirectoryLimits.h"
 #include "EventSocket.h"
-#include "HttpLimits.h"
 #include "LingeringClose.h"
 
 #include <QHostAddress>
@@ -19,8 +19,8 @@ class RequestLog;
 class DirectoryHttpServer : public QObject {
     Q_OBJECT
 public:
-    DirectoryHttpServer(const DirectoryRoutes& routes, RequestLog& log, const HttpLimits& limits,
-                        QObject* parent = nullptr);
+    DirectoryHttpServer(const DirectoryRoutes& routes, RequestLog& log,
+                        const DirectoryLimits& limits, QObject* parent = nullptr);
     ~DirectoryHttpServer() override;
 
     // False when the address and port cannot be bound; see errorString().
@@ -36,7 +36,7 @@ private:
 
     const DirectoryRoutes& routes_;
     RequestLog& log_;
-    HttpLimits limits_;
+    DirectoryLimits limits_;
     LingeringCloses lingering_;
     EventSocket listener_{0};
     QList<DirectoryConnection*> connections_; // oldest first

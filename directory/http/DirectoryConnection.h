@@ -1,11 +1,12 @@
 #pragma once
 
+#include "DirectoryLimits.h"
 #include "EventSocket.h"
-#include "HttpLimits.h"
+#include "http/RequestHead.h"
+#include "net/FileSender.h"
+#include "net/PhaseDeadline.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QObject>
 
 #include <memory>
@@ -14,24 +15,24 @@ class DirectoryRoutes;
 class LingeringCloses;
 class RequestLog;
 struct HttpReply;
-struct HttpRequestHead;
 
 // One client connection of the directory: it reads one request head (bounded in size and
 // time), asks the routes for the answer, sends it with "Connection: close" and ends. Whatever
-// the peer sends after its head is ignored; the lingering close discards it. A file answer is
-// read piece by piece as the connection drains, so a large file costs little memory; it ends
-// when the peer takes nothing for as long as an answer may take.
+// the peer sends after its head is ignored; the lingering close discards it. A file answer goes
+// out as the connection drains (FileSender), so a large file costs no memory; it ends when the
+// peer takes nothing for as long as a reader may stay idle.
 class DirectoryConnection : public QObject {
     Q_OBJECT
 public:
-    DirectoryConnection(const DirectoryRoutes& routes, RequestLog& log, const HttpLimits& limits,
-                        LingeringCloses& lingering, QObject* parent = nullptr);
+    DirectoryConnection(const DirectoryRoutes& routes, RequestLog& log,
+                        const DirectoryLimits& limits, LingeringCloses& lingering,
+                        QObject* parent = nullptr);
 
     // Takes over the pending connection of the listener's request.
     bool accept(qintptr requestId);
 
     // Still reading its request: such a connection gives way first when there are too many.
-    bool isReading() const { return phase_ == Phase::Reading; }
+    bool isReading() const { return deadline_.phase() == Phase::Reading; }
     bool overdue() const;
     // Past its deadline: answered with a timeout page when part of a request has arrived.
     void expire();
@@ -47,23 +48,19 @@ private:
 
     void onData();
     void onLost();
-    void dispatch(const HttpRequestHead& head);
+    void dispatch(const RequestHead& head);
     void answer(const HttpReply& reply);
     void answerWithFile(const HttpReply& reply);
-    void sendMore();
     void finish();
-    void enter(Phase phase, int allowedMs);
 
     const DirectoryRoutes& routes_;
     RequestLog& log_;
-    const HttpLimits& limits_;
+    const DirectoryLimits& limits_;
     EventSocket socket_;
-    Phase phase_ = Phase::Reading;
-    QElapsedTimer since_;
-    int allowedMs_ = 0;
-    QByteArray received_;
+    PhaseDeadline<Phase> deadline_{Phase::Done};
+    RequestHeadReader head_;
     QByteArray requestLine_;
     QString peer_;
     bool headOnly_ = false;
-    std::unique_ptr<QFile> file_; // the file being sent
+    std::unique_ptr<FileSender> file_; // the file being sent
 };

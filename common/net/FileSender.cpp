@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <stdexcept>
 
 #include <fcntl.h>
 #include <sys/sendfile.h>
@@ -35,20 +34,27 @@ void ignoreBrokenPipes() {
 }
 } // namespace
 
-FileSender::FileSender(EventSocket& socket, const QString& path)
-    : socket_(socket), descriptor_(socket.socketDescriptor()) {
+std::unique_ptr<FileSender> FileSender::open(EventSocket& socket, const QString& path) {
     if (!QFileInfo(path).isFile())
-        throw std::runtime_error("not a file to send");
-    file_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        return nullptr;
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
-    if (file_ < 0 || ::fstat(file_, &info) != 0) {
-        if (file_ >= 0)
-            ::close(file_);
-        throw std::runtime_error("cannot open file to send");
+    if (file < 0 || ::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (file >= 0)
+            ::close(file);
+        return nullptr;
     }
+    const QDateTime modified =
+        QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000, Qt::UTC);
+    return std::unique_ptr<FileSender>(new FileSender(socket, file, info.st_size, modified));
+}
+
+FileSender::FileSender(EventSocket& socket, int file, qint64 size, const QDateTime& modified)
+    : socket_(socket), file_(file), descriptor_(socket.socketDescriptor()), left_(size),
+      size_(size), modified_(modified) {
     ignoreBrokenPipes();
     // Once the socket has given up its descriptor, nothing may watch that number any more;
-    // the pool ends the download from the event loop.
+    // its owner ends the download from the event loop.
     // A peer that only finished sending (a half-close after its request) still takes the file.
     connect(&socket_, &EventSocket::connectionLost, this, [this] {
         if (socket_.state() != EventSocket::Error)
@@ -57,9 +63,6 @@ FileSender::FileSender(EventSocket& socket, const QString& path)
         if (left_ > 0)
             QMetaObject::invokeMethod(this, &FileSender::failed, Qt::QueuedConnection);
     });
-    size_ = info.st_size;
-    modified_ = QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000, Qt::UTC);
-    left_ = size_;
     if (left_ > 0)
         scheduleTurn();
 }

@@ -1,11 +1,12 @@
-#include "HttpRequestHead.h"
+#include "RequestHead.h"
 
 #include <QList>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
-using Status = HttpRequestHead::Status;
+using Status = RequestHead::Status;
 
 constexpr qsizetype kMaxLeadingBytes = 4;
 
@@ -57,9 +58,8 @@ std::optional<QByteArray> pathPart(const QByteArray& target) {
 }
 } // namespace
 
-HttpRequestHead ParseRequestHead(const QByteArray& received, qsizetype maxHeadBytes) {
-    HttpRequestHead head;
-    // An empty line or two before the request line is tolerated, as older clients send them.
+RequestHead ParseRequestHead(const QByteArray& received, qsizetype maxHeadBytes) {
+    RequestHead head;
     qsizetype start = 0;
     while (start < received.size() && (received[start] == '\r' || received[start] == '\n'))
         ++start;
@@ -108,4 +108,17 @@ HttpRequestHead ParseRequestHead(const QByteArray& received, qsizetype maxHeadBy
     head.method = parts[0];
     head.status = Status::Complete;
     return head;
+}
+
+RequestHead RequestHeadReader::feed(QByteArrayView chunk) {
+    const qsizetype from = std::max<qsizetype>(0, received_.size() - 2);
+    received_ += chunk;
+    if (received_.size() <= maxHeadBytes_ && received_.indexOf("\n\n", from) < 0 &&
+        received_.indexOf("\n\r\n", from) < 0)
+        return {};
+    return ParseRequestHead(received_, maxHeadBytes_);
+}
+
+QByteArray RequestHeadReader::firstLine() const {
+    return received_.left(received_.indexOf('\n')).trimmed();
 }

@@ -3,7 +3,7 @@
 #include "DirectoryConnection.h"
 
 DirectoryHttpServer::DirectoryHttpServer(const DirectoryRoutes& routes, RequestLog& log,
-                                         const HttpLimits& limits, QObject* parent)
+                                         const DirectoryLimits& limits, QObject* parent)
     : QObject(parent), routes_(routes), log_(log), limits_(limits) {
     lingering_.setLimits(limits_.lingerMs, limits_.maxLingering);
     connect(&listener_, &EventSocket::connectionRequest, this,

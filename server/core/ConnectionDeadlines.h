@@ -1,0 +1,9 @@
+#pragma once
+
+#include "net/ConnectionLimits.h"
+
+// The desktop server's connection limits: the shared ones, and the upload's own.
+struct ConnectionDeadlines : ConnectionLimits {
+    // An upload that receives nothing for this long ends as an interrupted upload.
+    int uploadIdleMs = 120000;
+};
