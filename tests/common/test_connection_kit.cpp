@@ -1,0 +1,229 @@
+#include "EventSocket.h"
+#include "http/RequestHead.h"
+#include "net/FileSender.h"
+#include "net/PhaseDeadline.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <climits>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// What both servers build their connections from: a phase's deadline, the request head reader
+// and the file sender (over a real loopback connection).
+class TestConnectionKit : public QObject {
+    Q_OBJECT
+
+    enum class Phase { None, Reading, Sending };
+
+    // One accepted loopback connection: the server's end is an EventSocket, the client's a plain
+    // socket with a small receive buffer that reads only when the test says so.
+    struct Link {
+        EventSocket listener{0};
+        EventSocket server{1};
+        int client = -1;
+
+        bool open() {
+            listener.setLocalPort(0);
+            QObject::connect(&listener, &EventSocket::connectionRequest,
+                             [this](int, qintptr id) { server.accept(id); });
+            if (!listener.listen())
+                return false;
+            client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const int small = 4096;
+            ::setsockopt(client, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_port = htons(listener.localPort());
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+                return false;
+            return QTest::qWaitFor([this] { return server.state() == EventSocket::Connected; });
+        }
+        // Reads until `count` bytes have come or 20 s have passed, serving the event loop.
+        QByteArray read(qsizetype count) {
+            QByteArray got;
+            char buf[65536];
+            QDeadlineTimer deadline(20000);
+            while (got.size() < count && !deadline.hasExpired()) {
+                QCoreApplication::processEvents();
+                const ssize_t n = ::recv(client, buf, sizeof buf, MSG_DONTWAIT);
+                if (n > 0)
+                    got.append(buf, n);
+                else if (n == 0)
+                    break;
+                else
+                    QTest::qWait(1);
+            }
+            return got;
+        }
+        ~Link() {
+            if (client >= 0)
+                ::close(client);
+        }
+    };
+
+    static QByteArray pattern(qsizetype size) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = char((i * 7 + i / 4096) % 251);
+        return bytes;
+    }
+
+private slots:
+    void phaseRunsOutOnlyWithoutProgress() {
+        PhaseDeadline<Phase> deadline(Phase::None);
+        QVERIFY(!deadline.overdue(LLONG_MAX)); // no connection never runs out
+        deadline.enter(Phase::Reading, 1000, 500);
+        QVERIFY(!deadline.overdue(1499));
+        QVERIFY(deadline.overdue(1500));
+        deadline.extend(1400, 500); // progress just in time
+        QVERIFY(!deadline.overdue(1899));
+        QVERIFY(deadline.overdue(1900));
+        deadline.enter(Phase::Sending, 2000, 100); // a new phase has its own time
+        QCOMPARE(deadline.phase(), Phase::Sending);
+        QVERIFY(!deadline.overdue(2099));
+        deadline.end();
+        QCOMPARE(deadline.phase(), Phase::None);
+        QVERIFY(!deadline.overdue(LLONG_MAX));
+    }
+
+    void headReaderIsBoundedAndIndifferentToPieces_data() {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("query");
+        // 39 bytes, just as many as the reader below may hold.
+        const QByteArray get = "GET /list.htm?x=1 HTTP/1.1\r\nHost: a\r\n\r\n";
+        QList<QByteArray> bytes;
+        for (const char c : get)
+            bytes.append(QByteArray(1, c));
+        const auto complete = int(RequestHead::Status::Complete);
+        const auto tooLarge = int(RequestHead::Status::TooLarge);
+        QTest::newRow("whole, at the limit")
+            << QList<QByteArray>{get} << complete << "/list.htm" << QByteArray("x=1");
+        QTest::newRow("a byte at a time") << bytes << complete << "/list.htm" << QByteArray("x=1");
+        QTest::newRow("end split in two") << QList<QByteArray>{get.chopped(1), "\n"} << complete
+                                          << "/list.htm" << QByteArray("x=1");
+        QTest::newRow("bare line ends after blank lines")
+            << QList<QByteArray>{"\r\n\n", "GET /a HTTP/1.0\n", "\n"} << complete << "/a"
+            << QByteArray();
+        QTest::newRow("past the limit, no end yet")
+            << QList<QByteArray>{get.left(20), QByteArray(30, 'x')} << tooLarge << ""
+            << QByteArray();
+        QTest::newRow("end past the limit")
+            << QList<QByteArray>{"GET /" + QByteArray(40, 'a') + " HTTP/1.1\r\n\r\n"} << tooLarge
+            << "" << QByteArray();
+        QTest::newRow("five blank lines first")
+            << QList<QByteArray>{"\r\n\r\n\r\nGET / HTTP/1.1\r\n\r\n"}
+            << int(RequestHead::Status::Malformed) << "" << QByteArray();
+    }
+
+    void headReaderIsBoundedAndIndifferentToPieces() {
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(int, status);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, query);
+        RequestHeadReader reader(39);
+        RequestHead head;
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            head = reader.feed(pieces[i]);
+            // Nothing is concluded before the piece that decides.
+            if (i + 1 < pieces.size())
+                QCOMPARE(int(head.status), int(RequestHead::Status::Incomplete));
+        }
+        QCOMPARE(int(head.status), status);
+        QCOMPARE(head.path, path);
+        QCOMPARE(head.query, query);
+    }
+
+    void fileSenderFeedsAReaderThatFallsBehind_data() {
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<qint64>("length");
+        // Both far more than the connection's buffers hold, so the sender must wait for the
+        // reader and resume where it stopped.
+        QTest::newRow("whole file") << qint64(0) << qint64(-1);
+        QTest::newRow("one range") << qint64(1000003) << qint64(9000000);
+    }
+
+    void fileSenderFeedsAReaderThatFallsBehind() {
+        QFETCH(qint64, offset);
+        QFETCH(qint64, length);
+        const QByteArray content = pattern(16 * 1024 * 1024);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.bin"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        file.close();
+
+        Link link;
+        QVERIFY(link.open());
+        const std::unique_ptr<FileSender> sender = FileSender::open(link.server, path);
+        QVERIFY(sender);
+        QCOMPARE(sender->fileSize(), qint64(content.size()));
+        if (length >= 0)
+            sender->limitTo(offset, length);
+        const QByteArray expected =
+            "HEAD\r\n" + (length >= 0 ? content.mid(offset, length) : content);
+        link.server.sendData("HEAD\r\n"); // what is queued first leaves first
+        connect(&link.server, &EventSocket::sendProgress, sender.get(), &FileSender::pump);
+        qint64 handed = 0;
+        connect(sender.get(), &FileSender::sent, this, [&](qint64 bytes) { handed += bytes; });
+        QSignalSpy failed(sender.get(), &FileSender::failed);
+
+        // The reader takes nothing: the sender fills the connection and waits.
+        QTest::qWait(300);
+        QVERIFY(handed > 0);
+        QVERIFY(!sender->allQueued());
+        QCOMPARE(sender->unqueued(), qint64(expected.size()) - 6 - handed);
+
+        const QByteArray got = link.read(expected.size());
+        QCOMPARE(got.size(), expected.size());
+        // Compared whole: a failure would print megabytes.
+        QVERIFY(got == expected);
+        QVERIFY(sender->allQueued());
+        QCOMPARE(handed, qint64(expected.size()) - 6);
+        QCOMPARE(failed.count(), 0);
+    }
+
+    void fileSenderFailsWhenTheReaderVanishes() {
+        const QByteArray content = pattern(16 * 1024 * 1024);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.bin"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        file.close();
+
+        Link link;
+        QVERIFY(link.open());
+        const std::unique_ptr<FileSender> sender = FileSender::open(link.server, path);
+        QVERIFY(sender);
+        QSignalSpy failed(sender.get(), &FileSender::failed);
+        QTRY_VERIFY(sender->unqueued() < content.size());
+        // Gone mid-transfer, with a reset.
+        const linger abortive{1, 0};
+        ::setsockopt(link.client, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+        ::close(link.client);
+        link.client = -1;
+        QTRY_VERIFY(failed.count() > 0);
+        QVERIFY(!sender->allQueued());
+    }
+
+    void fileSenderOpensOnlyRegularFiles() {
+        Link link;
+        QVERIFY(link.open());
+        QTemporaryDir dir;
+        QVERIFY(!FileSender::open(link.server, dir.path()));
+        QVERIFY(!FileSender::open(link.server, dir.filePath(QStringLiteral("missing"))));
+        QVERIFY(!FileSender::open(link.server, QStringLiteral("/dev/zero")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnectionKit)
+#include "test_connection_kit.moc"
