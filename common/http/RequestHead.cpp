@@ -113,8 +113,10 @@ RequestHead ParseRequestHead(const QByteArray& received, qsizetype maxHeadBytes)
 RequestHead RequestHeadReader::feed(QByteArrayView chunk) {
     const qsizetype from = std::max<qsizetype>(0, received_.size() - 2);
     received_ += chunk;
-    if (received_.size() <= maxHeadBytes_ && received_.indexOf("\n\n", from) < 0 &&
-        received_.indexOf("\n\r\n", from) < 0)
+    // The first bytes decide whether too many empty lines come first; after them only a new
+    // line end or the limit can change the verdict.
+    if (from > kMaxLeadingBytes && received_.size() <= maxHeadBytes_ &&
+        received_.indexOf("\n\n", from) < 0 && received_.indexOf("\n\r\n", from) < 0)
         return {};
     return ParseRequestHead(received_, maxHeadBytes_);
 }

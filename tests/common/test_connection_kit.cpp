@@ -120,9 +120,13 @@ private slots:
         QTest::newRow("end past the limit")
             << QList<QByteArray>{"GET /" + QByteArray(40, 'a') + " HTTP/1.1\r\n\r\n"} << tooLarge
             << "" << QByteArray();
+        const auto malformed = int(RequestHead::Status::Malformed);
         QTest::newRow("five blank lines first")
-            << QList<QByteArray>{"\r\n\r\n\r\nGET / HTTP/1.1\r\n\r\n"}
-            << int(RequestHead::Status::Malformed) << "" << QByteArray();
+            << QList<QByteArray>{"\r\n\r\n\r\nGET / HTTP/1.1\r\n\r\n"} << malformed << ""
+            << QByteArray();
+        // As soon as the fifth arrives, whatever follows it and however it is split.
+        QTest::newRow("five blank lines first, in pieces")
+            << QList<QByteArray>{"\r\n\r\n", "\rG"} << malformed << "" << QByteArray();
     }
 
     void headReaderIsBoundedAndIndifferentToPieces() {
