@@ -257,6 +257,7 @@ void EventSocket::finishConnecting() {
     state_ = Connected;
     watchReadable();
     watchWritable(queued_ > 0);
+    emit connected(index_);
 }
 
 void EventSocket::onReadable() {

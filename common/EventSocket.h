@@ -60,7 +60,8 @@ public:
     // accepts before the event handler returns is refused.
     bool accept(qintptr requestId);
 
-    // Starts an outgoing connection and returns at once; poll state() for 7 or 9.
+    // Starts an outgoing connection and returns at once; connected() tells when it is made
+    // (state() 7); a failed attempt goes to 9 without a signal.
     void connectToRemote();
 
     // Sends data, at once as far as the system takes it, the rest queued; data leaves in call
@@ -92,6 +93,8 @@ public:
 
 signals:
     void connectionRequest(int index, qintptr requestId);
+    // An outgoing connection has been made (Connected).
+    void connected(int index);
     void dataArrival(int index, qint64 bytesTotal);
     void sendProgress(int index, qint64 bytesSent, qint64 bytesRemaining);
     void sendComplete(int index);

@@ -1,7 +1,5 @@
 #include "Waits.h"
 
-#include "EventSocket.h"
-
 #include <QEventLoop>
 #include <QTimer>
 
@@ -22,22 +20,4 @@ void LetEventsRun() {
 
 void WaitSeconds(int seconds) {
     WaitMilliseconds(seconds * 1000);
-}
-
-bool ConnectDeadline::operator()(EventSocket& socket) {
-    if (!armed_) {
-        armed_ = true;
-        started_.start();
-        return false;
-    }
-    if (started_.elapsed() <= qint64(seconds_) * 1000)
-        return false;
-    armed_ = false;
-    socket.close();
-    return true;
-}
-
-ConnectDeadline& serverConnectDeadline() {
-    static ConnectDeadline deadline(5);
-    return deadline;
 }

@@ -1,17 +1,17 @@
 #include "SearchRun.h"
 
+#include "AwaitOutcome.h"
 #include "DataFile.h"
 #include "DirectoryServer.h"
 #include "EntryLines.h"
-#include "PeerAddress.h"
 #include "SearchDisplay.h"
 #include "SearchText.h"
 #include "ServerCache.h"
-#include "UrlDownload.h"
 #include "UserInteraction.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTimer>
 
 namespace {
 QString text(const char* latin1) {
@@ -24,13 +24,28 @@ SearchRun::SearchRun(ProgramFolders folders, UserInteraction& ui, SearchDisplay&
     const DirectoryServerChoice configured = ConfiguredDirectoryServer();
     searchServerAddress_ = configured.address;
     refused_ = configured.refused;
-    wskConnect.setRemotePort(80);
     // From the start on, so that the servers nearby are known by the time a search begins.
     lan_.browse();
 }
 
 bool SearchRun::stopping() const {
     return stopped_ || ui_.ending();
+}
+
+void SearchRun::stop() {
+    stopped_ = true;
+    client_.cancel();
+    if (pausing_)
+        pausing_->quit();
+}
+
+template <typename Start>
+bool SearchRun::await(void (ServerListClient::*outcome)(bool), Start start,
+                      QEventLoop::ProcessEventsFlags flags) {
+    const std::optional<bool> done = AwaitOutcome(&client_, outcome, start, flags);
+    if (!done)
+        client_.cancel(); // the program is ending
+    return done.value_or(false);
 }
 
 void SearchRun::status(const QString& text) {
@@ -44,9 +59,12 @@ void SearchRun::pause(int seconds) {
         pause_(seconds);
         return;
     }
-    const QDeadlineTimer until(qint64(seconds) * 1000);
-    while (!stopping() && !until.hasExpired())
-        LetEventsRun();
+    QEventLoop loop;
+    // A user reads the status meanwhile: the pause lasts its time, never less.
+    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    pausing_ = &loop;
+    loop.exec();
+    pausing_ = nullptr;
 }
 
 QString SearchRun::writtenFile(const QString& name) const {
@@ -109,8 +127,11 @@ bool SearchRun::readDirectory() {
     pause(2);
     if (stopping())
         return false;
-    const QString listUrl = QStringLiteral("http://") + searchServerAddress_ + text("/list.htm");
-    if (!DownloadUrlToFile(listUrl, writtenFile(text("list.dat")), FetchTimeoutMs, MaxListBytes)) {
+    const bool fetched = await(
+        &ServerListClient::listFetched,
+        [this] { client_.fetchList(searchServerAddress_, writtenFile(text("list.dat"))); },
+        QEventLoop::ExcludeUserInputEvents);
+    if (!fetched) {
         status(text("Server list retrieval unsuccessful...please check the IP and try again "
                     "later."));
         pause(2);
@@ -124,40 +145,28 @@ bool SearchRun::readDirectory() {
 
 void SearchRun::addLanServers() {
     // After the directory's servers, each address once, in the slots left.
-    int slot = 1;
-    while (slot <= MaxServers && !ServerAddresses[slot].isEmpty())
-        ++slot;
-    for (const LanServer& server : lan_.servers()) {
-        if (slot > MaxServers)
-            break;
-        if (ServerAddresses.contains(server.address))
-            continue;
-        ServerAddresses[slot++] = server.address;
-    }
+    QStringList listed;
+    for (int slot = 1; slot < SlotCount && !ServerAddresses[slot].isEmpty(); ++slot)
+        listed << ServerAddresses[slot];
+    const QStringList servers = ServerListClient::withLanServers(listed, lan_.servers());
+    for (qsizetype n = listed.size(); n < servers.size(); ++n)
+        ServerAddresses[n + 1] = servers[n];
 }
 
 bool SearchRun::readServerList() {
-    const std::unique_ptr<DataFile> list =
-        OpenDataFile(writtenFile(text("list.dat")), FileOpenMode::ReadLines);
-    if (!list)
+    if (!QFileInfo(writtenFile(text("list.dat"))).isReadable())
         return false;
     status(text("Reading IP addresses from main server list..."));
     pause(2);
     if (stopping())
         return false;
-    int n = 1;
-    QByteArray line;
-    bool tooLong = false;
-    while (n <= MaxServers && list->readLine(line, MaxEntryLineBytes, tooLong)) {
-        if (tooLong || !IsListEntryLine(line))
-            continue;
-        const std::optional<QString> address = ExtractServerAddress(line);
-        // A line without its tag end, or an address that could name a path or a strange host,
-        // takes no slot: the other servers are still searched.
-        if (!address || !IsPeerAddress(*address))
-            continue;
-        ServerAddresses[n++] = *address;
-    }
+    // A line without its tag end takes no slot: the other servers are still searched.
+    const ServerListClient::ListPage list =
+        ServerListClient::readList(writtenFile(text("list.dat")));
+    if (!list.opened)
+        return false;
+    for (qsizetype n = 0; n < list.addresses.size(); ++n)
+        ServerAddresses[n + 1] = list.addresses[n];
     return true;
 }
 
@@ -171,11 +180,13 @@ void SearchRun::fetchFileLists() {
         pause(1);
         if (stopping())
             return;
-        if (!reachable(address)) {
+        if (!await(
+                &ServerListClient::serverTested, [&] { client_.testServer(address); },
+                QEventLoop::AllEvents)) {
             status(text("Could not connect to ") + address + text(" bypassing..."));
             pause(1);
             ServerAddresses[slot].clear();
-            wskConnect.close();
+            client_.endTest();
             continue;
         }
         // The test connection stays open until the next test or run.
@@ -183,9 +194,9 @@ void SearchRun::fetchFileLists() {
         pause(1);
         if (stopping())
             return;
-        const QString url = QStringLiteral("http://") + address + text("/files.htm");
-        if (DownloadUrlToFile(url, ServerCacheFile(folders_, address), FetchTimeoutMs,
-                              MaxListBytes)) {
+        if (await(
+                &ServerListClient::filesFetched, [&] { client_.fetchFiles(address); },
+                QEventLoop::ExcludeUserInputEvents)) {
             fetched_.insert(address);
             status(address + text("...successful."));
             pause(1);
@@ -195,23 +206,6 @@ void SearchRun::fetchFileLists() {
             ServerAddresses[slot].clear();
         }
     }
-}
-
-bool SearchRun::reachable(const QString& address) {
-    const std::optional<PeerAddress> peer = ParsePeerAddress(address);
-    wskConnect.close();
-    if (!peer)
-        return false;
-    wskConnect.setRemoteHost(peer->host);
-    wskConnect.setRemotePort(peer->port);
-    wskConnect.connectToRemote();
-    connectDeadline_.disarm();
-    // Only a made connection ends the wait early: a refusal still waits out the deadline.
-    while (wskConnect.state() != EventSocket::Connected && !connectDeadline_(wskConnect) &&
-           !stopping())
-        LetEventsRun();
-    connectDeadline_.disarm();
-    return wskConnect.state() == EventSocket::Connected;
 }
 
 bool SearchRun::writeResultPage(const SearchText& wanted) {

@@ -2,9 +2,10 @@
 
 #include "EventSocket.h"
 #include "ProgramFolders.h"
-#include "Waits.h"
+#include "ServerListClient.h"
 #include "lan/LanDiscovery.h"
 
+#include <QEventLoop>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -23,19 +24,15 @@ class UserInteraction;
 // and hand that page to the browser when something matched. Every step is announced on the
 // display and followed by a short pause so that the user can read it.
 //
-// The waits keep the event loop running; stop() (the window is closing) ends a run at the next
-// step, with every file it opened closed, as a failed run ends.
+// A run is the Search button's whole operation: it waits for each step with the event loop
+// running (the button stays disabled meanwhile). stop() (the window is closing) ends the step in
+// progress and the run with it, with every file it opened closed, as a failed run ends.
 class SearchRun {
 public:
     // Slots 0 to 200 of ServerAddresses; a run fills slots from 1.
     static constexpr int SlotCount = 201;
-    static constexpr int MaxServers = 199;
-    // A fetched list page larger than this is a failed fetch.
-    static constexpr qint64 MaxListBytes = 32 * 1024 * 1024;
     // A server that does not take a connection within this long is left out.
     static constexpr int ConnectSeconds = 10;
-    // One fetch gives up after this long.
-    static constexpr int FetchTimeoutMs = 30000;
 
     // The pause after a status text, in seconds.
     using Pause = std::function<void(int seconds)>;
@@ -61,8 +58,8 @@ public:
     int matchCount() const { return MatchCount; }
     const QStringList& serverAddresses() const { return ServerAddresses; }
     bool running() const { return running_; }
-    // The program is ending: the run in progress stops at its next step.
-    void stop() { stopped_ = true; }
+    // The program is ending: the run in progress stops now.
+    void stop();
 
 private:
     bool stopping() const;
@@ -75,7 +72,10 @@ private:
     bool readDirectory();
     void addLanServers();
     void fetchFileLists();
-    bool reachable(const QString& address);
+    // Runs a step of the client and waits for its outcome; false also when the program ends.
+    template <typename Start>
+    bool await(void (ServerListClient::*outcome)(bool), Start start,
+               QEventLoop::ProcessEventsFlags flags);
     bool writeResultPage(const SearchText& text);
     void removeFetchedLists();
 
@@ -89,7 +89,8 @@ private:
     QStringList ServerAddresses;
     int MatchCount = 0;
     EventSocket wskConnect;
-    ConnectDeadline connectDeadline_{ConnectSeconds};
+    ServerListClient client_{folders_, wskConnect, ConnectSeconds};
+    QEventLoop* pausing_ = nullptr;
     QSet<QString> fetched_; // address files this run stored
     bool running_ = false;
     bool stopped_ = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ServerListClient.h"
+
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -25,7 +27,7 @@ struct LanServer {
 class LanBrowser : public QObject {
     Q_OBJECT
 public:
-    static constexpr int MaxServers = 199;
+    static constexpr int MaxServers = ServerListClient::MaxServers;
 
     explicit LanBrowser(AvahiSession& session, QObject* parent = nullptr);
     ~LanBrowser() override;

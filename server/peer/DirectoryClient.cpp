@@ -1,33 +1,36 @@
 #include "DirectoryClient.h"
 
+#include "AwaitOutcome.h"
 #include "DataFile.h"
 #include "DirectoryServer.h"
 #include "EntryLines.h"
-#include "EventSocket.h"
-#include "PeerAddress.h"
 #include "ServedContent.h"
 #include "ServerCache.h"
 #include "ServerEngine.h"
 #include "TransferControls.h"
-#include "UrlDownload.h"
 #include "UserInteraction.h"
-#include "Waits.h"
 #include "lan/LanDiscovery.h"
 
 namespace {
-// A fetch of a list page gives up after this long.
-constexpr int kFetchTimeoutMs = 30000;
-
 QString text(const char* latin1) {
     return QString::fromLatin1(latin1);
 }
 } // namespace
 
 DirectoryClient::DirectoryClient(ServerEngine& engine, EventSocket& sckConnect)
-    : engine_(engine), sckConnect_(sckConnect) {
+    : engine_(engine), client_(engine.folders(), sckConnect, ConnectSeconds) {
     const DirectoryServerChoice configured = ConfiguredDirectoryServer();
     directoryAddress_ = configured.address;
     refused_ = configured.refused;
+}
+
+template <typename Start>
+bool DirectoryClient::await(void (ServerListClient::*outcome)(bool), Start start,
+                            QEventLoop::ProcessEventsFlags flags) {
+    const std::optional<bool> done = AwaitOutcome(&client_, outcome, start, flags);
+    if (!done)
+        client_.cancel(); // the program is ending
+    return done.value_or(false);
 }
 
 LanDiscovery& DirectoryClient::lan() {
@@ -79,57 +82,37 @@ void DirectoryClient::RemoveLanServer(TransferControls& controls, const LanServe
 void DirectoryClient::loadDirectoryList(TransferControls& controls) {
     controls.appendTransferLine(text("Getting server list from main server..."));
     const QString cache = engine_.folders().written(QStringLiteral("ips.dat"));
-    if (!DownloadUrlToFile(pageUrl("list.htm"), cache, kFetchTimeoutMs, MaxListBytes)) {
+    if (!await(
+            &ServerListClient::listFetched, [&] { client_.fetchList(directoryAddress_, cache); },
+            QEventLoop::ExcludeUserInputEvents)) {
         controls.appendTransferLine(
             text("Server list retrieval unsuccessful...please try again later."));
         return;
     }
     controls.appendTransferLine(text("Server list successfully downloaded..."));
-    const std::unique_ptr<DataFile> list = OpenDataFile(cache, FileOpenMode::ReadLines);
+    const ServerListClient::ListPage list = ServerListClient::readList(cache);
     controls.appendTransferLine(text("Reading IP addresses from main server list..."));
-    if (!list) {
+    if (!list.opened) {
         engine_.interaction().message(text("There was an error populating servers."));
         return;
     }
-    int count = 0;
-    QByteArray line;
-    bool tooLong = false;
-    while (count < MaxServers && list->readLine(line, MaxEntryLineBytes, tooLong)) {
-        if (tooLong || !IsListEntryLine(line))
-            continue;
-        const std::optional<QString> address = ExtractServerAddress(line);
-        if (!address) {
-            list->close();
-            engine_.interaction().message(text("There was an error populating servers."));
-            return;
-        }
-        // An address that could name a path or a strange host is never offered.
-        if (!IsPeerAddress(*address))
-            continue;
-        controls.appendServer(*address);
-        ++count;
+    // A line cut short ends the list here: the addresses before it are offered.
+    const QStringList addresses =
+        list.cutAt < 0 ? list.addresses : list.addresses.mid(0, list.cutAt);
+    for (const QString& address : addresses)
+        controls.appendServer(address);
+    if (list.cutAt >= 0) {
+        engine_.interaction().message(text("There was an error populating servers."));
+        return;
     }
-    list->close();
     controls.appendTransferLine(text("Finished populating IP addresses..."));
 }
 
 bool DirectoryClient::probeServer(const QString& address) {
-    const std::optional<PeerAddress> peer = ParsePeerAddress(address);
-    sckConnect_.close();
-    ConnectDeadline& deadline = serverConnectDeadline();
-    if (peer) {
-        sckConnect_.setRemoteHost(peer->host);
-        sckConnect_.setRemotePort(peer->port);
-        sckConnect_.connectToRemote();
-        deadline.disarm();
-        // Only a made connection ends the wait early: a refusal still waits out the deadline.
-        while (sckConnect_.state() != EventSocket::Connected && !deadline(sckConnect_) &&
-               !engine_.interaction().ending())
-            LetEventsRun();
-        deadline.disarm();
-    }
-    const bool connected = sckConnect_.state() == EventSocket::Connected;
-    sckConnect_.close();
+    const bool connected = await(
+        &ServerListClient::serverTested, [&] { client_.testServer(address); },
+        QEventLoop::AllEvents);
+    client_.endTest();
     return connected;
 }
 
@@ -146,9 +129,9 @@ void DirectoryClient::LoadRemoteFileList(TransferControls& controls) {
         }
         controls.appendTransferLine(QStringLiteral("Downloading file list from ") + address +
                                     QStringLiteral("..."));
-        const bool fetched =
-            DownloadUrlToFile(QStringLiteral("http://") + address + QStringLiteral("/files.htm"),
-                              cache, kFetchTimeoutMs, MaxListBytes);
+        const bool fetched = await(
+            &ServerListClient::filesFetched, [&] { client_.fetchFiles(address); },
+            QEventLoop::ExcludeUserInputEvents);
         controls.appendTransferLine(address + (fetched ? QStringLiteral("...successful.")
                                                        : QStringLiteral("...unsuccessful.")));
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ServerListClient.h"
+
+#include <QEventLoop>
 #include <QString>
 
 class EventSocket;
@@ -10,15 +13,13 @@ struct LanServer;
 
 // The client of the server directory: the server list (list.htm, cached as ips.dat), the file
 // lists of other servers (files.htm, cached as address + ".dat" in the folder of ServerCache.h),
-// and asking the directory to
-// list or drop this server. Everything runs on the interface thread; the fetches and the
-// connection test keep socket events running while they wait.
+// and asking the directory to list or drop this server. LoadServerList and LoadRemoteFileList
+// are the Upload/Download window's own operations, which it waits out: they wait for each step
+// of the server-list client with socket events running.
 class DirectoryClient {
 public:
-    // At most this many addresses are taken from one server list.
-    static constexpr int MaxServers = 199;
-    // A fetched list page larger than this is a failed fetch.
-    static constexpr qint64 MaxListBytes = 32 * 1024 * 1024;
+    // A server that does not take a connection within this long is passed over.
+    static constexpr int ConnectSeconds = 5;
 
     DirectoryClient(ServerEngine& engine, EventSocket& sckConnect);
 
@@ -57,11 +58,14 @@ public:
 private:
     void loadDirectoryList(TransferControls& controls);
     bool probeServer(const QString& address);
+    template <typename Start>
+    bool await(void (ServerListClient::*outcome)(bool), Start start,
+               QEventLoop::ProcessEventsFlags flags);
     QString pageUrl(const char* page) const;
     QString withOwnPort(const QString& url) const;
 
     ServerEngine& engine_;
-    EventSocket& sckConnect_;
+    ServerListClient client_;
     QString directoryAddress_;
     QString refused_; // the setting's text when it was not valid
 };

@@ -20,6 +20,8 @@ namespace {
 constexpr int kConnectWaitMs = 2000;
 // A send that makes no progress for this long has failed.
 constexpr int kStalledSendMs = 60000;
+// How long the receiver is given to close its end after "END".
+constexpr int kCloseWaitMs = 5000;
 
 bool isConnecting(int state) {
     return state == EventSocket::ResolvingHost || state == EventSocket::HostResolved ||
@@ -249,10 +251,11 @@ void UploadSender::waitForDrain(EventSocket& socket) {
 void UploadSender::waitForClose(EventSocket& socket) {
     // The receiver closes its end once it has the whole file. Its close (or five seconds)
     // ends the wait; the socket is closed here either way.
-    ConnectDeadline& deadline = serverConnectDeadline();
-    deadline.disarm();
-    while (socket.state() == EventSocket::Connected && !deadline(socket) && !ending())
-        LetEventsRun();
-    deadline.disarm();
+    if (socket.state() == EventSocket::Connected && !ending()) {
+        QEventLoop loop;
+        QTimer::singleShot(kCloseWaitMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        connect(&socket, &EventSocket::connectionLost, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     socket.close();
 }

@@ -1,5 +1,4 @@
 #include "DataFile.h"
-#include "EventSocket.h"
 #include "HttpFixtureServer.h"
 #include "TestEnvironment.h"
 #include "TextHelpers.h"
@@ -129,32 +128,6 @@ private slots:
         const qint64 ms = clock.elapsed();
         QVERIFY2(ms >= 1500 && ms <= 2500, qPrintable(QString::number(ms)));
         QVERIFY(ticks >= 10);
-    }
-
-    void connectDeadlineArmsExpiresAndCanBeDisarmed() {
-        ConnectDeadline deadline(1);
-        EventSocket socket(1);
-        socket.setRemoteHost(QStringLiteral("127.0.0.1"));
-        socket.setRemotePort(freeTcpPort());
-        QVERIFY(!deadline(socket)); // arms
-        QVERIFY(deadline.armed());
-        QVERIFY(!deadline(socket));
-        QTest::qWait(1200);
-        socket.connectToRemote();
-        QVERIFY(deadline(socket)); // expired: closes the socket and disarms
-        QCOMPARE(socket.state(), int(EventSocket::Closed));
-        QVERIFY(!deadline.armed());
-
-        // A caller that stops polling without disarming leaves the old deadline running.
-        QVERIFY(!deadline(socket));
-        QTest::qWait(1200);
-        QVERIFY(deadline(socket));
-        // Disarming makes the next poll start a fresh deadline.
-        QVERIFY(!deadline(socket));
-        QTest::qWait(1200);
-        deadline.disarm();
-        QVERIFY(!deadline(socket));
-        QVERIFY(deadline.armed());
     }
 
     void downloadUrlToFileStoresOnlyWholeResources() {

@@ -130,7 +130,8 @@ private slots:
         QVERIFY(listServer(directory, failing.port()));
         QVERIFY(listServer(directory, refusing->port));
         // Once listed: one files.htm grows beyond any list, one server stops taking connections.
-        failing.setBody(QStringLiteral("/files.htm"), QByteArray(SearchRun::MaxListBytes + 1, 'x'));
+        failing.setBody(QStringLiteral("/files.htm"),
+                        QByteArray(ServerListClient::MaxListBytes + 1, 'x'));
         refusing.reset();
 
         Tool tool;
@@ -373,8 +374,9 @@ private slots:
         const QString unsuccessful =
             u"Server list retrieval unsuccessful...please check the IP and try again later."_s;
         QTest::newRow("no list page") << QByteArray() << true << unsuccessful << QStringList{};
-        QTest::newRow("list page over 32 MiB") << QByteArray(SearchRun::MaxListBytes + 1, ' ')
-                                               << true << unsuccessful << QStringList{};
+        QTest::newRow("list page over 32 MiB")
+            << QByteArray(ServerListClient::MaxListBytes + 1, ' ') << true << unsuccessful
+            << QStringList{};
         QTest::newRow("no result template") << QByteArray("listed") << false << "%1...successful."
                                             << QStringList{u"list.dat"_s, u"servers/%1.dat"_s};
     }

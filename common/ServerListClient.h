@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ProgramFolders.h"
+#include "UrlFetch.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+class EventSocket;
+struct LanServer;
+
+// What both programs do with the server directory and the servers it lists: fetch the
+// directory's list.htm, read at most MaxServers addresses from it (servers found on the local
+// network join after them), test a server with a connection and fetch its files.htm into its
+// cache file (ServerCacheFile). Each step returns at once and ends with its signal, always from
+// the event loop; one step at a time (starting one drops the one in progress without a word).
+//
+//   ServerListClient client(folders, socket, 5);
+//   connect(&client, &ServerListClient::serverTested, this, [](bool reachable) { ... });
+//   client.testServer(QStringLiteral("10.0.0.5:8080"));
+class ServerListClient : public QObject {
+    Q_OBJECT
+public:
+    // At most this many servers are taken from one server list.
+    static constexpr int MaxServers = 199;
+    // A fetched list page (list.htm, files.htm) larger than this is a failed fetch.
+    static constexpr qint64 MaxListBytes = 32 * 1024 * 1024;
+    // One fetch gives up after this long.
+    static constexpr int FetchTimeoutMs = 30000;
+
+    // What readList() found in a fetched list.htm.
+    struct ListPage {
+        bool opened = false;   // the file could be read
+        QStringList addresses; // the safe addresses of its entry lines, in order, repeats kept
+        int cutAt = -1;        // addresses before the first entry line cut short; -1: none was
+    };
+
+    // Tests servers over `socket`, waiting connectSeconds for a connection.
+    ServerListClient(ProgramFolders folders, EventSocket& socket, int connectSeconds,
+                     QObject* parent = nullptr);
+
+    // Fetches http://DIRECTORY/list.htm into the file: listFetched().
+    void fetchList(const QString& directoryAddress, const QString& file);
+    // The servers of a fetched list: entry lines only, an address that could name a path or a
+    // strange host left out, at most MaxServers.
+    static ListPage readList(const QString& file);
+    // The servers with those found on the local network after them, each address once, at most
+    // MaxServers in all.
+    static QStringList withLanServers(QStringList servers, const QList<LanServer>& found);
+
+    // Tries a connection to the server: serverTested(). Only a made connection ends the test
+    // early; a refusal still waits out the time, and an address that is no plain host or IP
+    // (with an optional port) is never asked. A made connection stays open until endTest() or
+    // the next test.
+    void testServer(const QString& address);
+    void endTest();
+    // Fetches http://ADDRESS/files.htm into ServerCacheFile(folders, address): filesFetched().
+    void fetchFiles(const QString& address);
+
+    // Ends the step in progress as failed, its signal given at once.
+    void cancel();
+    // A shorter fetch time for tests.
+    void setFetchTimeout(int milliseconds) { fetchTimeoutMs_ = milliseconds; }
+
+signals:
+    void listFetched(bool stored);
+    void serverTested(bool reachable);
+    void filesFetched(bool stored);
+
+private:
+    enum class Step { None, List, Test, Files };
+    void begin(Step step);
+    void endTestStep(bool reachable);
+
+    ProgramFolders folders_;
+    EventSocket& socket_;
+    int connectSeconds_;
+    int fetchTimeoutMs_ = FetchTimeoutMs;
+    Step step_ = Step::None;
+    UrlFetch fetch_;
+    QTimer testDeadline_;
+};
