@@ -100,6 +100,8 @@ void askAddress(ServerEngine& engine) {
 
 LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
                            MainWindowRestore* window) {
+    // Error boundary of the start-up: whatever fails below (a log, a template, the port) ends
+    // the sequence here with the load error; EndOfRun is the user ending the program meanwhile.
     try {
         requireOpenLogs(engine);
         engine.setMaxConnections(50);

@@ -4,6 +4,7 @@
 #include "ServerEngine.h"
 #include "SiteContent.h"
 #include "UserInteraction.h"
+#include "UserOperation.h"
 #include "clsWebFiles.h"
 
 #include <QDir>
@@ -87,10 +88,11 @@ bool AddFileToShare(ServerEngine& engine, const QString& folder, const QString& 
         ui.message(text(ShareTexts::SelectFile));
         return false;
     }
-    try {
+    bool added = false;
+    RunUserOperation(ui, text(ShareTexts::AddFailed), [&] {
         if (!ui.askYesNo(QStringLiteral("You have selected ") + fileName +
                          QStringLiteral(" to add to the file list.  Continue?")))
-            return false;
+            return;
         QString source = folder;
         if (!source.endsWith(QLatin1Char('/')))
             source += QLatin1Char('/');
@@ -102,11 +104,9 @@ bool AddFileToShare(ServerEngine& engine, const QString& folder, const QString& 
         copyIntoShare(source, shareFolder, existing.isEmpty() ? fileName : existing);
         engine.content().ReloadShareFolder();
         ui.message(text(ShareTexts::FileAdded));
-        return true;
-    } catch (const std::exception&) {
-        ui.message(text(ShareTexts::AddFailed));
-        return false;
-    }
+        added = true;
+    });
+    return added;
 }
 
 std::optional<QString> DeleteSharedFile(ServerEngine& engine, const QString& itemText) {
@@ -115,10 +115,11 @@ std::optional<QString> DeleteSharedFile(ServerEngine& engine, const QString& ite
         ui.message(text(ShareTexts::SelectItem));
         return std::nullopt;
     }
-    try {
+    std::optional<QString> tip;
+    RunUserOperation(ui, text(ShareTexts::DeleteFailed), [&] {
         if (!ui.askYesNo(QStringLiteral("Delete (permanent) ") + itemText +
                          QStringLiteral(" from the share folder?")))
-            return std::nullopt;
+            return;
         // Only a file the catalogue offers, by its name on disk: the list shows upper case.
         const QString diskName = engine.content().mcWebFiles()->DiskName(itemText);
         if (diskName.isEmpty() || !QFile::remove(engine.shareFile(diskName)))
@@ -126,12 +127,10 @@ std::optional<QString> DeleteSharedFile(ServerEngine& engine, const QString& ite
         engine.content().ReloadShareFolder();
         ui.message(text(ShareTexts::FileDeleted));
         const QStringList& left = engine.content().mcWebFiles()->Files();
-        return left.isEmpty() ? text(ShareTexts::ListTip)
-                              : text(ShareTexts::AfterDeleteTip) + left.first();
-    } catch (const std::exception&) {
-        ui.message(text(ShareTexts::DeleteFailed));
-        return std::nullopt;
-    }
+        tip = left.isEmpty() ? text(ShareTexts::ListTip)
+                             : text(ShareTexts::AfterDeleteTip) + left.first();
+    });
+    return tip;
 }
 
 std::optional<QString> ClickedFileTip(const QString& selectedText) {

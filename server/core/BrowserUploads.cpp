@@ -13,7 +13,6 @@
 #include <QStringDecoder>
 
 #include <optional>
-#include <stdexcept>
 
 namespace {
 enum class Outcome { Received, Exists, Refused, NotStored };
@@ -84,9 +83,14 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
         return Outcome::Received;
     }
 
-    void begin(const QString& name) {
-        current = Receiving{name, std::make_unique<UploadTempFile>(engine.shareFolder())};
+    // False when the file cannot be made.
+    bool begin(const QString& name) {
+        auto file = std::make_unique<UploadTempFile>(engine.shareFolder());
+        if (!file->created())
+            return false;
+        current = Receiving{name, std::move(file)};
         ActivityReport(engine).uploadInitiated(name);
+        return true;
     }
 
     // The file is complete: it takes its name unless one of that name (any case) came
@@ -96,36 +100,33 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
         current.reset();
         if (IsShareNameTaken(engine.shareFolder(), file.name))
             return Outcome::Exists;
-        try {
-            file.file->publishAs(engine.shareFile(file.name));
-        } catch (const std::runtime_error&) {
+        if (!file.file->publishAs(engine.shareFile(file.name)))
             return IsShareNameTaken(engine.shareFolder(), file.name) ? Outcome::Exists
                                                                      : Outcome::NotStored;
-        }
         AnnounceReceivedFile(engine, host, file.name);
         return Outcome::Received;
     }
 
     void partBegin(const std::optional<QByteArray>& fileName) override {
         current.reset();
-        if (!fileName || fileName->isEmpty())
+        if (writeFailed || !fileName || fileName->isEmpty())
             return; // a form field, or a chooser left empty
         const std::optional<QString> name = utf8Name(*fileName);
         const QString shown = name.value_or(QString::fromLatin1(*fileName));
         Outcome outcome = name ? check(*name) : Outcome::Refused;
         if (outcome == Outcome::Received) {
-            try {
-                begin(*name);
+            if (begin(*name))
                 return;
-            } catch (const std::runtime_error&) {
-                outcome = Outcome::NotStored;
-            }
+            outcome = Outcome::NotStored;
         }
         results.append({shown, outcome});
     }
     void partData(QByteArrayView bytes) override {
-        if (current)
-            current->file->write(borrowed(bytes));
+        // A file that cannot be written fails the whole request; its hidden copy goes now.
+        if (current && !current->file->write(borrowed(bytes))) {
+            writeFailed = true;
+            current.reset();
+        }
     }
     void partEnd() override {
         if (!current)
@@ -143,6 +144,7 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
     std::unique_ptr<MultipartReader> reader;
     std::optional<Receiving> current;
     QList<Result> results;
+    bool writeFailed = false;
 };
 
 BrowserUploads::BrowserUploads(ServerEngine& engine, UploadHost& host)
@@ -215,13 +217,12 @@ BrowserUploads::Step BrowserUploads::start(int slot, Upload& upload) {
     if (disk.isValid() && disk.bytesAvailable() < head.length)
         return answer(slot, BrowserUploadAnswer(507, QLatin1String(BrowserUploadTexts::NoSpace)));
 
-    try {
-        if (head.kind == UploadHead::Kind::Put)
-            upload.begin(head.name);
-        else
-            upload.reader = std::make_unique<MultipartReader>(head.boundary);
-    } catch (const std::runtime_error&) {
-        return answer(slot, BrowserUploadAnswer(500, QLatin1String(BrowserUploadTexts::NotStored)));
+    if (head.kind == UploadHead::Kind::Put) {
+        if (!upload.begin(head.name))
+            return answer(slot,
+                          BrowserUploadAnswer(500, QLatin1String(BrowserUploadTexts::NotStored)));
+    } else {
+        upload.reader = std::make_unique<MultipartReader>(head.boundary);
     }
     upload.started = true;
     upload.remaining = head.length;
@@ -236,15 +237,15 @@ BrowserUploads::Step BrowserUploads::body(int slot, Upload& upload, const QByteA
     // Bytes beyond the body's length belong to no upload.
     const qint64 take = std::min<qint64>(upload.remaining, bytes.size());
     const QByteArrayView part = QByteArrayView(bytes).first(take);
-    try {
-        if (upload.reader) {
-            if (!upload.reader->feed(part, upload))
-                return answer(
-                    slot, BrowserUploadAnswer(400, QLatin1String(BrowserUploadTexts::BadRequest)));
-        } else {
-            upload.current->file->write(borrowed(part));
-        }
-    } catch (const std::runtime_error&) {
+    if (upload.reader) {
+        const bool wellFormed = upload.reader->feed(part, upload);
+        if (upload.writeFailed)
+            return answer(slot,
+                          BrowserUploadAnswer(500, QLatin1String(BrowserUploadTexts::NotStored)));
+        if (!wellFormed)
+            return answer(slot,
+                          BrowserUploadAnswer(400, QLatin1String(BrowserUploadTexts::BadRequest)));
+    } else if (!upload.current->file->write(borrowed(part))) {
         return answer(slot, BrowserUploadAnswer(500, QLatin1String(BrowserUploadTexts::NotStored)));
     }
     upload.remaining -= take;

@@ -29,30 +29,37 @@ void ConnectionAdmission::loadBanList() {
 }
 
 void ConnectionAdmission::onConnectionRequest(qintptr requestId) {
-    pool_.reclaimLostSlots();
-    for (int i = 1; i <= pool_.slotCount(); ++i) {
-        if (pool_.slot(i)->state() == EventSocket::Closed) {
-            acceptOn(i, requestId);
-            return;
+    // Error boundary of a request to connect: whatever fails while it is taken (a log that
+    // cannot be written, full.htm) closes the connection it was given, and the server goes on.
+    int given = 0; // the slot that took it; 0 while none has
+    try {
+        pool_.reclaimLostSlots();
+        for (int i = 1; i <= pool_.slotCount(); ++i) {
+            if (pool_.slot(i)->state() == EventSocket::Closed) {
+                acceptOn(i, requestId, given);
+                return;
+            }
         }
+        answerOverflow(requestId);
+    } catch (const std::exception&) {
+        if (given > 0)
+            pool_.closeSlot(given);
+        else
+            rejected_.close();
     }
-    answerOverflow(requestId);
 }
 
-void ConnectionAdmission::acceptOn(int index, qintptr requestId) {
+void ConnectionAdmission::acceptOn(int index, qintptr requestId, int& given) {
     EventSocket& socket = *pool_.slot(index);
     const QString requester = engine_.listener().remoteHostIP();
     if (!socket.accept(requestId))
         return;
+    given = index;
     pool_.slotAccepted(index);
-    try {
-        ActivityReport report(engine_);
-        report.connected(requester);
-        if (BanList::contains(banList_, socket.remoteHostIP())) {
-            report.banned();
-            pool_.closeSlot(index);
-        }
-    } catch (const std::exception&) {
+    ActivityReport report(engine_);
+    report.connected(requester);
+    if (BanList::contains(banList_, socket.remoteHostIP())) {
+        report.banned();
         pool_.closeSlot(index);
     }
 }
@@ -60,13 +67,9 @@ void ConnectionAdmission::acceptOn(int index, qintptr requestId) {
 void ConnectionAdmission::answerOverflow(qintptr requestId) {
     if (rejected_.state() != EventSocket::Closed)
         rejected_.close();
-    try {
-        if (!content_.pageExists(fullPage))
-            return;
-        const QByteArray text = content_.pageText(fullPage, QByteArray());
-        if (rejected_.accept(requestId))
-            SendPage(rejected_, 503, fullPage, text);
-    } catch (const std::exception&) {
-        rejected_.close();
-    }
+    if (!content_.pageExists(fullPage))
+        return;
+    const QByteArray text = content_.pageText(fullPage, QByteArray());
+    if (rejected_.accept(requestId))
+        SendPage(rejected_, 503, fullPage, text);
 }

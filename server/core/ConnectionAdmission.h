@@ -25,8 +25,10 @@ public:
     EventSocket& rejected() { return rejected_; }
 
 private:
+    // The error boundary of a request to connect; what it calls may throw.
     void onConnectionRequest(qintptr requestId);
-    void acceptOn(int index, qintptr requestId);
+    // Gives the request the slot; `given` is the slot once it holds the connection.
+    void acceptOn(int index, qintptr requestId, int& given);
     void answerOverflow(qintptr requestId);
 
     ServerEngine& engine_;

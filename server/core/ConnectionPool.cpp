@@ -75,6 +75,18 @@ void ConnectionPool::reclaimLostSlots() {
 }
 
 void ConnectionPool::onDataArrival(int index) {
+    // Error boundary of a connection's events: whatever fails while a chunk is taken (a log that
+    // cannot be written, an upload's file) closes this connection, and the server goes on.
+    try {
+        takeChunk(index);
+    } catch (const std::exception&) {
+        closeSlot(index);
+    }
+    // An upload's lines (its end is logged after its connection closes) are not left waiting.
+    engine_.logs().flushServerLog();
+}
+
+void ConnectionPool::takeChunk(int index) {
     ConnectionSession& s = session(index);
     const QByteArray chunk = s.socket().getData();
     if (chunk.isEmpty())
@@ -82,28 +94,18 @@ void ConnectionPool::onDataArrival(int index) {
     // Once a connection has its answer, what else it sends is no new request: the rest of its
     // headers, say. It is shown and logged as it came (bounded like any chunk), never parsed.
     if (s.phase() == Phase::Answering && !uploads_.keepsOpen(index)) {
-        try {
-            ActivityReport(engine_).request(chunk);
-        } catch (const std::exception&) {
-            closeSlot(index);
-        }
+        ActivityReport(engine_).request(chunk);
         return;
     }
-    try {
-        if (browserUploads_.owns(index)) {
-            browserUploadStep(index, browserUploads_.feed(index, chunk));
-        } else {
-            const std::optional<QByteArray> request = uploads_.dispatch(index, chunk);
-            if (uploads_.keepsOpen(index))
-                s.enter(Phase::Uploading, now(), deadlines_.uploadIdleMs);
-            if (request)
-                browserUploadStep(index, browserUploads_.feed(index, *request));
-        }
-    } catch (const std::exception&) {
-        closeSlot(index);
+    if (browserUploads_.owns(index)) {
+        browserUploadStep(index, browserUploads_.feed(index, chunk));
+        return;
     }
-    // An upload's lines (its end is logged after its connection closes) are not left waiting.
-    engine_.logs().flushServerLog();
+    const std::optional<QByteArray> request = uploads_.dispatch(index, chunk);
+    if (uploads_.keepsOpen(index))
+        s.enter(Phase::Uploading, now(), deadlines_.uploadIdleMs);
+    if (request)
+        browserUploadStep(index, browserUploads_.feed(index, *request));
 }
 
 void ConnectionPool::browserUploadStep(int index, const BrowserUploads::Step& step) {

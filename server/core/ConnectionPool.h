@@ -69,6 +69,8 @@ private:
     ConnectionSession& session(int index) { return *sessions_[size_t(index)]; }
     static qint64 now() { return MonotonicMs(); }
     void onDataArrival(int index);
+    // Below onDataArrival: may throw, which closes the connection.
+    void takeChunk(int index);
     void answer(int index, const QByteArray& request);
     void browserUploadStep(int index, const BrowserUploads::Step& step);
     // The answer has been handed to the socket: the connection closes once all of it has gone.

@@ -87,7 +87,10 @@ void UploadReceiver::command(int slot, const QByteArray& text, qsizetype nameSta
     }
 
     ActivityReport(engine_).uploadInitiated(name);
-    file_ = std::make_unique<UploadTempFile>(engine_.shareFolder());
+    auto file = std::make_unique<UploadTempFile>(engine_.shareFolder());
+    if (!file->created())
+        throw std::runtime_error("cannot create the upload's file");
+    file_ = std::move(file);
     state_ = {true, true, slot, name};
     host_.sendOnSlot(slot, Begin);
 
@@ -121,7 +124,8 @@ void UploadReceiver::complete() {
 }
 
 void UploadReceiver::write(const QByteArray& bytes) {
-    file_->write(bytes);
+    if (!file_->write(bytes))
+        throw std::runtime_error("cannot write the upload's file");
 }
 
 // A failure leaves the upload running: the connection is closed for it, which abandons it.
@@ -129,7 +133,8 @@ void UploadReceiver::publish() {
     // The name was free when the command came; a file of it in another case may have come since.
     if (nameTaken(state_.fileName))
         throw std::runtime_error("the upload's name was taken meanwhile");
-    file_->publishAs(engine_.shareFile(state_.fileName));
+    if (!file_->publishAs(engine_.shareFile(state_.fileName)))
+        throw std::runtime_error("cannot give the upload its name");
     file_.reset();
 }
 

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -31,7 +30,7 @@ UploadTempFile::UploadTempFile(const QString& folder) {
         if (!taken.exists() && !taken.isSymLink())
             break; // not a name clash: the folder cannot take a new file
     }
-    throw std::runtime_error("cannot create the upload's file");
+    file_.setFileName(QString()); // nothing of ours to remove
 }
 
 UploadTempFile::~UploadTempFile() {
@@ -41,18 +40,18 @@ UploadTempFile::~UploadTempFile() {
     file_.remove();
 }
 
-void UploadTempFile::write(const QByteArray& bytes) {
-    if (!bytes.isEmpty() && file_.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write the upload's file");
+bool UploadTempFile::write(const QByteArray& bytes) {
+    return bytes.isEmpty() || file_.write(bytes) == bytes.size();
 }
 
-void UploadTempFile::publishAs(const QString& finalPath) {
+bool UploadTempFile::publishAs(const QString& finalPath) {
     if (!file_.flush())
-        throw std::runtime_error("cannot write the upload's file");
+        return false;
     file_.close();
     if (!RenameNoReplace(file_.fileName(), finalPath))
-        throw std::runtime_error("cannot give the upload its name");
+        return false;
     published_ = true;
+    return true;
 }
 
 bool RenameNoReplace(const QString& from, const QString& to) {

@@ -12,20 +12,21 @@ public:
     // What every such file's name starts with; the rest is random.
     static constexpr char Prefix[] = ".tavlo-upload-";
 
-    // Creates a new file of that kind in the folder, never opening an existing one. Throws when
-    // none can be created.
+    // Creates a new file of that kind in the folder, never opening an existing one; created()
+    // is false when none could be.
     explicit UploadTempFile(const QString& folder);
     // Removes the file unless it was published.
     ~UploadTempFile();
     UploadTempFile(const UploadTempFile&) = delete;
     UploadTempFile& operator=(const UploadTempFile&) = delete;
 
+    bool created() const { return file_.isOpen() || published_; }
     QString path() const { return file_.fileName(); }
-    // Throws when the bytes cannot be written.
-    void write(const QByteArray& bytes);
+    // False when the bytes cannot be written.
+    bool write(const QByteArray& bytes);
     // Writes out and closes the file and gives it its final name, never replacing what is there.
-    // Throws when that fails; the file is then still removed by the destructor.
-    void publishAs(const QString& finalPath);
+    // False when that fails; the file is then still removed by the destructor.
+    bool publishAs(const QString& finalPath);
 
 private:
     QFile file_;

@@ -1,14 +1,10 @@
 #include "MenuGuard.h"
 
-#include "UserInteraction.h"
+#include "UserOperation.h"
 
-#include <exception>
+#include <QString>
 
 void RunMenuItem(UserInteraction& ui, const char* itemName, const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const std::exception&) {
-        ui.message(QStringLiteral("Error in ") + QLatin1String(itemName) +
-                   QStringLiteral("_Click"));
-    }
+    RunUserOperation(
+        ui, QStringLiteral("Error in ") + QLatin1String(itemName) + QStringLiteral("_Click"), work);
 }

@@ -4,6 +4,7 @@
 #include "PeerAddress.h"
 #include "TransferControls.h"
 #include "UserInteraction.h"
+#include "UserOperation.h"
 #include "Waits.h"
 #include "net/FileSender.h"
 
@@ -13,7 +14,6 @@
 #include <QTimer>
 
 #include <memory>
-#include <stdexcept>
 
 namespace {
 // The longest a connection attempt is given before it counts as failed.
@@ -32,10 +32,6 @@ QString kilobytesText(qint64 bytes) {
     // Whole kilobytes, rounded, so that the number is what the unit says.
     return QString::number((bytes + 512) / 1024) + QStringLiteral(" KB");
 }
-
-struct SendFailed : std::runtime_error {
-    SendFailed() : std::runtime_error("send failed") {}
-};
 } // namespace
 
 UploadSender::UploadSender(UserInteraction& ui, EventSocket& sckConnect, QObject* parent)
@@ -58,37 +54,38 @@ void UploadSender::UploadBatch(TransferControls& controls) {
         ui_.message(QStringLiteral("Please select a server to upload to."));
         return;
     }
-    try {
-        const QStringList names = controls.selectedLocalFiles();
-        for (const QString& name : names) {
-            if (ending())
-                return;
-            const QString upper = name.toUpper();
-            bool exists = false;
-            for (const QString& offered : controls.remoteFiles())
-                exists = exists || offered.toUpper() == upper;
-            if (exists) {
-                controls.appendTransferLine(QStringLiteral("Can not upload ") + name +
-                                            QStringLiteral(", file already exists."));
-                continue;
+    // The button's whole work; a failure below it ends the batch with one message.
+    RunUserOperation(
+        ui_, QStringLiteral("There was an error sending file(s)."),
+        [&] {
+            const QStringList names = controls.selectedLocalFiles();
+            for (const QString& name : names) {
+                if (ending())
+                    return;
+                const QString upper = name.toUpper();
+                bool exists = false;
+                for (const QString& offered : controls.remoteFiles())
+                    exists = exists || offered.toUpper() == upper;
+                if (exists) {
+                    controls.appendTransferLine(QStringLiteral("Can not upload ") + name +
+                                                QStringLiteral(", file already exists."));
+                    continue;
+                }
+                const QString address = controls.chosenServer();
+                const QString failed = QStringLiteral("Could not make connection to ") + address;
+                if (ConnectToServer(address, 80))
+                    controls.appendTransferLine(failed);
+                disarmAwaitReply();
+                while (isConnecting(sckConnect_.state()) && !AwaitReply(sckConnect_) && !ending())
+                    LetEventsRun();
+                disarmAwaitReply();
+                if (sckConnect_.state() != EventSocket::Connected)
+                    controls.appendTransferLine(failed);
+                else
+                    UploadFile(controls, sckConnect_, "UPLOAD FILE", controls.localFolder(), name);
             }
-            const QString address = controls.chosenServer();
-            const QString failed = QStringLiteral("Could not make connection to ") + address;
-            if (ConnectToServer(address, 80))
-                controls.appendTransferLine(failed);
-            disarmAwaitReply();
-            while (isConnecting(sckConnect_.state()) && !AwaitReply(sckConnect_) && !ending())
-                LetEventsRun();
-            disarmAwaitReply();
-            if (sckConnect_.state() != EventSocket::Connected)
-                controls.appendTransferLine(failed);
-            else
-                UploadFile(controls, sckConnect_, "UPLOAD FILE", controls.localFolder(), name);
-        }
-    } catch (const std::exception&) {
-        sckConnect_.close();
-        ui_.message(QStringLiteral("There was an error sending file(s)."));
-    }
+        },
+        [this] { sckConnect_.close(); });
 }
 
 bool UploadSender::ConnectToServer(const QString& address, quint16 port) {
@@ -162,35 +159,35 @@ bool UploadSender::waitForReply(TransferControls& controls, EventSocket& socket,
 void UploadSender::UploadFile(TransferControls& controls, EventSocket& socket,
                               const QByteArray& firstPiece, const QString& folder,
                               const QString& name) {
-    try {
-        transferReady_ = false;
-        socket.sendData(firstPiece);
-        socket.sendData("||" + name.toUtf8() + "||");
-        transferReady_ = false;
-        if (!waitForReply(controls, socket, name))
-            return;
-        transferReady_ = false;
-        controls.appendTransferLine(QStringLiteral("Transferring ") + name +
-                                    QStringLiteral(" to ") + controls.chosenServer());
-        uploadBody(controls, socket, folder, name);
-        if (ending())
-            return;
-        controls.appendTransferLine(QStringLiteral("File transfer complete... ") + name);
-        controls.appendRemoteFile(name);
-    } catch (const std::exception&) {
+    transferReady_ = false;
+    socket.sendData(firstPiece);
+    socket.sendData("||" + name.toUtf8() + "||");
+    transferReady_ = false;
+    if (!waitForReply(controls, socket, name))
+        return;
+    transferReady_ = false;
+    controls.appendTransferLine(QStringLiteral("Transferring ") + name + QStringLiteral(" to ") +
+                                controls.chosenServer());
+    if (!uploadBody(controls, socket, folder, name)) {
+        // This file's transfer failed; the batch goes on with the next.
         socket.close();
         ui_.message(QStringLiteral("Error in sendfile"));
+        return;
     }
+    if (ending())
+        return;
+    controls.appendTransferLine(QStringLiteral("File transfer complete... ") + name);
+    controls.appendRemoteFile(name);
 }
 
-void UploadSender::uploadBody(TransferControls& controls, EventSocket& socket,
+bool UploadSender::uploadBody(TransferControls& controls, EventSocket& socket,
                               const QString& folder, const QString& name) {
     // The kernel copies the file from the page cache into the connection as it drains: the
     // same bytes as reading it piece by piece, memory bounded by the socket's send buffer, and
     // no copy through this process. A file that has gone is an error, never created empty.
     std::unique_ptr<FileSender> file = FileSender::open(socket, LocalFilePath(folder, name));
     if (!file)
-        throw SendFailed();
+        return false;
     const qint64 length = file->unqueued();
     controls.setCurrentFileText(kilobytesText(length));
     if (length > 0) {
@@ -216,21 +213,21 @@ void UploadSender::uploadBody(TransferControls& controls, EventSocket& socket,
         while (!file->allQueued() && !failed && stalled.isActive() && !ending())
             loop.exec();
         if (ending())
-            return;
+            return true;
         if (!file->allQueued())
-            throw SendFailed();
+            return false;
     }
     file.reset();
     socket.sendData("END");
     LetEventsRun();
     LetEventsRun();
-    waitForDrain(socket);
-    if (socket.sendFailed())
-        throw SendFailed();
+    if (!waitForDrain(socket) || socket.sendFailed())
+        return false;
     waitForClose(socket);
+    return true;
 }
 
-void UploadSender::waitForDrain(EventSocket& socket) {
+bool UploadSender::waitForDrain(EventSocket& socket) {
     QEventLoop loop;
     QTimer stalled;
     stalled.setSingleShot(true);
@@ -244,8 +241,7 @@ void UploadSender::waitForDrain(EventSocket& socket) {
     stalled.start(kStalledSendMs);
     while (socket.bytesQueued() > 0 && !socket.sendFailed() && !ending() && stalled.isActive())
         loop.exec();
-    if (socket.bytesQueued() > 0 && !ending())
-        throw SendFailed();
+    return socket.bytesQueued() == 0 || ending();
 }
 
 void UploadSender::waitForClose(EventSocket& socket) {

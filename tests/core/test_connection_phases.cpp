@@ -271,6 +271,28 @@ private slots:
         QVERIFY(pane.size() < 10000);
         QVERIFY(pane.contains(QString::fromLatin1(left) + QStringLiteral(" more bytes not shown")));
     }
+
+    // A failure below a connection's event (here the server log cannot take the request's line)
+    // closes that connection without an answer; the server goes on serving the next one.
+    void failureBelowAConnectionEventClosesOnlyThatConnection() {
+        Server server;
+        server.add(QStringLiteral("a.zip"), "a");
+        QTcpSocket peer;
+        peer.connectToHost(QStringLiteral("127.0.0.1"), server.port);
+        QVERIFY(peer.waitForConnected(5000));
+        QTRY_COMPARE(server.connectedSlots(), 1);
+        server.engine->logs().close();
+        peer.write("GET /a.zip HTTP/1.1\r\n\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QAbstractSocket::UnconnectedState, 5000);
+        QCOMPARE(peer.readAll(), QByteArray());
+        QCOMPARE(server.connectedSlots(), 0);
+
+        QVERIFY(server.engine->logs().open());
+        const HttpReplyParts reply =
+            parseReply(rawExchange(server.port, "GET /a.zip HTTP/1.1\r\n\r\n"));
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.body, QByteArray("a"));
+    }
 };
 
 TAVLO_TEST_MAIN_CORE(TestConnectionPhases)
