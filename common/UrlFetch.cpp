@@ -73,6 +73,16 @@ void UrlFetch::start(const QString& url, const QString& path, int timeoutMs, qin
     });
     connect(reply_, &QNetworkReply::finished, this, &UrlFetch::onFinished);
     timeout_.start(timeoutMs);
+    if (reply_->isFinished()) {
+        // Done before its signal could be heard: said from the event loop, unless dropped.
+        QMetaObject::invokeMethod(
+            this,
+            [this, done = reply_] {
+                if (reply_ == done)
+                    onFinished();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void UrlFetch::abort() {
