@@ -1,8 +1,10 @@
 #pragma once
 
+#include "AwaitOutcome.h"
 #include "ProgramFolders.h"
 #include "UrlFetch.h"
 
+#include <QEventLoop>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -62,6 +64,20 @@ public:
 
     // Ends the step in progress as failed, its signal given at once.
     void cancel();
+
+    // For a modal user flow only (a button's operation that its window waits out): runs the
+    // step and waits for its outcome with the event loop running. False also when the loop
+    // ended first (the program is ending); the step is then cancelled.
+    //
+    //   if (client.awaitStep(&ServerListClient::serverTested, [&] { client.testServer(a); }))
+    template <typename Start>
+    bool awaitStep(void (ServerListClient::*outcome)(bool), Start start,
+                   QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents) {
+        const std::optional<bool> done = AwaitOutcome(this, outcome, start, flags);
+        if (!done)
+            cancel();
+        return done.value_or(false);
+    }
     // A shorter fetch time for tests.
     void setFetchTimeout(int milliseconds) { fetchTimeoutMs_ = milliseconds; }
 

@@ -1,6 +1,5 @@
 #include "SearchRun.h"
 
-#include "AwaitOutcome.h"
 #include "DataFile.h"
 #include "DirectoryServer.h"
 #include "EntryLines.h"
@@ -37,15 +36,6 @@ void SearchRun::stop() {
     client_.cancel();
     if (pausing_)
         pausing_->quit();
-}
-
-template <typename Start>
-bool SearchRun::await(void (ServerListClient::*outcome)(bool), Start start,
-                      QEventLoop::ProcessEventsFlags flags) {
-    const std::optional<bool> done = AwaitOutcome(&client_, outcome, start, flags);
-    if (!done)
-        client_.cancel(); // the program is ending
-    return done.value_or(false);
 }
 
 void SearchRun::status(const QString& text) {
@@ -127,7 +117,7 @@ bool SearchRun::readDirectory() {
     pause(2);
     if (stopping())
         return false;
-    const bool fetched = await(
+    const bool fetched = client_.awaitStep(
         &ServerListClient::listFetched,
         [this] { client_.fetchList(searchServerAddress_, writtenFile(text("list.dat"))); },
         QEventLoop::ExcludeUserInputEvents);
@@ -180,7 +170,7 @@ void SearchRun::fetchFileLists() {
         pause(1);
         if (stopping())
             return;
-        if (!await(
+        if (!client_.awaitStep(
                 &ServerListClient::serverTested, [&] { client_.testServer(address); },
                 QEventLoop::AllEvents)) {
             status(text("Could not connect to ") + address + text(" bypassing..."));
@@ -194,7 +184,7 @@ void SearchRun::fetchFileLists() {
         pause(1);
         if (stopping())
             return;
-        if (await(
+        if (client_.awaitStep(
                 &ServerListClient::filesFetched, [&] { client_.fetchFiles(address); },
                 QEventLoop::ExcludeUserInputEvents)) {
             fetched_.insert(address);

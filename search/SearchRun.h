@@ -72,10 +72,6 @@ private:
     bool readDirectory();
     void addLanServers();
     void fetchFileLists();
-    // Runs a step of the client and waits for its outcome; false also when the program ends.
-    template <typename Start>
-    bool await(void (ServerListClient::*outcome)(bool), Start start,
-               QEventLoop::ProcessEventsFlags flags);
     bool writeResultPage(const SearchText& text);
     void removeFetchedLists();
 

@@ -1,6 +1,5 @@
 #include "DirectoryClient.h"
 
-#include "AwaitOutcome.h"
 #include "DataFile.h"
 #include "DirectoryServer.h"
 #include "EntryLines.h"
@@ -22,15 +21,6 @@ DirectoryClient::DirectoryClient(ServerEngine& engine, EventSocket& sckConnect)
     const DirectoryServerChoice configured = ConfiguredDirectoryServer();
     directoryAddress_ = configured.address;
     refused_ = configured.refused;
-}
-
-template <typename Start>
-bool DirectoryClient::await(void (ServerListClient::*outcome)(bool), Start start,
-                            QEventLoop::ProcessEventsFlags flags) {
-    const std::optional<bool> done = AwaitOutcome(&client_, outcome, start, flags);
-    if (!done)
-        client_.cancel(); // the program is ending
-    return done.value_or(false);
 }
 
 LanDiscovery& DirectoryClient::lan() {
@@ -82,7 +72,7 @@ void DirectoryClient::RemoveLanServer(TransferControls& controls, const LanServe
 void DirectoryClient::loadDirectoryList(TransferControls& controls) {
     controls.appendTransferLine(text("Getting server list from main server..."));
     const QString cache = engine_.folders().written(QStringLiteral("ips.dat"));
-    if (!await(
+    if (!client_.awaitStep(
             &ServerListClient::listFetched, [&] { client_.fetchList(directoryAddress_, cache); },
             QEventLoop::ExcludeUserInputEvents)) {
         controls.appendTransferLine(
@@ -109,7 +99,7 @@ void DirectoryClient::loadDirectoryList(TransferControls& controls) {
 }
 
 bool DirectoryClient::probeServer(const QString& address) {
-    const bool connected = await(
+    const bool connected = client_.awaitStep(
         &ServerListClient::serverTested, [&] { client_.testServer(address); },
         QEventLoop::AllEvents);
     client_.endTest();
@@ -129,7 +119,7 @@ void DirectoryClient::LoadRemoteFileList(TransferControls& controls) {
         }
         controls.appendTransferLine(QStringLiteral("Downloading file list from ") + address +
                                     QStringLiteral("..."));
-        const bool fetched = await(
+        const bool fetched = client_.awaitStep(
             &ServerListClient::filesFetched, [&] { client_.fetchFiles(address); },
             QEventLoop::ExcludeUserInputEvents);
         controls.appendTransferLine(address + (fetched ? QStringLiteral("...successful.")

@@ -2,7 +2,6 @@
 
 #include "ServerListClient.h"
 
-#include <QEventLoop>
 #include <QString>
 
 class EventSocket;
@@ -58,9 +57,6 @@ public:
 private:
     void loadDirectoryList(TransferControls& controls);
     bool probeServer(const QString& address);
-    template <typename Start>
-    bool await(void (ServerListClient::*outcome)(bool), Start start,
-               QEventLoop::ProcessEventsFlags flags);
     QString pageUrl(const char* page) const;
     QString withOwnPort(const QString& url) const;
 
