@@ -90,14 +90,14 @@ int main(int argc, char** argv) {
         fillShare(share.path(), files);
         engine.setShareFolder(share.path());
         const double ms = rebuildMs(site, 5);
-        const qsizetype offered = site.mcWebFiles()->Files().size();
+        const qsizetype offered = site.offeredFiles().size();
         const qint64 pageBytes = QFileInfo(share.filePath(QStringLiteral("files.htm"))).size();
         std::printf("  %6d files: %8.1f ms  (%lld offered, files.htm %lld bytes)\n", files, ms,
                     static_cast<long long>(offered), static_cast<long long>(pageBytes));
         if (files == 1000)
-            std::printf(
-                "  %6d files, files.htm written after every entry instead: %8.1f ms\n", files,
-                perFileWritesMs(share.path(), engine.localIP(), site.mcWebFiles()->Files()));
+            std::printf("  %6d files, files.htm written after every entry instead: %8.1f ms\n",
+                        files,
+                        perFileWritesMs(share.path(), engine.localIP(), site.offeredFiles()));
     }
     return 0;
 }

@@ -60,6 +60,19 @@ std::optional<int> countAnswer(const QString& answer) {
 }
 } // namespace
 
+QByteArray HitCounter::countVisit(QByteArray page) {
+    const qint64 count = engine_.hitCount() + 1;
+    engine_.setHitCount(count);
+    if (!enabled_)
+        return page;
+    countStore_.save(count);
+    const QByteArray snippet = BuildHitCounterHtml();
+    const qsizetype at = page.toLower().indexOf("</div>");
+    if (at < 0)
+        return page + snippet;
+    return page.left(at) + "\r\n" + snippet + "\r\n" + page.mid(at);
+}
+
 QByteArray BuildHitCounterHtml(const AppSettings& settings, qint64 hitCount) {
     const char* colour = fragment(kColours, settings.intValue(key("HCColor")));
     const char* position = fragment(kPositions, settings.intValue(key("HCPosition")));

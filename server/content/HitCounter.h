@@ -1,15 +1,16 @@
 #pragma once
 
-// The hit counter: the options behind the "Hit Counter" menu (whose check marks show them), the
-// counter snippet written into the root page, and the start-up restore. The engine's hit count
-// is the count; the settings carry the options across runs.
+// The hit counter: counting the home page's visits, the options behind the "Hit Counter" menu
+// (whose check marks show them), the counter snippet written into the home page, and the
+// start-up restore. The engine's hit count is the count; the settings carry the options across
+// runs.
 //
 //   HitCounter& hc = engine.content().hitCounter();
 //   hc.restore();                        // once, at start-up, after the count is set to 0
+//   page = hc.countVisit(page);          // a visit to the home page, given its text
 //   hc.toggleEnabled();                  // the menu items call these
 //   hc.choose(HitCounter::Group::Color, 8);
 //   QByteArray p = hc.BuildHitCounterHtml();
-//   hc.countStore().save(count);         // a counted hit while enabled; written within a second
 
 #include "HitCountStore.h"
 
@@ -62,6 +63,11 @@ public:
     // Start-up: check marks and the count from the settings, writing the flags back settled.
     // Throws when a numeric setting does not read as a number.
     void restore();
+
+    // A visit to the home page: one more hit. While the counter is enabled the count is stored
+    // (within a second) and the page, given as read, gets the snippet before its first </div>
+    // (any case; at its end when it has none); otherwise the page is returned as it is.
+    QByteArray countVisit(QByteArray page);
 
     // The counter snippet for the current count, from the settings as they stand now.
     QByteArray BuildHitCounterHtml() const;

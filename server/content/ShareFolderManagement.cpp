@@ -121,12 +121,12 @@ std::optional<QString> DeleteSharedFile(ServerEngine& engine, const QString& ite
                          QStringLiteral(" from the share folder?")))
             return;
         // Only a file the catalogue offers, by its name on disk: the list shows upper case.
-        const QString diskName = engine.content().mcWebFiles()->DiskName(itemText);
+        const QString diskName = engine.content().fileDiskName(itemText);
         if (diskName.isEmpty() || !QFile::remove(engine.shareFile(diskName)))
             throw std::runtime_error("cannot delete " + itemText.toStdString());
         engine.content().ReloadShareFolder();
         ui.message(text(ShareTexts::FileDeleted));
-        const QStringList& left = engine.content().mcWebFiles()->Files();
+        const QStringList left = engine.content().offeredFiles();
         tip = left.isEmpty() ? text(ShareTexts::ListTip)
                              : text(ShareTexts::AfterDeleteTip) + left.first();
     });

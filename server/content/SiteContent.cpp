@@ -3,15 +3,36 @@
 #include "FolderListing.h"
 #include "GeneratedPages.h"
 #include "ServerEngine.h"
+#include "UserInteraction.h"
 #include "clsWebFiles.h"
 #include "clsWebPages.h"
 
 SiteContent::SiteContent(ServerEngine& engine, QObject* parent)
     : QObject(parent), engine_(engine), hitCounter_(engine),
-      webPages_(std::make_unique<clsWebPages>(engine, hitCounter_)),
-      webFiles_(std::make_unique<clsWebFiles>(fileTypes_, QString())) {}
+      mcWebPages_(std::make_unique<clsWebPages>()),
+      mcWebFiles_(std::make_unique<clsWebFiles>(fileTypes_, QString())) {}
 
 SiteContent::~SiteContent() = default;
+
+bool SiteContent::pageExists(const QString& name) const {
+    return mcWebPages_->PageExists(name);
+}
+
+QString SiteContent::pageDiskName(const QString& name) const {
+    return mcWebPages_->DiskName(name);
+}
+
+QByteArray SiteContent::pageText(const QString& name) {
+    return mcWebPages_->text(name);
+}
+
+QString SiteContent::fileDiskName(const QString& name) const {
+    return mcWebFiles_->DiskName(name);
+}
+
+QStringList SiteContent::offeredFiles() const {
+    return mcWebFiles_->Files();
+}
 
 void SiteContent::loadFileTypes() {
     fileTypes_.load(engine_.folders().written(QStringLiteral("filetypes.dat")));
@@ -19,14 +40,15 @@ void SiteContent::loadFileTypes() {
 
 void SiteContent::ReloadShareFolder() {
     const QString folder = engine_.shareFolder();
-    webPages_ = std::make_unique<clsWebPages>(engine_, hitCounter_);
-    webFiles_ = std::make_unique<clsWebFiles>(fileTypes_, engine_.localIP());
+    mcWebPages_ = std::make_unique<clsWebPages>();
+    mcWebFiles_ = std::make_unique<clsWebFiles>(fileTypes_, engine_.localIP());
     emit sharedFilesChanged({});
     // One listing of the folder for both, so they agree on every name.
     const auto listing = std::make_shared<const ShareListing>(folder);
-    webPages_->Load(folder, listing);
-    webFiles_->Load(folder, listing);
-    emit sharedFilesChanged(webFiles_->Files());
+    if (!mcWebPages_->Load(folder, listing))
+        engine_.interaction().notice(QString::fromLatin1(PageStoreTexts::NoPages));
+    mcWebFiles_->Load(folder, listing);
+    emit sharedFilesChanged(mcWebFiles_->Files());
 }
 
 void SiteContent::ResetFilesPage() {
@@ -39,6 +61,6 @@ void SiteContent::UpdateIndexIP() {
 
 void SiteContent::release() {
     hitCounter_.countStore().flush();
-    webPages_ = std::make_unique<clsWebPages>(engine_, hitCounter_);
-    webFiles_ = std::make_unique<clsWebFiles>(fileTypes_, QString());
+    mcWebPages_ = std::make_unique<clsWebPages>();
+    mcWebFiles_ = std::make_unique<clsWebFiles>(fileTypes_, QString());
 }

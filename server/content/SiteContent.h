@@ -1,15 +1,16 @@
 #pragma once
 
 // What the server offers from its share folder: the page store (mcWebPages), the catalogue
-// (mcWebFiles), the file-type table and the hit counter. The engine holds one:
+// (mcWebFiles), the file-type table and the hit counter. The engine is given one:
 // engine.content().
 //
 //   SiteContent& site = engine.content();
-//   site.mcWebPages()->PageExists(name);   // never null; empty until the first reload
-//   site.mcWebFiles()->FileExists(name);
-//   site.ReloadShareFolder();              // after any change of the folder, types or address
+//   site.pageExists(name);     // false until the first reload
+//   site.fileDiskName(name);   // empty when the catalogue does not offer it
+//   site.ReloadShareFolder();  // after any change of the folder, types or address
 //
-// ReloadShareFolder replaces both objects: a pointer taken before it dangles after it.
+// ReloadShareFolder replaces the page store and the catalogue; the queries answer from the
+// ones of the last reload, and nothing of them is handed out to be kept.
 
 #include "FileTypes.h"
 #include "HitCounter.h"
@@ -29,8 +30,19 @@ public:
     explicit SiteContent(ServerEngine& engine, QObject* parent = nullptr);
     ~SiteContent() override;
 
-    clsWebPages* mcWebPages() const { return webPages_.get(); }
-    clsWebFiles* mcWebFiles() const { return webFiles_.get(); }
+    // The page store's answers: names in any case; a folder part never matches.
+    bool pageExists(const QString& name) const;
+    // The page's name on disk; empty when the store does not hold it.
+    QString pageDiskName(const QString& name) const;
+    // The page's text as read from disk now (or unchanged since it was). Throws when the store
+    // does not hold it or it cannot be read.
+    QByteArray pageText(const QString& name);
+
+    // The catalogue's answers: the offered file's name on disk, empty when it is not offered.
+    QString fileDiskName(const QString& name) const;
+    // Offered names in upper case, in listing order.
+    QStringList offeredFiles() const;
+
     FileTypes& fileTypes() { return fileTypes_; }
     HitCounter& hitCounter() { return hitCounter_; }
 
@@ -55,6 +67,6 @@ private:
     ServerEngine& engine_;
     FileTypes fileTypes_;
     HitCounter hitCounter_;
-    std::unique_ptr<clsWebPages> webPages_;
-    std::unique_ptr<clsWebFiles> webFiles_;
+    std::unique_ptr<clsWebPages> mcWebPages_;
+    std::unique_ptr<clsWebFiles> mcWebFiles_;
 };

@@ -4,8 +4,6 @@
 #include "ServerEngine.h"
 #include "SiteContent.h"
 #include "UploadPage.h"
-#include "clsWebFiles.h"
-#include "clsWebPages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,10 +21,10 @@ bool SiteServing::pageExists(const QString& name) const {
     // The upload page is made from the program's template, whatever the share folder holds.
     if (IsUploadPageName(name))
         return QFileInfo(uploadTemplate(engine_)).isFile();
-    return content_.mcWebPages()->PageExists(name);
+    return content_.pageExists(name);
 }
 
-QByteArray SiteServing::pageText(const QString& name, const QByteArray& requestText) {
+QByteArray SiteServing::pageText(const QString& name) {
     const bool uploading = engine_.uploadingAllowed();
     if (IsUploadPageName(name)) {
         std::unique_ptr<DataFile> file =
@@ -37,14 +35,20 @@ QByteArray SiteServing::pageText(const QString& name, const QByteArray& requestT
         return WithUploadLinks(
             UploadPageText(text, uploading, engine_.maxUploadBytes() / (1024 * 1024)), uploading);
     }
-    return WithUploadLinks(content_.mcWebPages()->text(name, requestText), uploading);
+    return WithUploadLinks(content_.pageText(name), uploading);
+}
+
+QByteArray SiteServing::homePageVisit() {
+    QByteArray page = content_.pageText(QStringLiteral("index.htm"));
+    return WithUploadLinks(content_.hitCounter().countVisit(std::move(page)),
+                           engine_.uploadingAllowed());
 }
 
 QString SiteServing::offeredFilePath(const QString& name) const {
-    const clsWebFiles* files = content_.mcWebFiles();
-    if (!files->FileExists(name))
+    const QString diskName = content_.fileDiskName(name);
+    if (diskName.isEmpty())
         return {};
-    return engine_.shareFile(files->DiskName(name));
+    return engine_.shareFile(diskName);
 }
 
 void SiteServing::reloadShareFolder() {

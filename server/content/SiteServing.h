@@ -12,7 +12,8 @@ public:
     SiteServing(ServerEngine& engine, SiteContent& content) : engine_(engine), content_(content) {}
 
     bool pageExists(const QString& name) const override;
-    QByteArray pageText(const QString& name, const QByteArray& requestText) override;
+    QByteArray pageText(const QString& name) override;
+    QByteArray homePageVisit() override;
     QString offeredFilePath(const QString& name) const override;
     void reloadShareFolder() override;
     // Says once in the activity pane that the share folder has gone (again once it came back

@@ -3,12 +3,13 @@
 // The catalogue: the files of the share folder offered for download (types not hidden, names
 // that an entry line can carry), in upper case. Loading it rebuilds files.htm.
 //
-// The live catalogue is engine.content().mcWebFiles(); it is never reloaded in place but
-// replaced by ReloadShareFolder(), so do not keep the pointer beyond the current event.
+// The live catalogue is SiteContent's, which answers through it and replaces it on every
+// reload.
 //
-//   clsWebFiles* files = engine.content().mcWebFiles();
-//   if (files->FileExists(name)) {                        // any case
-//       QString path = share + "/" + files->DiskName(name); // open only this
+//   clsWebFiles files(fileTypes, localIP);
+//   files.Load(folder);                                  // writes files.htm
+//   if (files.FileExists(name)) {                        // any case
+//       QString path = share + "/" + files.DiskName(name); // open only this
 //   }
 //
 // An offered sub-folder (a folder whose name holds a dot) is catalogued like a file; opening

@@ -2,9 +2,6 @@
 
 #include "DataFile.h"
 #include "FolderListing.h"
-#include "HitCounter.h"
-#include "ServerEngine.h"
-#include "UserInteraction.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -35,20 +32,16 @@ bool settled(const PageFileStamp& stamp) {
 }
 } // namespace
 
-clsWebPages::clsWebPages(ServerEngine& engine, HitCounter& hitCounter)
-    : engine_(engine), hitCounter_(hitCounter) {}
-
-void clsWebPages::Load(const QString& sDirectory, std::shared_ptr<const ShareListing> listing) {
-    directory_ = sDirectory;
+bool clsWebPages::Load(const QString& directory, std::shared_ptr<const ShareListing> listing) {
+    directory_ = directory;
     if (!listing)
-        listing = std::make_shared<const ShareListing>(sDirectory);
-    if (CountFilesAll(*listing, QStringLiteral("*.htm")) == 0) {
-        engine_.interaction().notice(QString::fromLatin1(PageStoreTexts::NoPages));
-        return;
-    }
+        listing = std::make_shared<const ShareListing>(directory);
+    if (CountFilesAll(*listing, QStringLiteral("*.htm")) == 0)
+        return false;
     for (const ShareEntry& entry : GetFileNames(*listing, QStringLiteral("*.htm")))
         pages_.append(entry.name);
     listing_ = std::move(listing);
+    return true;
 }
 
 bool clsWebPages::PageExists(const QString& thePage) const {
@@ -62,15 +55,11 @@ QString clsWebPages::DiskName(const QString& thePage) const {
     return listing_->diskName(name);
 }
 
-QByteArray clsWebPages::text(const QString& sFile, const QByteArray& sText) {
-    const QString diskName = DiskName(sFile);
+QByteArray clsWebPages::text(const QString& thePage) {
+    const QString diskName = DiskName(thePage);
     if (diskName.isEmpty())
         throw std::runtime_error("not a page of the share folder");
-    QByteArray page = readPage(diskName);
-
-    const bool root =
-        MatchName(sFile) == QLatin1String("INDEX.HTM") && sText.toUpper().contains("GET / HTTP/");
-    return root ? countRootHit(std::move(page)) : page;
+    return readPage(diskName);
 }
 
 QByteArray clsWebPages::readPage(const QString& diskName) {
@@ -90,17 +79,4 @@ QByteArray clsWebPages::readPage(const QString& diskName) {
     else
         texts_.remove(diskName);
     return page;
-}
-
-QByteArray clsWebPages::countRootHit(QByteArray page) {
-    const qint64 count = engine_.hitCount() + 1;
-    engine_.setHitCount(count);
-    if (!hitCounter_.enabled())
-        return page;
-    hitCounter_.countStore().save(count);
-    const QByteArray snippet = hitCounter_.BuildHitCounterHtml();
-    const qsizetype at = page.toLower().indexOf("</div>");
-    if (at < 0)
-        return page + snippet;
-    return page.left(at) + "\r\n" + snippet + "\r\n" + page.mid(at);
 }

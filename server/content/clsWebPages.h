@@ -2,15 +2,15 @@
 
 // The page store: which pages the share folder holds (entries named .htm or .html, any case),
 // and the text of a page to send, read from disk unless the file is unchanged since the last
-// read (same size, modification and change times, same file). A root request of index.htm
-// counts a hit and, with the hit counter enabled, carries the counter snippet.
+// read (same size, modification and change times, same file). It only answers: counting
+// visits is the hit counter's.
 //
-// The live store is engine.content().mcWebPages(); it is never reloaded in place but replaced
-// by ReloadShareFolder(), so do not keep the pointer beyond the current event.
+// The live store is SiteContent's, which answers through it and replaces it on every reload.
 //
-//   clsWebPages* pages = engine.content().mcWebPages();
-//   if (pages->PageExists(name))                      // any case; a folder part never matches
-//       QByteArray body = pages->text(name, request);  // request: raw bytes as received
+//   clsWebPages pages;
+//   if (!pages.Load(folder)) sayThereAreNoPages();
+//   if (pages.PageExists(name))              // any case; a folder part never matches
+//       QByteArray body = pages.text(name);
 //
 // text() opens only the store's own on-disk name for the page (DiskName); it throws
 // std::runtime_error when the name is not in the store or the file cannot be read.
@@ -23,7 +23,6 @@
 #include <memory>
 #include <optional>
 
-class HitCounter;
 class ShareListing;
 
 // One version of a page file as the file system tells it.
@@ -34,18 +33,15 @@ struct PageFileStamp {
     quint64 inode = 0;
     bool operator==(const PageFileStamp&) const = default;
 };
-class ServerEngine;
 
 class clsWebPages {
 public:
-    clsWebPages(ServerEngine& engine, HitCounter& hitCounter);
-
     // Takes the pages of the folder, once, from the folder's listing (read here when none is
-    // given). A folder without pages shows "There are no web pages in that directory.  Try
-    // Again." and leaves the store empty.
-    void Load(const QString& sDirectory, std::shared_ptr<const ShareListing> listing = nullptr);
+    // given). False for a folder without pages, which leaves the store empty (the caller then
+    // shows PageStoreTexts::NoPages).
+    bool Load(const QString& directory, std::shared_ptr<const ShareListing> listing = nullptr);
     bool PageExists(const QString& thePage) const;
-    QByteArray text(const QString& sFile, const QByteArray& sText);
+    QByteArray text(const QString& thePage);
     // Page names in upper case, in listing order.
     const QStringList& Pages() const { return pages_; }
     // The page's name on disk; empty when the store does not hold it.
@@ -53,15 +49,12 @@ public:
 
 private:
     QByteArray readPage(const QString& diskName);
-    QByteArray countRootHit(QByteArray page);
 
     struct CachedPage {
         PageFileStamp stamp;
         QByteArray text;
     };
 
-    ServerEngine& engine_;
-    HitCounter& hitCounter_;
     QString directory_;
     QStringList pages_;
     std::shared_ptr<const ShareListing> listing_; // upper-case name -> disk name

@@ -69,7 +69,7 @@ void ConnectionAdmission::answerOverflow(qintptr requestId) {
         rejected_.close();
     if (!content_.pageExists(fullPage))
         return;
-    const QByteArray text = content_.pageText(fullPage, QByteArray());
+    const QByteArray text = content_.pageText(fullPage);
     if (rejected_.accept(requestId))
         SendPage(rejected_, 503, fullPage, text);
 }

@@ -70,7 +70,9 @@ bool HandleRequest(ServerEngine& engine, ServedContent& content, EventSocket& so
     // every page by its name on disk); any other name the catalogue offers is a file.
     const QString pageName = page->isEmpty() && IsPageName(*file) ? *file : *page;
     if (!pageName.isEmpty() && content.pageExists(pageName)) {
-        SendPage(socket, 200, pageName, content.pageText(pageName, request), headOnly);
+        const QByteArray text =
+            IsHomePageVisit(request) ? content.homePageVisit() : content.pageText(pageName);
+        SendPage(socket, 200, pageName, text, headOnly);
         return true;
     }
     if (!file->isEmpty() && !IsPageName(*file)) {
@@ -83,6 +85,6 @@ bool HandleRequest(ServerEngine& engine, ServedContent& content, EventSocket& so
     const QString notFound = QStringLiteral("notfound.htm");
     if (!content.pageExists(notFound))
         return false;
-    SendPage(socket, 404, notFound, content.pageText(notFound, QByteArray()), headOnly);
+    SendPage(socket, 404, notFound, content.pageText(notFound), headOnly);
     return true;
 }

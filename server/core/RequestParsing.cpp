@@ -72,6 +72,12 @@ bool IsHeadRequest(const QByteArray& request) {
     return request.startsWith("HEAD ");
 }
 
+bool IsHomePageVisit(const QByteArray& request) {
+    constexpr QByteArrayView rootGet("GET / HTTP/");
+    return request.size() >= rootGet.size() &&
+           QByteArrayView(request).first(rootGet.size()).compare(rootGet, Qt::CaseInsensitive) == 0;
+}
+
 QByteArray RequestHeader(const QByteArray& request, QByteArrayView name) {
     qsizetype at = request.indexOf('\n');
     while (at >= 0 && at + 1 < request.size()) {

@@ -26,6 +26,11 @@ std::optional<QString> GetRequestedFile(const QByteArray& request);
 // True when the request asks for the head of an answer only (method HEAD).
 bool IsHeadRequest(const QByteArray& request);
 
+// True for a visit to the home page, the one the hit counter counts: the request line is a GET
+// of the root itself ("GET / HTTP/1.1", any case). A query, another name or another method is
+// none.
+bool IsHomePageVisit(const QByteArray& request);
+
 // The value of a header line of the request (name in any case, blanks around the value
 // dropped), read from the lines after the request line up to the blank line; empty when the
 // chunk holds none.

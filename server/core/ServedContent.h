@@ -12,8 +12,11 @@ class ServedContent {
 public:
     virtual ~ServedContent() = default;
     virtual bool pageExists(const QString& name) const = 0;
-    // The page's text; a root request is counted. Throws when the page cannot be read.
-    virtual QByteArray pageText(const QString& name, const QByteArray& requestText) = 0;
+    // The page's text. Throws when the page cannot be read.
+    virtual QByteArray pageText(const QString& name) = 0;
+    // A visit to the home page: counted, and index.htm's text with the hit counter in it while
+    // the counter is shown. Throws when the page cannot be read (nothing is counted then).
+    virtual QByteArray homePageVisit() = 0;
     // Full path of the offered file of that name, or empty when the catalogue does not offer it.
     virtual QString offeredFilePath(const QString& name) const = 0;
     // Fresh page store and catalogue loaded from the share folder.

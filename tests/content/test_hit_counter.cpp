@@ -5,7 +5,6 @@
 #include "ServerParts.h"
 #include "SiteContent.h"
 #include "TestEnvironment.h"
-#include "clsWebPages.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -221,10 +220,6 @@ private slots:
     void enterValueAsksUntilValid() {
         QFETCH(QStringList, answers);
         QFETCH(qint64, value);
-        TempFolder share;
-        share.write(s("index.htm"), "<div>x</div>");
-        clsWebPages pages(*engine_, counter());
-        pages.Load(share.path());
         counter().toggleEnabled();
         engine_->setHitCount(7);
         for (const QString& a : answers)
@@ -237,7 +232,7 @@ private slots:
                  QStringList(answers.size() - 1, s("Please enter a valid number.")));
         QCOMPARE(engine_->hitCount(), value);
         QCOMPARE(engine_->settings().value(s("HCCount")), s("0")); // not stored here
-        pages.text(s("index.htm"), "GET / HTTP/1.1\r\n");
+        counter().countVisit("<div>x</div>");
         counter().countStore().flush();
         QCOMPARE(engine_->settings().value(s("HCCount")), QString::number(value + 1));
     }
@@ -289,15 +284,11 @@ private slots:
     // Counted hits reach the settings file once per burst, within a second, and at shutdown:
     // the hits below run without the event loop in between, as a burst of requests does.
     void storedCountCatchesUpOncePerBurst() {
-        TempFolder share;
-        share.write(s("index.htm"), "<div>x</div>");
-        clsWebPages pages(*engine_, counter());
-        pages.Load(share.path());
         counter().toggleEnabled();
         QSignalSpy writes(&counter().countStore(), &HitCountStore::written);
         const auto burst = [&](int hits) {
             for (int i = 0; i < hits; ++i)
-                pages.text(s("index.htm"), "GET / HTTP/1.1\r\n");
+                counter().countVisit("<div>x</div>");
         };
 
         burst(25);
@@ -314,14 +305,10 @@ private slots:
 
     // A count still waiting is stored before enabling the counter adds the stored count.
     void enablingAddsTheLatestStoredCount() {
-        TempFolder share;
-        share.write(s("index.htm"), "<div>x</div>");
         engine_->settings().setFlag(s("HCAccumulate"), true);
-        clsWebPages pages(*engine_, counter());
-        pages.Load(share.path());
         counter().toggleEnabled();
         for (int i = 0; i < 4; ++i)
-            pages.text(s("index.htm"), "GET / HTTP/1.1\r\n");
+            counter().countVisit("<div>x</div>");
         counter().toggleEnabled(); // off: hits are no longer stored
         engine_->setHitCount(10);
         counter().toggleEnabled(); // on again, Accumulate: 10 + the stored 4

@@ -1,6 +1,7 @@
 // The page store: which entries are pages, lookups in any case, page text read from disk, and
 // the root hit with and without the counter.
 #include "ScriptedInteraction.h"
+#include "ServedContent.h"
 #include "ServerParts.h"
 #include "SiteContent.h"
 #include "TestEnvironment.h"
@@ -50,7 +51,7 @@ private slots:
         for (const char* name : {"Index.htm", "About.HTML", "été.htm", ".secret.htm", "notes.txt",
                                  "odd.htmx", "mirror\u202Emth.htm"})
             share.write(QString::fromUtf8(name), "page");
-        clsWebPages pages(*engine_, engine_->content().hitCounter());
+        clsWebPages pages;
         pages.Load(share.path());
         QCOMPARE(pages.Pages(),
                  (QStringList{QStringLiteral("ABOUT.HTML"), QStringLiteral("INDEX.HTM"),
@@ -58,9 +59,9 @@ private slots:
         QCOMPARE(pages.PageExists(asked), !diskName.isEmpty());
         QCOMPARE(pages.DiskName(asked), diskName);
         if (!diskName.isEmpty())
-            QCOMPARE(pages.text(asked, {}), QByteArray("page\r\n"));
+            QCOMPARE(pages.text(asked), QByteArray("page\r\n"));
         else
-            QVERIFY_THROWS_EXCEPTION(std::runtime_error, pages.text(asked, {}));
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, pages.text(asked));
     }
 
     // Lines end at CR or CR LF, never at LF alone; every line gets CR LF, the last one too.
@@ -68,17 +69,17 @@ private slots:
         TempFolder share;
         share.write(QStringLiteral("page.htm"), "a\rb\r\nc\nd");
         share.write(QStringLiteral("empty.htm"), "");
-        clsWebPages pages(*engine_, engine_->content().hitCounter());
+        clsWebPages pages;
         pages.Load(share.path());
-        QCOMPARE(pages.text(QStringLiteral("PAGE.HTM"), {}), QByteArray("a\r\nb\r\nc\nd\r\n"));
-        QCOMPARE(pages.text(QStringLiteral("empty.htm"), {}), QByteArray());
+        QCOMPARE(pages.text(QStringLiteral("PAGE.HTM")), QByteArray("a\r\nb\r\nc\nd\r\n"));
+        QCOMPARE(pages.text(QStringLiteral("empty.htm")), QByteArray());
 
         share.write(QStringLiteral("page.htm"), "edited");
         share.write(QStringLiteral("new.htm"), "new");
-        QCOMPARE(pages.text(QStringLiteral("page.htm"), {}), QByteArray("edited\r\n"));
+        QCOMPARE(pages.text(QStringLiteral("page.htm")), QByteArray("edited\r\n"));
         QVERIFY(!pages.PageExists(QStringLiteral("new.htm")));
         QFile::remove(share.file(QStringLiteral("page.htm")));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, pages.text(QStringLiteral("page.htm"), {}));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, pages.text(QStringLiteral("page.htm")));
     }
 
     // A page served once is served again from memory only while its file is unchanged: any
@@ -103,13 +104,13 @@ private slots:
         };
         for (const Edit& e : edits)
             QVERIFY(setTime(share.write(QLatin1String(e.name), "before"), before));
-        clsWebPages pages(*engine_, engine_->content().hitCounter());
+        clsWebPages pages;
         pages.Load(share.path());
         // Texts of files changed in the last moments are never kept; these are kept from now on.
         QTest::qWait(2100);
         for (const Edit& e : edits)
             for (int i = 0; i < 2; ++i)
-                QCOMPARE(pages.text(QLatin1String(e.name), {}), QByteArray("before\r\n"));
+                QCOMPARE(pages.text(QLatin1String(e.name)), QByteArray("before\r\n"));
 
         for (const Edit& e : edits) {
             const QString target = share.file(QLatin1String(e.name));
@@ -125,109 +126,107 @@ private slots:
         }
         for (const Edit& e : edits)
             for (int i = 0; i < 2; ++i)
-                QCOMPARE(pages.text(QLatin1String(e.name), {}), e.text + "\r\n");
+                QCOMPARE(pages.text(QLatin1String(e.name)), e.text + "\r\n");
     }
 
     void folderNamedLikeAPageFailsCleanly() {
         TempFolder share;
         share.write(QStringLiteral("dir.htm/inner.txt"), "x");
-        clsWebPages pages(*engine_, engine_->content().hitCounter());
+        clsWebPages pages;
         pages.Load(share.path());
         QVERIFY(pages.PageExists(QStringLiteral("DIR.HTM")));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, pages.text(QStringLiteral("dir.htm"), {}));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, pages.text(QStringLiteral("dir.htm")));
     }
 
+    // The store says it found no pages; the reload tells the user.
     void folderWithoutPages() {
         TempFolder share;
         share.write(QStringLiteral("a.zip"), "zip");
         share.write(QStringLiteral(".hidden.htm"), "x");
-        clsWebPages pages(*engine_, engine_->content().hitCounter());
-        pages.Load(share.path());
+        clsWebPages pages;
+        QVERIFY(!pages.Load(share.path()));
+        QVERIFY(ui_.shown().isEmpty());
+        QVERIFY(pages.Pages().isEmpty());
+        QVERIFY(!pages.PageExists(QStringLiteral("a.zip")));
+
+        engine_->setShareFolder(share.path());
+        // Without pages there is no files_blank.htm either: files.htm cannot be made after.
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, engine_->content().ReloadShareFolder());
         QCOMPARE(
             ui_.texts(QStringLiteral("notice")),
             QStringList{QStringLiteral("There are no web pages in that directory.  Try Again.")});
-        QVERIFY(pages.Pages().isEmpty());
-        QVERIFY(!pages.PageExists(QStringLiteral("a.zip")));
     }
 
-    void rootHit_data() {
-        QTest::addColumn<QString>("page");
-        QTest::addColumn<QByteArray>("request");
+    // A visit to the home page as serving makes it: the page as the store reads it, counted.
+    void homePageVisit_data() {
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QByteArray>("onDisk");
         QTest::addColumn<QByteArray>("expected");
-        QTest::addColumn<qint64>("hitsAfter");
         QTest::addColumn<QString>("storedAfter");
 
         const QByteArray withDiv = "<body>\r\n<div class=Section1>\r\n<p>hi</p></div>\r\n</body>";
         const QByteArray withDivText = "<body>\r\n<div class=Section1>\r\n<p>hi</p>\r\n" +
                                        kSnippet57 + "\r\n</div>\r\n</body>\r\n";
-        const QByteArray get = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
 
         QTest::newRow("counter on: snippet before the first </div>")
-            << QStringLiteral("index.htm") << get << true << withDiv << withDivText << qint64(57)
-            << QStringLiteral("57");
+            << true << withDiv << withDivText << QStringLiteral("57");
         QTest::newRow("closing tag in upper case")
-            << QStringLiteral("INDEX.HTM") << get << true << QByteArray("a</DIV>b</div>")
-            << QByteArray("a\r\n" + kSnippet57 + "\r\n</DIV>b</div>\r\n") << qint64(57)
-            << QStringLiteral("57");
+            << true << QByteArray("a</DIV>b</div>")
+            << QByteArray("a\r\n" + kSnippet57 + "\r\n</DIV>b</div>\r\n") << QStringLiteral("57");
         QTest::newRow("no </div>: snippet last")
-            << QStringLiteral("index.htm") << get << true << QByteArray("<p>x</p>")
-            << QByteArray("<p>x</p>\r\n" + kSnippet57) << qint64(57) << QStringLiteral("57");
-        QTest::newRow("request line in lower case is a root hit")
-            << QStringLiteral("index.htm") << QByteArray("get / http/1.1\r\n") << true
-            << QByteArray("x") << QByteArray("x\r\n" + kSnippet57) << qint64(57)
+            << true << QByteArray("<p>x</p>") << QByteArray("<p>x</p>\r\n" + kSnippet57)
             << QStringLiteral("57");
         QTest::newRow("counter off: counted, not stored, page unchanged")
-            << QStringLiteral("index.htm") << get << false << withDiv
-            << QByteArray(withDiv + "\r\n") << qint64(57) << QStringLiteral("0");
-        QTest::newRow("path /index.htm is no root hit")
-            << QStringLiteral("index.htm") << QByteArray("GET /index.htm HTTP/1.1\r\n") << true
-            << withDiv << QByteArray(withDiv + "\r\n") << qint64(56) << QStringLiteral("0");
-        QTest::newRow("other pages are never changed")
-            << QStringLiteral("page.htm") << get << true << withDiv << QByteArray(withDiv + "\r\n")
-            << qint64(56) << QStringLiteral("0");
-        QTest::newRow("no request")
-            << QStringLiteral("index.htm") << QByteArray() << true << withDiv
-            << QByteArray(withDiv + "\r\n") << qint64(56) << QStringLiteral("0");
+            << false << withDiv << QByteArray(withDiv + "\r\n") << QStringLiteral("0");
     }
-    void rootHit() {
-        QFETCH(QString, page);
-        QFETCH(QByteArray, request);
+    void homePageVisit() {
         QFETCH(bool, enabled);
         QFETCH(QByteArray, onDisk);
         QFETCH(QByteArray, expected);
-        QFETCH(qint64, hitsAfter);
         QFETCH(QString, storedAfter);
         TempFolder share;
         share.write(QStringLiteral("index.htm"), onDisk);
-        share.write(QStringLiteral("page.htm"), onDisk);
+        HitCounter& counter = engine_->content().hitCounter();
         if (enabled)
-            engine_->content().hitCounter().toggleEnabled();
+            counter.toggleEnabled();
         engine_->setHitCount(56);
-        clsWebPages pages(*engine_, engine_->content().hitCounter());
+        clsWebPages pages;
         pages.Load(share.path());
 
-        QCOMPARE(pages.text(page, request), expected);
-        QCOMPARE(engine_->hitCount(), hitsAfter);
-        engine_->content().hitCounter().countStore().flush();
+        QCOMPARE(pages.text(QStringLiteral("index.htm")), onDisk + "\r\n");
+        QCOMPARE(engine_->hitCount(), qint64(56)); // reading a page counts nothing
+        QCOMPARE(counter.countVisit(pages.text(QStringLiteral("index.htm"))), expected);
+        QCOMPARE(engine_->hitCount(), qint64(57));
+        counter.countStore().flush();
         QCOMPARE(engine_->settings().value(QStringLiteral("HCCount")), storedAfter);
     }
 
-    // The live store is reachable from the engine and replaced by a reload.
+    // The live store is replaced by every reload, and what serves from it (the engine's view
+    // and the content's queries) answers from the new one: nothing keeps the old store, which
+    // AddressSanitizer would report once it is gone.
     void reloadReplacesTheStore() {
         TempFolder share;
         share.write(QStringLiteral("files_blank.htm"), "<div class=Section1>\r\n");
         share.write(QStringLiteral("index.htm"), "i");
+        share.write(QStringLiteral("old.zip"), "z");
         engine_->setShareFolder(share.path());
         SiteContent& site = engine_->content();
-        QVERIFY(!site.mcWebPages()->PageExists(QStringLiteral("index.htm")));
+        ServedContent& served = engine_->served();
+        QVERIFY(!served.pageExists(QStringLiteral("index.htm")));
         site.ReloadShareFolder();
-        QVERIFY(site.mcWebPages()->PageExists(QStringLiteral("index.htm")));
+        QCOMPARE(served.pageText(QStringLiteral("index.htm")), QByteArray("i\r\n"));
+        QCOMPARE(served.offeredFilePath(QStringLiteral("old.zip")),
+                 share.file(QStringLiteral("old.zip")));
+
         share.write(QStringLiteral("more.htm"), "m");
-        QVERIFY(!site.mcWebPages()->PageExists(QStringLiteral("more.htm")));
+        QVERIFY(QFile::remove(share.file(QStringLiteral("old.zip"))));
+        QVERIFY(!served.pageExists(QStringLiteral("more.htm")));
         site.ReloadShareFolder();
-        QVERIFY(site.mcWebPages()->PageExists(QStringLiteral("more.htm")));
+        site.ReloadShareFolder();
+        QCOMPARE(served.pageText(QStringLiteral("more.htm")), QByteArray("m\r\n"));
+        QCOMPARE(served.offeredFilePath(QStringLiteral("old.zip")), QString());
+        QVERIFY(!site.offeredFiles().contains(QStringLiteral("OLD.ZIP")));
+        QCOMPARE(site.pageDiskName(QStringLiteral("MORE.HTM")), QStringLiteral("more.htm"));
     }
 
 private:

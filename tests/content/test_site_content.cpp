@@ -71,8 +71,8 @@ private slots:
         QCOMPARE(changed.size(), 2); // emptied, then filled
         const QStringList expected{s("A.ZIP"), s("B.MP3"), s("FILES_BLANK.HTM"), s("INDEX.HTM")};
         QCOMPARE(changed.last().first().toStringList(), expected);
-        QCOMPARE(site.mcWebFiles()->Files(), expected);
-        QVERIFY(site.mcWebPages()->PageExists(s("index.htm")));
+        QCOMPARE(site.offeredFiles(), expected);
+        QVERIFY(site.pageExists(s("index.htm")));
         QVERIFY(readFileBytes(share_->file(s("files.htm"))).contains(entry("10.0.0.5", "B.MP3")));
     }
 
@@ -83,11 +83,11 @@ private slots:
         share_->write(s("PAGE.HTM"), "upper");
         SiteContent& site = engine_->content();
         site.ReloadShareFolder();
-        QCOMPARE(site.mcWebFiles()->Files().count(s("PAGE.HTM")), 2);
-        const QString opened = site.mcWebPages()->DiskName(s("page.htm"));
+        QCOMPARE(site.offeredFiles().count(s("PAGE.HTM")), 2);
+        const QString opened = site.pageDiskName(s("page.htm"));
         QVERIFY(opened == s("Page.htm") || opened == s("PAGE.HTM"));
-        QCOMPARE(site.mcWebFiles()->DiskName(s("page.htm")), opened);
-        QCOMPARE(site.mcWebPages()->text(s("PaGe.HtM"), {}),
+        QCOMPARE(site.fileDiskName(s("page.htm")), opened);
+        QCOMPARE(site.pageText(s("PaGe.HtM")),
                  opened == s("Page.htm") ? QByteArray("mixed\r\n") : QByteArray("upper\r\n"));
     }
 
@@ -116,7 +116,7 @@ private slots:
                        entry("192.168.1.9:8080", "FILES_BLANK.HTM"),
                        entry("192.168.1.9:8080", "FILES.HTM"), entry("192.168.1.9:8080", "B.MP3"),
                        entry("192.168.1.9:8080", "A.ZIP")}));
-        QVERIFY(engine_->content().mcWebFiles()->FileExists(s("files.htm")));
+        QVERIFY(!engine_->content().fileDiskName(s("files.htm")).isEmpty());
 
         ui_.queueInput(s("10.1.1.1")); // each rewrite of index.htm leaves one more empty line
         QVERIFY(SetIPAddress(*engine_));
@@ -187,14 +187,14 @@ private slots:
         QCOMPARE(runLoadSequence(*engine_, windows), LoadResult::Loaded);
         QVERIFY2(ui_.shown().isEmpty(), qPrintable(ui_.messages().join(s("|"))));
         SiteContent& site = engine_->content();
-        QVERIFY(!site.mcWebFiles()->FileExists(s("b.mp3")));
-        QVERIFY(site.mcWebFiles()->FileExists(s("FILES.HTM")));
+        QVERIFY(site.fileDiskName(s("b.mp3")).isEmpty());
+        QVERIFY(!site.fileDiskName(s("FILES.HTM")).isEmpty());
         QCOMPARE(readFileBytes(share_->file(s("files.htm"))),
                  filesPage({entry("10.0.0.5", "INDEX.HTM"), entry("10.0.0.5", "FILES_BLANK.HTM"),
                             entry("10.0.0.5", "FILES.HTM"), entry("10.0.0.5", "A.ZIP")}));
         QCOMPARE(engine_->hitCount(), qint64(990));
         QVERIFY(site.hitCounter().enabled());
-        site.mcWebPages()->text(s("index.htm"), "GET / HTTP/1.1\r\n");
+        engine_->served().homePageVisit();
         site.hitCounter().countStore().flush();
         QCOMPARE(settings.value(s("HCCount")), s("991"));
         QCOMPARE(readFileBytes(share_->file(s("index.htm"))), kIndex); // known address: untouched

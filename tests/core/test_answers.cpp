@@ -141,8 +141,9 @@ private slots:
     void headGetsTheHeadOfGet() {
         Server server;
         server.add(QStringLiteral("song.mp3"), bytesOfSize(5000));
-        for (const QByteArray& path : {QByteArray(), QByteArray("song.mp3"),
-                                       QByteArray("missing.htm"), QByteArray("song.mp3")}) {
+        for (const QByteArray& path :
+             {QByteArray(), QByteArray("song.mp3"), QByteArray("missing.htm"),
+              QByteArray("index.htm"), QByteArray("song.mp3")}) {
             const QByteArray whole = get(server.port, path);
             const QByteArray head = get(server.port, path, {}, "HEAD");
             const HttpReplyParts reply = parseReply(whole);
@@ -152,7 +153,7 @@ private slots:
         const QByteArray partial = get(server.port, "song.mp3", "Range: bytes=10-19\r\n", "HEAD");
         QCOMPARE(parseReply(partial).status, 206);
         QCOMPARE(parseReply(partial).body, QByteArray());
-        // Only the GET of the root is a hit.
+        // Only the GET of the root is a hit: not its HEAD, nor index.htm by its name.
         QCOMPARE(server.engine->hitCount(), qint64(1));
     }
 

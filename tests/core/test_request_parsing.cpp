@@ -106,6 +106,27 @@ private slots:
         QCOMPARE(RequestHeader("GET / HTTP/1.1\nRanges: x\nRange: y", "Range"), QByteArray("y"));
     }
 
+    // The hit counter's decision: only a GET of the root itself is a visit to the home page.
+    void homePageVisits_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<bool>("visit");
+        QTest::newRow("GET /") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << true;
+        QTest::newRow("HTTP/1.0") << QByteArray("GET / HTTP/1.0\r\n\r\n") << true;
+        QTest::newRow("request line in lower case") << QByteArray("get / http/1.1\r\n") << true;
+        QTest::newRow("HEAD /") << QByteArray("HEAD / HTTP/1.1\r\n\r\n") << false;
+        QTest::newRow("POST /") << QByteArray("POST / HTTP/1.1\r\n\r\n") << false;
+        QTest::newRow("/index.htm") << QByteArray("GET /index.htm HTTP/1.1\r\n\r\n") << false;
+        QTest::newRow("root with a query") << QByteArray("GET /?a HTTP/1.1\r\n\r\n") << false;
+        QTest::newRow("a header that looks like one")
+            << QByteArray("GET /index.htm HTTP/1.1\r\nX-Note: GET / HTTP/1.1\r\n\r\n") << false;
+        QTest::newRow("nothing") << QByteArray() << false;
+    }
+    void homePageVisits() {
+        QFETCH(QByteArray, request);
+        QFETCH(bool, visit);
+        QCOMPARE(IsHomePageVisit(request), visit);
+    }
+
     void pageAnswerHeads_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("name");

@@ -126,7 +126,7 @@ private slots:
                   address + QStringLiteral("...successful."),
                   QStringLiteral("Populating files for ") + address + QStringLiteral(" ...")}));
         // Every offered file, newest entry of the page first, names decoded.
-        QStringList offered = peer.engine->content().mcWebFiles()->Files();
+        QStringList offered = peer.engine->content().offeredFiles();
         std::reverse(offered.begin(), offered.end());
         QCOMPARE(client.controls.files, offered);
         QVERIFY(offered.contains(QStringLiteral("MY SONG #1.MP3")));

@@ -23,6 +23,6 @@ void FillSharedFileList(QListWidget* list, SiteContent& site) {
         list->clear();
         list->addItems(names);
     };
-    show(site.mcWebFiles()->Files());
+    show(site.offeredFiles());
     QObject::connect(&site, &SiteContent::sharedFilesChanged, list, show);
 }
