@@ -138,9 +138,9 @@ private slots:
         DirectoryProcess directory(data.path(), QStringLiteral("127.0.0.1"));
         // Freed memory goes back at once, so the resident size shows what is still held.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                           QStringLiteral("detect_leaks=0:quarantine_size_mb=0:"
-                                          "thread_local_quarantine_size_kb=0"));
+        environment.insert(
+            QStringLiteral("ASAN_OPTIONS"),
+            QStringLiteral("quarantine_size_mb=0:thread_local_quarantine_size_kb=0"));
         directory.setEnvironment(environment);
         QVERIFY(directory.start());
         const auto add = [&](quint16 port) {
