@@ -6,6 +6,7 @@
 #include "ServerEngine.h"
 #include "SiteContent.h"
 #include "StartupWindows.h"
+#include "TextHelpers.h"
 #include "UploadTempFile.h"
 #include "UserInteraction.h"
 
@@ -15,10 +16,6 @@
 #include <stdexcept>
 
 namespace {
-QString text(const char* s) {
-    return QString::fromLatin1(s);
-}
-
 // Thrown when the program is to end while the sequence waits for the user.
 struct EndOfRun {};
 
@@ -67,7 +64,7 @@ bool askShareFolder(ServerEngine& engine, StartupWindows& windows) {
             engine.setShareFolder(*chosen);
         if (!engine.shareFolder().isEmpty() && QFileInfo(engine.shareFolder()).isDir())
             break;
-        engine.interaction().message(text(LoadTexts::FolderNotFound));
+        engine.interaction().message(Latin1Text(LoadTexts::FolderNotFound));
         stopIfEnded(engine);
     }
     engine.settings().setValue(QStringLiteral("dir"), engine.shareFolder());
@@ -76,7 +73,8 @@ bool askShareFolder(ServerEngine& engine, StartupWindows& windows) {
     static const char* const pages[] = {"files.htm", "files_blank.htm", "index.htm", "notfound.htm",
                                         "full.htm"};
     for (const char* name : pages)
-        copyReplacing(engine.folders().editableTemplate(text(name)), engine.shareFile(text(name)));
+        copyReplacing(engine.folders().editableTemplate(Latin1Text(name)),
+                      engine.shareFile(Latin1Text(name)));
     copyReplacing(engine.folders().shipped(QStringLiteral("help.htm")),
                   engine.shareFile(QStringLiteral("help.htm")));
     return true;
@@ -85,11 +83,11 @@ bool askShareFolder(ServerEngine& engine, StartupWindows& windows) {
 void askAddress(ServerEngine& engine) {
     QString answer;
     for (;;) {
-        answer = engine.interaction().inputBox(text(LoadTexts::EnterIP));
+        answer = engine.interaction().inputBox(Latin1Text(LoadTexts::EnterIP));
         stopIfEnded(engine);
         if (!answer.isEmpty())
             break;
-        engine.interaction().message(text(LoadTexts::InvalidIP));
+        engine.interaction().message(Latin1Text(LoadTexts::InvalidIP));
         stopIfEnded(engine);
     }
     engine.setLocalIP(answer);
@@ -152,7 +150,7 @@ LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
     } catch (const EndOfRun&) {
         return LoadResult::Ended;
     } catch (const std::exception&) {
-        engine.interaction().message(text(LoadTexts::LoadError));
+        engine.interaction().message(Latin1Text(LoadTexts::LoadError));
         return LoadResult::Failed;
     }
     return LoadResult::Loaded;

@@ -1,16 +1,10 @@
 #include "HitCounter.h"
 
 #include "ServerEngine.h"
+#include "TextHelpers.h"
 #include "UserInteraction.h"
 
 namespace {
-QString key(const char* k) {
-    return QString::fromLatin1(k);
-}
-QString text(const char* t) {
-    return QString::fromLatin1(t);
-}
-
 constexpr HitCounter::Choice kChoices[] = {
     {"mFDefault", "Default", HitCounter::Group::Font, 0},
     {"mFSansSerif", "Sans-Serif", HitCounter::Group::Font, 1},
@@ -74,10 +68,10 @@ QByteArray HitCounter::countVisit(QByteArray page) {
 }
 
 QByteArray BuildHitCounterHtml(const AppSettings& settings, qint64 hitCount) {
-    const char* colour = fragment(kColours, settings.intValue(key("HCColor")));
-    const char* position = fragment(kPositions, settings.intValue(key("HCPosition")));
-    const char* font = fragment(kFonts, settings.intValue(key("HCFont")));
-    const QString stored = settings.value(key("HCText"));
+    const char* colour = fragment(kColours, settings.intValue(Latin1Text("HCColor")));
+    const char* position = fragment(kPositions, settings.intValue(Latin1Text("HCPosition")));
+    const char* font = fragment(kFonts, settings.intValue(Latin1Text("HCFont")));
+    const QString stored = settings.value(Latin1Text("HCText"));
     const QByteArray label =
         stored.isEmpty() ? QByteArray(HitCounterTexts::DefaultLabel) : stored.toUtf8();
 
@@ -128,20 +122,20 @@ void HitCounter::toggleEnabled() {
     AppSettings& settings = engine_.settings();
     enabled_ = !enabled_;
     if (!enabled_) {
-        settings.setFlag(key("HitCounter"), false);
+        settings.setFlag(Latin1Text("HitCounter"), false);
         emit changed();
         return;
     }
-    settings.setFlag(key("HitCounter"), true);
+    settings.setFlag(Latin1Text("HitCounter"), true);
     countStore_.flush(); // the stored count is read next
-    if (settings.isTrue(key("HCAccumulate"))) {
+    if (settings.isTrue(Latin1Text("HCAccumulate"))) {
         accumulate_ = true;
-        settings.setFlag(key("HCAccumulate"), true);
-        engine_.setHitCount(engine_.hitCount() + settings.intValue(key("HCCount")));
+        settings.setFlag(Latin1Text("HCAccumulate"), true);
+        engine_.setHitCount(engine_.hitCount() + settings.intValue(Latin1Text("HCCount")));
     }
-    if (settings.isTrue(key("HCResetOnStartup"))) {
+    if (settings.isTrue(Latin1Text("HCResetOnStartup"))) {
         resetOnStartup_ = true;
-        settings.setFlag(key("HCResetOnStartup"), true);
+        settings.setFlag(Latin1Text("HCResetOnStartup"), true);
     }
     emit changed();
 }
@@ -151,15 +145,15 @@ void HitCounter::toggleAccumulate() {
     if (accumulate_)
         resetOnStartup_ = false;
     // The other mode's setting is settled by the next start-up.
-    engine_.settings().setFlag(key("HCAccumulate"), accumulate_);
+    engine_.settings().setFlag(Latin1Text("HCAccumulate"), accumulate_);
     emit changed();
 }
 
 void HitCounter::toggleResetOnStartup() {
     resetOnStartup_ = !resetOnStartup_;
     accumulate_ = !resetOnStartup_;
-    engine_.settings().setFlag(key("HCResetOnStartup"), resetOnStartup_);
-    engine_.settings().setFlag(key("HCAccumulate"), accumulate_);
+    engine_.settings().setFlag(Latin1Text("HCResetOnStartup"), resetOnStartup_);
+    engine_.settings().setFlag(Latin1Text("HCAccumulate"), accumulate_);
     emit changed();
 }
 
@@ -169,7 +163,7 @@ void HitCounter::choose(Group group, int value) {
         mark.reset(); // the setting keeps its value
     } else {
         mark = value;
-        engine_.settings().setValue(key(settingKey(group)), QString::number(value));
+        engine_.settings().setValue(Latin1Text(settingKey(group)), QString::number(value));
     }
     emit changed();
 }
@@ -177,26 +171,26 @@ void HitCounter::choose(Group group, int value) {
 void HitCounter::enterString() {
     UserInteraction& ui = engine_.interaction();
     if (!enabled_) {
-        ui.message(text(HitCounterTexts::EnableFirst));
+        ui.message(Latin1Text(HitCounterTexts::EnableFirst));
         return;
     }
     const QString answer =
-        ui.inputBox(text(HitCounterTexts::StringPrompt), text(HitCounterTexts::Title));
+        ui.inputBox(Latin1Text(HitCounterTexts::StringPrompt), Latin1Text(HitCounterTexts::Title));
     if (ui.ending()) // the box was closed by the end of the program, not answered
         return;
-    engine_.settings().setValue(key("HCText"), answer);
+    engine_.settings().setValue(Latin1Text("HCText"), answer);
 }
 
 void HitCounter::enterValue() {
     UserInteraction& ui = engine_.interaction();
     if (!enabled_) {
-        ui.message(text(HitCounterTexts::EnableFirst));
+        ui.message(Latin1Text(HitCounterTexts::EnableFirst));
         return;
     }
     // Once the program is ending every box returns unanswered: stop asking, change nothing.
     while (!ui.ending()) {
-        const QString answer =
-            ui.inputBox(text(HitCounterTexts::ValuePrompt), text(HitCounterTexts::Title));
+        const QString answer = ui.inputBox(Latin1Text(HitCounterTexts::ValuePrompt),
+                                           Latin1Text(HitCounterTexts::Title));
         if (ui.ending())
             return;
         const std::optional<int> value = countAnswer(answer);
@@ -204,29 +198,29 @@ void HitCounter::enterValue() {
             engine_.setHitCount(*value); // stored, one more, by the next counted hit
             return;
         }
-        ui.message(text(HitCounterTexts::InvalidNumber));
+        ui.message(Latin1Text(HitCounterTexts::InvalidNumber));
     }
 }
 
 void HitCounter::restore() {
     AppSettings& settings = engine_.settings();
-    enabled_ = settings.isTrue(key("HitCounter"));
-    settings.setFlag(key("HitCounter"), enabled_);
+    enabled_ = settings.isTrue(Latin1Text("HitCounter"));
+    settings.setFlag(Latin1Text("HitCounter"), enabled_);
 
-    const bool storedAccumulate = settings.isTrue(key("HCAccumulate"));
-    const bool storedReset = settings.isTrue(key("HCResetOnStartup"));
+    const bool storedAccumulate = settings.isTrue(Latin1Text("HCAccumulate"));
+    const bool storedReset = settings.isTrue(Latin1Text("HCResetOnStartup"));
     if (enabled_)
         accumulate_ = storedAccumulate;
     else
         accumulate_ = storedAccumulate || !storedReset;
     resetOnStartup_ = !accumulate_;
     if (enabled_ && accumulate_)
-        engine_.setHitCount(settings.intValue(key("HCCount")));
-    settings.setFlag(key("HCAccumulate"), accumulate_);
-    settings.setFlag(key("HCResetOnStartup"), resetOnStartup_);
+        engine_.setHitCount(settings.intValue(Latin1Text("HCCount")));
+    settings.setFlag(Latin1Text("HCAccumulate"), accumulate_);
+    settings.setFlag(Latin1Text("HCResetOnStartup"), resetOnStartup_);
 
     for (const Group group : {Group::Color, Group::Font, Group::Position}) {
-        const int value = settings.intValue(key(settingKey(group)));
+        const int value = settings.intValue(Latin1Text(settingKey(group)));
         checked_[index(group)].reset();
         if (hasItem(group, value))
             choose(group, value);

@@ -3,6 +3,7 @@
 #include "FolderListing.h"
 #include "ServerEngine.h"
 #include "SiteContent.h"
+#include "TextHelpers.h"
 #include "UserInteraction.h"
 #include "UserOperation.h"
 #include "clsWebFiles.h"
@@ -20,10 +21,6 @@
 #include <stdexcept>
 
 namespace {
-QString text(const char* latin1) {
-    return QString::fromLatin1(latin1);
-}
-
 // Opens the source for reading only when it is a regular file: a FIFO or a device would block
 // or never end. Opening without blocking first and checking the opened file leaves no window
 // in which the name could be swapped.
@@ -68,7 +65,7 @@ void copyIntoShare(const QString& source, const QString& shareFolder, const QStr
 void ChangeShareFolder(ServerEngine& engine, const QString& folder) {
     UserInteraction& ui = engine.interaction();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        ui.message(text(ShareTexts::FolderNotFound));
+        ui.message(Latin1Text(ShareTexts::FolderNotFound));
         return;
     }
     engine.setShareFolder(folder);
@@ -79,17 +76,17 @@ void ChangeShareFolder(ServerEngine& engine, const QString& folder) {
     SiteContent& site = engine.content();
     site.ResetFilesPage();
     site.ReloadShareFolder();
-    ui.message(text(ShareTexts::FolderChanged), UserInteraction::Icon::Information);
+    ui.message(Latin1Text(ShareTexts::FolderChanged), UserInteraction::Icon::Information);
 }
 
 bool AddFileToShare(ServerEngine& engine, const QString& folder, const QString& fileName) {
     UserInteraction& ui = engine.interaction();
     if (fileName.isEmpty()) {
-        ui.message(text(ShareTexts::SelectFile));
+        ui.message(Latin1Text(ShareTexts::SelectFile));
         return false;
     }
     bool added = false;
-    RunUserOperation(ui, text(ShareTexts::AddFailed), [&] {
+    RunUserOperation(ui, Latin1Text(ShareTexts::AddFailed), [&] {
         if (!ui.askYesNo(QStringLiteral("You have selected ") + fileName +
                          QStringLiteral(" to add to the file list.  Continue?")))
             return;
@@ -103,7 +100,7 @@ bool AddFileToShare(ServerEngine& engine, const QString& folder, const QString& 
         const QString existing = ShareListing(shareFolder).diskName(MatchName(fileName));
         copyIntoShare(source, shareFolder, existing.isEmpty() ? fileName : existing);
         engine.content().ReloadShareFolder();
-        ui.message(text(ShareTexts::FileAdded));
+        ui.message(Latin1Text(ShareTexts::FileAdded));
         added = true;
     });
     return added;
@@ -112,11 +109,11 @@ bool AddFileToShare(ServerEngine& engine, const QString& folder, const QString& 
 std::optional<QString> DeleteSharedFile(ServerEngine& engine, const QString& itemText) {
     UserInteraction& ui = engine.interaction();
     if (itemText.isEmpty()) {
-        ui.message(text(ShareTexts::SelectItem));
+        ui.message(Latin1Text(ShareTexts::SelectItem));
         return std::nullopt;
     }
     std::optional<QString> tip;
-    RunUserOperation(ui, text(ShareTexts::DeleteFailed), [&] {
+    RunUserOperation(ui, Latin1Text(ShareTexts::DeleteFailed), [&] {
         if (!ui.askYesNo(QStringLiteral("Delete (permanent) ") + itemText +
                          QStringLiteral(" from the share folder?")))
             return;
@@ -125,10 +122,10 @@ std::optional<QString> DeleteSharedFile(ServerEngine& engine, const QString& ite
         if (diskName.isEmpty() || !QFile::remove(engine.shareFile(diskName)))
             throw std::runtime_error("cannot delete " + itemText.toStdString());
         engine.content().ReloadShareFolder();
-        ui.message(text(ShareTexts::FileDeleted));
+        ui.message(Latin1Text(ShareTexts::FileDeleted));
         const QStringList left = engine.content().offeredFiles();
-        tip = left.isEmpty() ? text(ShareTexts::ListTip)
-                             : text(ShareTexts::AfterDeleteTip) + left.first();
+        tip = left.isEmpty() ? Latin1Text(ShareTexts::ListTip)
+                             : Latin1Text(ShareTexts::AfterDeleteTip) + left.first();
     });
     return tip;
 }
@@ -136,5 +133,5 @@ std::optional<QString> DeleteSharedFile(ServerEngine& engine, const QString& ite
 std::optional<QString> ClickedFileTip(const QString& selectedText) {
     if (selectedText.isEmpty())
         return std::nullopt;
-    return text(ShareTexts::ClickedTip) + selectedText;
+    return Latin1Text(ShareTexts::ClickedTip) + selectedText;
 }

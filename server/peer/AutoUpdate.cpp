@@ -23,9 +23,6 @@ constexpr QByteArray::size_type kBuildLength = 7;
 constexpr QFile::Permissions kExecutable =
     QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
 
-QString text(const char* latin1) {
-    return QString::fromLatin1(latin1);
-}
 } // namespace
 
 namespace UpdateRules {
@@ -57,11 +54,11 @@ QString AutoUpdate::ownVersion() {
 }
 
 QString AutoUpdate::url(const char* name) const {
-    return QStringLiteral("http://") + directoryAddress_ + QLatin1Char('/') + text(name);
+    return QStringLiteral("http://") + directoryAddress_ + QLatin1Char('/') + Latin1Text(name);
 }
 
 QString AutoUpdate::fetchedFile(const char* name) const {
-    return folders_.written(text(name));
+    return folders_.written(Latin1Text(name));
 }
 
 AutoUpdate::Outcome AutoUpdate::run() {
@@ -76,7 +73,7 @@ AutoUpdate::Outcome AutoUpdate::run() {
     const std::unique_ptr<DataFile> page =
         OpenDataFile(fetchedFile(kPage), FileOpenMode::ReadLines);
     if (!page) {
-        interaction_.message(text(UpdateTexts::NoConnection));
+        interaction_.message(Latin1Text(UpdateTexts::NoConnection));
         return Outcome::Continue;
     }
     const QByteArray build = UpdateRules::announcedBuild(*page);
@@ -84,7 +81,7 @@ AutoUpdate::Outcome AutoUpdate::run() {
     if (!UpdateRules::isNewer(build, ownVersion()))
         return Outcome::Continue;
 
-    if (!interaction_.askYesNo(text(UpdateTexts::Offer)))
+    if (!interaction_.askYesNo(Latin1Text(UpdateTexts::Offer)))
         return Outcome::Continue;
     return fetchAndStart();
 }
@@ -102,14 +99,14 @@ AutoUpdate::Outcome AutoUpdate::fetchAndStart() {
                                            UpdateSignature::SignatureBytes);
     WaitSeconds(2);
     if (!fetched ||
-        !UpdateSignature::verify(installer, signature, folders_.shipped(text(kPublicKey)))) {
-        interaction_.message(text(UpdateTexts::CouldNotUpdate));
+        !UpdateSignature::verify(installer, signature, folders_.shipped(Latin1Text(kPublicKey)))) {
+        interaction_.message(Latin1Text(UpdateTexts::CouldNotUpdate));
         return Outcome::Continue;
     }
 
     if (!QFile::setPermissions(installer, QFile::permissions(installer) | kExecutable) ||
         !QProcess::startDetached(installer, {}, folders_.installFolder())) {
-        interaction_.message(text(UpdateTexts::NoConnection));
+        interaction_.message(Latin1Text(UpdateTexts::NoConnection));
         return Outcome::Continue;
     }
     return Outcome::InstallerStarted;

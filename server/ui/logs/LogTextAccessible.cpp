@@ -1,6 +1,7 @@
 #include "LogTextAccessible.h"
 
 #include "LogTextView.h"
+#include "TextHelpers.h"
 
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
@@ -21,9 +22,6 @@ int toInt(qsizetype value) {
     return int(std::min<qsizetype>(value, INT_MAX));
 }
 
-QString latin1(QByteArrayView bytes) {
-    return QString::fromLatin1(bytes);
-}
 } // namespace
 
 LogTextAccessible::LogTextAccessible(LogTextView* view)
@@ -40,7 +38,7 @@ void LogTextAccessible::install() {
 void LogTextAccessible::textReplaced(LogTextView* view, const QByteArray& oldText) {
     if (!QAccessible::isActive())
         return;
-    QAccessibleTextUpdateEvent event(view, 0, latin1(oldText), latin1(view->text()));
+    QAccessibleTextUpdateEvent event(view, 0, Latin1Text(oldText), Latin1Text(view->text()));
     QAccessible::updateAccessibility(&event);
 }
 
@@ -117,7 +115,7 @@ QString LogTextAccessible::text(int startOffset, int endOffset) const {
     const qsizetype start = std::clamp<qsizetype>(startOffset, 0, all.size());
     const qsizetype end =
         endOffset < 0 ? all.size() : std::clamp<qsizetype>(endOffset, start, all.size());
-    return latin1(all.sliced(start, end - start));
+    return Latin1Text(all.sliced(start, end - start));
 }
 
 std::pair<qsizetype, qsizetype>
@@ -141,7 +139,7 @@ LogTextAccessible::pieceAt(qsizetype offset, QAccessible::TextBoundaryType type)
         break;
     }
     // Words and sentences never cross a log line: they are found within the line alone.
-    const QString lineText = latin1(pane->text().sliced(lineStart, nextLine - lineStart));
+    const QString lineText = Latin1Text(pane->text().sliced(lineStart, nextLine - lineStart));
     QTextBoundaryFinder finder(type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
                                                                  : QTextBoundaryFinder::Sentence,
                                lineText);

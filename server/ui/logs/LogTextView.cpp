@@ -1,6 +1,7 @@
 #include "LogTextView.h"
 
 #include "LogTextAccessible.h"
+#include "TextHelpers.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -23,7 +24,7 @@ constexpr int kMargin = 3;
 
 // Control characters show as blanks, one column each, so columns stay where positions are.
 QString shownText(QByteArrayView bytes) {
-    QString shown = QString::fromLatin1(bytes);
+    QString shown = Latin1Text(bytes);
     for (QChar& c : shown)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = QLatin1Char(' ');
@@ -112,7 +113,7 @@ void LogTextView::selectMatch(PaneSelection match) {
 
 QString LogTextView::selectedText() const {
     const PaneSelection s = selection();
-    return QString::fromLatin1(text().sliced(s.start, s.length));
+    return Latin1Text(text().sliced(s.start, s.length));
 }
 
 void LogTextView::copy() const {
