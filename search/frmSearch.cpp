@@ -57,34 +57,34 @@ void frmSearch::buildControls() {
 
     QLabel* label1 = addLabel(client, "Label1", QStringLiteral("Enter Search String:"), true);
     label1->setGeometry(twipsRect(120, 120, 2175, 255));
-    text1_ = new QLineEdit(client);
-    text1_->setObjectName(QStringLiteral("Text1"));
-    text1_->setGeometry(twipsRect(2280, 120, 3255, 375));
-    command1_ = new QPushButton(QStringLiteral("Search"), client);
-    command1_->setObjectName(QStringLiteral("Command1"));
-    command1_->setGeometry(twipsRect(5640, 120, 1095, 375));
+    queryEdit_ = new QLineEdit(client);
+    queryEdit_->setObjectName(QStringLiteral("Text1"));
+    queryEdit_->setGeometry(twipsRect(2280, 120, 3255, 375));
+    searchButton_ = new QPushButton(QStringLiteral("Search"), client);
+    searchButton_->setObjectName(QStringLiteral("Command1"));
+    searchButton_->setGeometry(twipsRect(5640, 120, 1095, 375));
     // Where the platform's bold font runs wider than the design, the entry field and the button
     // move right and the window grows, so that the caption stays whole.
     constexpr int kGap = 4;
-    const int excess = label1->sizeHint().width() + kGap - (text1_->x() - label1->x());
+    const int excess = label1->sizeHint().width() + kGap - (queryEdit_->x() - label1->x());
     if (excess > 0) {
         label1->resize(label1->sizeHint().width(), label1->height());
-        text1_->move(text1_->x() + excess, text1_->y());
-        command1_->move(command1_->x() + excess, command1_->y());
+        queryEdit_->move(queryEdit_->x() + excess, queryEdit_->y());
+        searchButton_->move(searchButton_->x() + excess, searchButton_->y());
         client->setFixedSize(client->width() + excess, client->height());
     }
     addLabel(client, "Label2", QStringLiteral("Main Server IP:"), true)
         ->setGeometry(twipsRect(120, 1080, 1695, 255));
-    label3_ = addLabel(client, "Label3", QString(), true);
-    label3_->setGeometry(twipsRect(1920, 1080, 1935, 375));
+    serverLabel_ = addLabel(client, "Label3", QString(), true);
+    serverLabel_->setGeometry(twipsRect(1920, 1080, 1935, 375));
     addLabel(client, "Label6", QStringLiteral("Status:"), true)
         ->setGeometry(twipsRect(120, 1440, 855, 255));
-    label7_ = addLabel(client, "Label7", QString(), true);
-    label7_->move(twips(1920), twips(1440));
+    statusLabel_ = addLabel(client, "Label7", QString(), true);
+    statusLabel_->move(twips(1920), twips(1440));
     addLabel(client, "Label4", QStringLiteral("Matches:"), true)
         ->setGeometry(twipsRect(120, 1800, 1095, 375));
-    label5_ = addLabel(client, "Label5", QStringLiteral("0"), true);
-    label5_->setGeometry(twipsRect(1920, 1800, 855, 375));
+    matchesLabel_ = addLabel(client, "Label5", QStringLiteral("0"), true);
+    matchesLabel_->setGeometry(twipsRect(1920, 1800, 855, 375));
     // As high as their text: the layout's taller boxes reach into the line below.
     for (QLabel* label : client->findChildren<QLabel*>())
         label->resize(label->width(), label->sizeHint().height());
@@ -95,8 +95,9 @@ void frmSearch::buildControls() {
     hint->resize(std::max(hint->width(), hint->sizeHint().width()), hint->sizeHint().height());
     FitWindowToFont(client);
 
-    connect(command1_, &QPushButton::clicked, this, [this] { run_.Search(text1_->text()); });
-    connect(text1_, &QLineEdit::returnPressed, command1_, &QPushButton::click);
+    connect(searchButton_, &QPushButton::clicked, this,
+            [this] { run_.Search(queryEdit_->text()); });
+    connect(queryEdit_, &QLineEdit::returnPressed, searchButton_, &QPushButton::click);
 }
 
 void frmSearch::buildMenu() {
@@ -132,21 +133,22 @@ void frmSearch::Help() {
 }
 
 void frmSearch::setStatus(const QString& text) {
-    label7_->setText(text);
-    label7_->adjustSize();
+    statusLabel_->setText(text);
+    statusLabel_->adjustSize();
 }
 
 void frmSearch::setServerText(const QString& address) {
-    label3_->setText(address);
-    label3_->resize(std::max(label3_->width(), label3_->sizeHint().width()), label3_->height());
+    serverLabel_->setText(address);
+    serverLabel_->resize(std::max(serverLabel_->width(), serverLabel_->sizeHint().width()),
+                         serverLabel_->height());
 }
 
 void frmSearch::setMatches(const QString& text) {
-    label5_->setText(text);
+    matchesLabel_->setText(text);
 }
 
 void frmSearch::setSearchEnabled(bool enabled) {
-    command1_->setEnabled(enabled);
+    searchButton_->setEnabled(enabled);
 }
 
 void frmSearch::closeEvent(QCloseEvent* event) {

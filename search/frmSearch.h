@@ -48,9 +48,9 @@ private:
     ProgramFolders folders_;
     UserInteraction& ui_;
     SearchRun run_;
-    QLineEdit* text1_ = nullptr;
-    QPushButton* command1_ = nullptr;
-    QLabel* label3_ = nullptr;
-    QLabel* label5_ = nullptr;
-    QLabel* label7_ = nullptr;
+    QLineEdit* queryEdit_ = nullptr;
+    QPushButton* searchButton_ = nullptr;
+    QLabel* serverLabel_ = nullptr;
+    QLabel* matchesLabel_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
 };

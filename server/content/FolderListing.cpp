@@ -30,19 +30,19 @@ ShareListing::ShareListing(const QString& folder) {
     }
 }
 
-int CountFilesAll(const ShareListing& listing, const QString& sFileType) {
+int CountFilesAll(const ShareListing& listing, const QString& pattern) {
     int count = 0;
     for (const ShareEntry& entry : listing.entries())
-        count += matchesPattern(entry.diskName, sFileType);
+        count += matchesPattern(entry.diskName, pattern);
     return count;
 }
 
-QList<ShareEntry> GetFileNames(const ShareListing& listing, const QString& sFiles,
+QList<ShareEntry> GetFileNames(const ShareListing& listing, const QString& pattern,
                                FileTypes* types) {
-    const bool everything = sFiles == QLatin1String("*.*");
+    const bool everything = pattern == QLatin1String("*.*");
     QList<ShareEntry> entries;
     for (const ShareEntry& entry : listing.entries()) {
-        if (!matchesPattern(entry.diskName, sFiles))
+        if (!matchesPattern(entry.diskName, pattern))
             continue;
         if (everything && types && !types->IsVisibleType(entry.name))
             continue;

@@ -51,11 +51,11 @@ private:
 };
 
 // Number of listed entries matching the pattern.
-int CountFilesAll(const ShareListing& listing, const QString& sFileType);
+int CountFilesAll(const ShareListing& listing, const QString& pattern);
 
 // The listed entries matching the pattern, in listing order. With "*.*" and a type table only
 // names whose type is shown are taken (IsVisibleType, which registers new types).
-QList<ShareEntry> GetFileNames(const ShareListing& listing, const QString& sFiles,
+QList<ShareEntry> GetFileNames(const ShareListing& listing, const QString& pattern,
                                FileTypes* types = nullptr);
 
 // The types present in the folder, each registered shown in folderTypes (which the caller

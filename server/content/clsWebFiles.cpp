@@ -6,22 +6,22 @@
 clsWebFiles::clsWebFiles(FileTypes& fileTypes, QString localIP)
     : fileTypes_(fileTypes), localIP_(std::move(localIP)) {}
 
-void clsWebFiles::Load(const QString& sDirectory, std::shared_ptr<const ShareListing> listing) {
+void clsWebFiles::Load(const QString& directory, std::shared_ptr<const ShareListing> listing) {
     if (!listing)
-        listing = std::make_shared<const ShareListing>(sDirectory);
+        listing = std::make_shared<const ShareListing>(directory);
     listing_ = listing;
     if (CountFilesAll(*listing, QStringLiteral("*.*")) == 0) {
-        ResetFilesPage(sDirectory);
+        ResetFilesPage(directory);
         return;
     }
-    FilesPage page(sDirectory, localIP_);
+    FilesPage page(directory, localIP_);
     for (const ShareEntry& entry : GetFileNames(*listing, QStringLiteral("*.*"), &fileTypes_)) {
         files_.append(entry.name);
         offered_.insert(entry.name);
         page.UpdateFilesPage(entry.name);
     }
     if (page.entryCount() == 0)
-        ResetFilesPage(sDirectory);
+        ResetFilesPage(directory);
     else
         page.write();
 }

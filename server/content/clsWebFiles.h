@@ -33,7 +33,7 @@ public:
     // none is given), and writes the folder's files.htm: the template with one entry line per
     // offered file, or the bare template when none is offered. Throws std::runtime_error when
     // files_blank.htm cannot be read or has no anchor line, or files.htm cannot be written.
-    void Load(const QString& sDirectory, std::shared_ptr<const ShareListing> listing = nullptr);
+    void Load(const QString& directory, std::shared_ptr<const ShareListing> listing = nullptr);
     bool FileExists(const QString& theFile) const;
     // Offered names in upper case, in listing order.
     const QStringList& Files() const { return files_; }
