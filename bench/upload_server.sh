@@ -7,7 +7,7 @@
 # Builds the program and the extra targets named as arguments.
 build_for_upload_bench() {
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVLO_BUILD_TESTS=OFF \
-        >/dev/null
+        -DTAVLO_BUILD_BENCH=ON >/dev/null
     cmake --build "$BUILD" --target Tavlo_WebServer tavlo_data "$@" >/dev/null
 }
 
