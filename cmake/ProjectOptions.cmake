@@ -1,6 +1,9 @@
 # One interface target carries the flags every target of ours shares.
 add_library(tavlo_options INTERFACE)
 target_compile_options(tavlo_options INTERFACE -Wall -Wextra)
+if(TAVLO_STRICT)
+    target_compile_options(tavlo_options INTERFACE -Wshadow -Werror)
+endif()
 target_compile_definitions(tavlo_options INTERFACE
     QT_NO_CAST_FROM_ASCII
     QT_USE_QSTRINGBUILDER

@@ -165,12 +165,12 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     line.options.checkSeconds = seconds;
 
     if (parser.isSet(release)) {
-        const QString folder =
+        const QString releaseFolder =
             QDir::cleanPath(QDir::current().absoluteFilePath(parser.value(release)));
-        if (parser.value(release).isEmpty() || !QFileInfo(folder).isDir())
+        if (parser.value(release).isEmpty() || !QFileInfo(releaseFolder).isDir())
             return failure(QStringLiteral("--release wants an existing folder; got '") +
                            parser.value(release) + QLatin1Char('\''));
-        line.options.releaseFolder = folder;
+        line.options.releaseFolder = releaseFolder;
     }
     return line;
 }

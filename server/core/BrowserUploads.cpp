@@ -62,7 +62,8 @@ QByteArray borrowed(QByteArrayView bytes) {
 
 // One connection's upload request: its head while it arrives, then its body.
 struct BrowserUploads::Upload : MultipartReader::Sink {
-    Upload(ServerEngine& engine, UploadHost& host) : engine(engine), host(host) {}
+    Upload(ServerEngine& serverEngine, UploadHost& uploadHost)
+        : engine(serverEngine), host(uploadHost) {}
 
     // A file being received: written under a hidden name until it is complete.
     struct Receiving {

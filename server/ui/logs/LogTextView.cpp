@@ -47,14 +47,14 @@ void LogTextView::setLogText(QByteArray text) {
     const QByteArray oldText = std::exchange(text_, std::move(text));
     lineStarts_.assign(1, 0);
     longestLine_ = 0;
-    const char* data = text_.constData();
+    const char* bytes = text_.constData();
     const qsizetype size = text_.size();
     qsizetype start = 0;
     while (start < size) {
-        const void* end = std::memchr(data + start, '\n', size_t(size - start));
+        const void* end = std::memchr(bytes + start, '\n', size_t(size - start));
         if (!end)
             break;
-        const qsizetype next = static_cast<const char*>(end) - data + 1;
+        const qsizetype next = static_cast<const char*>(end) - bytes + 1;
         longestLine_ = std::max(longestLine_, next - start);
         lineStarts_.push_back(next);
         start = next;
