@@ -6,17 +6,12 @@
 #include "SearchDisplay.h"
 #include "SearchText.h"
 #include "ServerCache.h"
+#include "TextHelpers.h"
 #include "UserInteraction.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
-
-namespace {
-QString text(const char* latin1) {
-    return QString::fromLatin1(latin1);
-}
-} // namespace
 
 SearchRun::SearchRun(ProgramFolders folders, UserInteraction& ui, SearchDisplay& display)
     : folders_(std::move(folders)), ui_(ui), display_(display), ServerAddresses(SlotCount) {
@@ -73,10 +68,10 @@ void SearchRun::Search(const QString& searchText) {
         return;
     running_ = true;
     display_.setSearchEnabled(false);
-    display_.setMatches(text("0"));
+    display_.setMatches(Latin1Text("0"));
     MatchCount = 0;
     if (searchText.isEmpty()) {
-        ui_.message(text("You must enter a search string."));
+        ui_.message(Latin1Text("You must enter a search string."));
         display_.setMatches(QString::number(MatchCount));
     } else {
         BeginSearch(searchText);
@@ -92,7 +87,7 @@ bool SearchRun::BeginSearch(const QString& searchText) {
     // Without a directory server the servers are those found on the local network.
     if (!searchServerAddress_.isEmpty() && !readDirectory())
         return fail();
-    status(text("Initializing search..."));
+    status(Latin1Text("Initializing search..."));
     pause(2);
     addLanServers();
     fetchFileLists();
@@ -102,33 +97,33 @@ bool SearchRun::BeginSearch(const QString& searchText) {
     const SearchText wanted(searchText);
     if (!writeResultPage(wanted))
         return fail();
-    status(text("Done"));
+    status(Latin1Text("Done"));
     if (MatchCount > 0)
-        ui_.openDocument(writtenFile(text("result.htm")));
+        ui_.openDocument(writtenFile(Latin1Text("result.htm")));
     display_.setMatches(QString::number(MatchCount));
     removeFetchedLists();
     pause(1);
-    status(text("Ready"));
+    status(Latin1Text("Ready"));
     return true;
 }
 
 bool SearchRun::readDirectory() {
-    status(text("Getting server list from main server..."));
+    status(Latin1Text("Getting server list from main server..."));
     pause(2);
     if (stopping())
         return false;
     const bool fetched = client_.awaitStep(
         &ServerListClient::listFetched,
-        [this] { client_.fetchList(searchServerAddress_, writtenFile(text("list.dat"))); },
+        [this] { client_.fetchList(searchServerAddress_, writtenFile(Latin1Text("list.dat"))); },
         QEventLoop::ExcludeUserInputEvents);
     if (!fetched) {
-        status(text("Server list retrieval unsuccessful...please check the IP and try again "
-                    "later."));
+        status(Latin1Text("Server list retrieval unsuccessful...please check the IP and try again "
+                          "later."));
         pause(2);
         // The servers on the local network are searched all the same.
         return !stopping() && !lan_.servers().isEmpty();
     }
-    status(text("Server list successfully downloaded..."));
+    status(Latin1Text("Server list successfully downloaded..."));
     pause(2);
     return readServerList();
 }
@@ -144,15 +139,15 @@ void SearchRun::addLanServers() {
 }
 
 bool SearchRun::readServerList() {
-    if (!QFileInfo(writtenFile(text("list.dat"))).isReadable())
+    if (!QFileInfo(writtenFile(Latin1Text("list.dat"))).isReadable())
         return false;
-    status(text("Reading IP addresses from main server list..."));
+    status(Latin1Text("Reading IP addresses from main server list..."));
     pause(2);
     if (stopping())
         return false;
     // A line without its tag end takes no slot: the other servers are still searched.
     const ServerListClient::ListPage list =
-        ServerListClient::readList(writtenFile(text("list.dat")));
+        ServerListClient::readList(writtenFile(Latin1Text("list.dat")));
     if (!list.opened)
         return false;
     for (qsizetype n = 0; n < list.addresses.size(); ++n)
@@ -165,7 +160,8 @@ void SearchRun::fetchFileLists() {
         const QString address = ServerAddresses[slot];
         if (address.isEmpty())
             continue;
-        const QString downloading = text("Downloading file list from ") + address + text("...");
+        const QString downloading =
+            Latin1Text("Downloading file list from ") + address + Latin1Text("...");
         status(downloading);
         pause(1);
         if (stopping())
@@ -173,7 +169,7 @@ void SearchRun::fetchFileLists() {
         if (!client_.awaitStep(
                 &ServerListClient::serverTested, [&] { client_.testServer(address); },
                 QEventLoop::AllEvents)) {
-            status(text("Could not connect to ") + address + text(" bypassing..."));
+            status(Latin1Text("Could not connect to ") + address + Latin1Text(" bypassing..."));
             pause(1);
             ServerAddresses[slot].clear();
             client_.endTest();
@@ -188,10 +184,10 @@ void SearchRun::fetchFileLists() {
                 &ServerListClient::filesFetched, [&] { client_.fetchFiles(address); },
                 QEventLoop::ExcludeUserInputEvents)) {
             fetched_.insert(address);
-            status(address + text("...successful."));
+            status(address + Latin1Text("...successful."));
             pause(1);
         } else {
-            status(address + text("...unsuccessful."));
+            status(address + Latin1Text("...unsuccessful."));
             pause(1);
             ServerAddresses[slot].clear();
         }
@@ -199,8 +195,8 @@ void SearchRun::fetchFileLists() {
 }
 
 bool SearchRun::writeResultPage(const SearchText& wanted) {
-    const QString resultPath = writtenFile(text("result.htm"));
-    const QString blankPath = folders_.editableTemplate(text("result_blank.htm"));
+    const QString resultPath = writtenFile(Latin1Text("result.htm"));
+    const QString blankPath = folders_.editableTemplate(Latin1Text("result_blank.htm"));
     if (!QFile::exists(blankPath))
         return false;
     if (QFile::exists(resultPath) && !QFile::remove(resultPath))
@@ -210,7 +206,7 @@ bool SearchRun::writeResultPage(const SearchText& wanted) {
     const std::unique_ptr<DataFile> result = OpenDataFile(resultPath, FileOpenMode::AppendLines);
     if (!result)
         return false;
-    status(text("Performing search for ") + wanted.typed() + text("..."));
+    status(Latin1Text("Performing search for ") + wanted.typed() + Latin1Text("..."));
     pause(1);
     if (stopping())
         return false;
@@ -243,7 +239,7 @@ bool SearchRun::writeResultPage(const SearchText& wanted) {
 }
 
 void SearchRun::removeFetchedLists() {
-    QFile::remove(writtenFile(text("list.dat")));
+    QFile::remove(writtenFile(Latin1Text("list.dat")));
     for (const QString& address : std::as_const(fetched_))
         QFile::remove(ServerCacheFile(folders_, address));
 }

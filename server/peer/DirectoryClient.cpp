@@ -6,15 +6,10 @@
 #include "ServedContent.h"
 #include "ServerCache.h"
 #include "ServerEngine.h"
+#include "TextHelpers.h"
 #include "TransferControls.h"
 #include "UserInteraction.h"
 #include "lan/LanDiscovery.h"
-
-namespace {
-QString text(const char* latin1) {
-    return QString::fromLatin1(latin1);
-}
-} // namespace
 
 DirectoryClient::DirectoryClient(ServerEngine& engine, EventSocket& sckConnect)
     : engine_(engine), client_(engine.folders(), sckConnect, ConnectSeconds) {
@@ -30,16 +25,16 @@ LanDiscovery& DirectoryClient::lan() {
 void DirectoryClient::ChooseDirectoryServer() {
     UserInteraction& ui = engine_.interaction();
     const QString answer = ui.inputBox(
-        text("Enter the address of the directory server (a host name or IP address, with an "
-             "optional :port).  Leave it empty to find servers on the local network only."),
-        text("Directory Server"), directoryAddress_);
+        Latin1Text("Enter the address of the directory server (a host name or IP address, with an "
+                   "optional :port).  Leave it empty to find servers on the local network only."),
+        Latin1Text("Directory Server"), directoryAddress_);
     if (answer.isEmpty()) {
         // Cancel gives an empty answer too: the local network only is taken when confirmed.
-        if (!ui.askYesNo(text("Use no directory server and find servers on the local network "
-                              "only?")))
+        if (!ui.askYesNo(Latin1Text("Use no directory server and find servers on the local network "
+                                    "only?")))
             return;
     } else if (!IsDirectoryServerAddress(answer)) {
-        ui.message(text(DirectoryTexts::NotValid));
+        ui.message(Latin1Text(DirectoryTexts::NotValid));
         return;
     }
     StoreDirectoryServer(answer);
@@ -47,12 +42,12 @@ void DirectoryClient::ChooseDirectoryServer() {
 }
 
 QString DirectoryClient::pageUrl(const char* page) const {
-    return QStringLiteral("http://") + directoryAddress_ + QLatin1Char('/') + text(page);
+    return QStringLiteral("http://") + directoryAddress_ + QLatin1Char('/') + Latin1Text(page);
 }
 
 void DirectoryClient::LoadServerList(TransferControls& controls) {
     if (!refused_.isEmpty())
-        controls.appendTransferLine(text(DirectoryTexts::Refused) + refused_);
+        controls.appendTransferLine(Latin1Text(DirectoryTexts::Refused) + refused_);
     if (!directoryAddress_.isEmpty())
         loadDirectoryList(controls);
     for (const LanServer& server : engine_.lan().servers())
@@ -70,20 +65,20 @@ void DirectoryClient::RemoveLanServer(TransferControls& controls, const LanServe
 }
 
 void DirectoryClient::loadDirectoryList(TransferControls& controls) {
-    controls.appendTransferLine(text("Getting server list from main server..."));
+    controls.appendTransferLine(Latin1Text("Getting server list from main server..."));
     const QString cache = engine_.folders().written(QStringLiteral("ips.dat"));
     if (!client_.awaitStep(
             &ServerListClient::listFetched, [&] { client_.fetchList(directoryAddress_, cache); },
             QEventLoop::ExcludeUserInputEvents)) {
         controls.appendTransferLine(
-            text("Server list retrieval unsuccessful...please try again later."));
+            Latin1Text("Server list retrieval unsuccessful...please try again later."));
         return;
     }
-    controls.appendTransferLine(text("Server list successfully downloaded..."));
+    controls.appendTransferLine(Latin1Text("Server list successfully downloaded..."));
     const ServerListClient::ListPage list = ServerListClient::readList(cache);
-    controls.appendTransferLine(text("Reading IP addresses from main server list..."));
+    controls.appendTransferLine(Latin1Text("Reading IP addresses from main server list..."));
     if (!list.opened) {
-        engine_.interaction().message(text("There was an error populating servers."));
+        engine_.interaction().message(Latin1Text("There was an error populating servers."));
         return;
     }
     // A line cut short ends the list here: the addresses before it are offered.
@@ -92,10 +87,10 @@ void DirectoryClient::loadDirectoryList(TransferControls& controls) {
     for (const QString& address : addresses)
         controls.appendServer(address);
     if (list.cutAt >= 0) {
-        engine_.interaction().message(text("There was an error populating servers."));
+        engine_.interaction().message(Latin1Text("There was an error populating servers."));
         return;
     }
-    controls.appendTransferLine(text("Finished populating IP addresses..."));
+    controls.appendTransferLine(Latin1Text("Finished populating IP addresses..."));
 }
 
 bool DirectoryClient::probeServer(const QString& address) {
@@ -131,7 +126,7 @@ void DirectoryClient::LoadRemoteFileList(TransferControls& controls) {
         return;
     const std::unique_ptr<DataFile> list = OpenDataFile(cache, FileOpenMode::ReadLines);
     if (!list) {
-        engine_.interaction().message(text("There was an error populating the files."));
+        engine_.interaction().message(Latin1Text("There was an error populating the files."));
         return;
     }
     QByteArray line;
@@ -142,7 +137,7 @@ void DirectoryClient::LoadRemoteFileList(TransferControls& controls) {
         const std::optional<QString> name = ExtractFileName(line);
         if (!name) {
             list->close();
-            engine_.interaction().message(text("There was an error populating the files."));
+            engine_.interaction().message(Latin1Text("There was an error populating the files."));
             return;
         }
         controls.appendRemoteFile(*name);
@@ -171,20 +166,20 @@ QString DirectoryClient::withOwnPort(const QString& url) const {
 
 void DirectoryClient::AddMeToServerList() {
     if (directoryAddress_.isEmpty())
-        engine_.interaction().message(text(DirectoryTexts::NoDirectory));
+        engine_.interaction().message(Latin1Text(DirectoryTexts::NoDirectory));
     else
         engine_.interaction().openDocument(addMeUrl());
 }
 
 void DirectoryClient::DeleteMeFromServerList() {
     if (directoryAddress_.isEmpty())
-        engine_.interaction().message(text(DirectoryTexts::NoDirectory));
+        engine_.interaction().message(Latin1Text(DirectoryTexts::NoDirectory));
     else
         engine_.interaction().openDocument(deleteMeUrl());
 }
 
 void DirectoryClient::RefreshServerDirectory() {
     engine_.served().reloadShareFolder();
-    engine_.interaction().message(text("Server directory refreshed."),
+    engine_.interaction().message(Latin1Text("Server directory refreshed."),
                                   UserInteraction::Icon::Information);
 }
