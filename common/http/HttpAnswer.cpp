@@ -113,6 +113,8 @@ QByteArray ReasonPhrase(int status) {
         return "OK";
     case 201:
         return "Created";
+    case 204:
+        return "No Content";
     case 206:
         return "Partial Content";
     case 400:
@@ -137,6 +139,8 @@ QByteArray ReasonPhrase(int status) {
         return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
     case 502:
         return "Bad Gateway";
     case 503:

@@ -138,9 +138,7 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
 
     ServerEngine& engine;
     UploadHost& host;
-    QByteArray held; // the head while it arrives
     UploadHead head;
-    bool started = false;
     qint64 remaining = 0; // of the body
     std::unique_ptr<MultipartReader> reader;
     std::optional<Receiving> current;
@@ -153,53 +151,30 @@ BrowserUploads::BrowserUploads(ServerEngine& engine, UploadHost& host)
 
 BrowserUploads::~BrowserUploads() = default;
 
-bool BrowserUploads::receiving(int slot) const {
-    const auto it = uploads_.constFind(slot);
-    return it != uploads_.cend() && (*it)->started;
-}
-
 void BrowserUploads::connectionEnded(int slot) {
     uploads_.remove(slot); // an unfinished file's hidden copy goes with it
 }
 
 BrowserUploads::Step BrowserUploads::feed(int slot, const QByteArray& chunk) {
-    auto it = uploads_.find(slot);
-    if (it == uploads_.end()) {
-        if (ReadUploadHead(chunk).status == UploadHead::Status::NotUpload)
-            return {Step::NotMine, chunk};
-        it = uploads_.insert(slot, std::make_shared<Upload>(engine_, host_));
-    }
-    const std::shared_ptr<Upload> upload = *it; // outlives its removal below
-    if (upload->started)
-        return body(slot, *upload, chunk);
+    const auto it = uploads_.find(slot);
+    if (it == uploads_.end())
+        return {Step::Receiving, {}};
+    const std::shared_ptr<Upload> upload = *it; // outlives its removal by answer()
+    return body(slot, *upload, chunk);
+}
 
-    upload->held += chunk;
-    upload->head = ReadUploadHead(upload->held);
-    switch (upload->head.status) {
-    case UploadHead::Status::NotUpload: {
-        const QByteArray request = upload->held;
-        uploads_.remove(slot);
-        return {Step::NotMine, request};
-    }
-    case UploadHead::Status::Incomplete:
-        return {Step::Waiting, {}};
+BrowserUploads::Step BrowserUploads::start(int slot, const RequestHead& request,
+                                           UploadHead::Kind kind, const QByteArray& rest) {
+    const UploadHead head = ReadUploadHead(request, kind);
+    switch (head.status) {
     case UploadHead::Status::Bad:
         return answer(slot,
                       BrowserUploadAnswer(400, QLatin1String(BrowserUploadTexts::BadRequest)));
-    case UploadHead::Status::HeadTooLarge:
-        return answer(slot,
-                      BrowserUploadAnswer(431, QLatin1String(BrowserUploadTexts::BadRequest)));
     case UploadHead::Status::NoLength:
         return answer(slot, BrowserUploadAnswer(411, QLatin1String(BrowserUploadTexts::NoLength)));
     case UploadHead::Status::Ok:
         break;
     }
-    return start(slot, *upload);
-}
-
-BrowserUploads::Step BrowserUploads::start(int slot, Upload& upload) {
-    const UploadHead& head = upload.head;
-    ActivityReport(engine_).request(upload.held.left(head.headSize));
     if (!engine_.uploadingAllowed())
         return answer(slot, BrowserUploadAnswer(403, QLatin1String(BrowserUploadTexts::Off)));
     const qint64 limit = engine_.maxUploadBytes();
@@ -208,8 +183,10 @@ BrowserUploads::Step BrowserUploads::start(int slot, Upload& upload) {
                                 413, QLatin1String(BrowserUploadTexts::TooLarge),
                                 {QStringLiteral("At most %1 MB.").arg(limit / (1024 * 1024))}));
     }
+    const auto upload = std::make_shared<Upload>(engine_, host_);
+    upload->head = head;
     if (head.kind == UploadHead::Kind::Put) {
-        const Outcome outcome = upload.check(head.name);
+        const Outcome outcome = upload->check(head.name);
         if (outcome != Outcome::Received)
             return answer(slot,
                           BrowserUploadAnswer(statusOf(outcome), head.name, {wordsOf(outcome)}));
@@ -219,19 +196,17 @@ BrowserUploads::Step BrowserUploads::start(int slot, Upload& upload) {
         return answer(slot, BrowserUploadAnswer(507, QLatin1String(BrowserUploadTexts::NoSpace)));
 
     if (head.kind == UploadHead::Kind::Put) {
-        if (!upload.begin(head.name))
+        if (!upload->begin(head.name))
             return answer(slot,
                           BrowserUploadAnswer(500, QLatin1String(BrowserUploadTexts::NotStored)));
     } else {
-        upload.reader = std::make_unique<MultipartReader>(head.boundary);
+        upload->reader = std::make_unique<MultipartReader>(head.boundary);
     }
-    upload.started = true;
-    upload.remaining = head.length;
+    upload->remaining = head.length;
+    uploads_.insert(slot, upload);
     if (head.expectsContinue)
         host_.sendOnSlot(slot, ContinueAnswer());
-    const QByteArray rest = upload.held.mid(head.headSize);
-    upload.held.clear();
-    return body(slot, upload, rest);
+    return body(slot, *upload, rest);
 }
 
 BrowserUploads::Step BrowserUploads::body(int slot, Upload& upload, const QByteArray& bytes) {

@@ -17,14 +17,13 @@ class UploadHost;
 // and takes its name when complete, as a peer upload does. Several connections may upload at
 // once; each gets one answer and is then closed.
 //
-//   BrowserUploads::Step step = uploads.feed(slot, chunk);   // every chunk of the slot
-//   uploads.connectionEnded(slot);                            // the slot closed: temp removed
+//   BrowserUploads::Step step = uploads.start(slot, head, kind, rest);  // the head was read
+//   step = uploads.feed(slot, chunk);                                  // each piece of the body
+//   uploads.connectionEnded(slot);                           // the slot closed: temp removed
 class BrowserUploads {
 public:
     struct Step {
         enum Kind {
-            NotMine,   // `bytes` is a request to serve as usual (what was held, then the chunk)
-            Waiting,   // the upload's head has not fully arrived
             Receiving, // the body is arriving
             Answered,  // `bytes` is the answer; the connection closes once it has gone
         } kind;
@@ -34,16 +33,17 @@ public:
     BrowserUploads(ServerEngine& engine, UploadHost& host);
     ~BrowserUploads();
 
+    // The upload request's head has been read; `rest` is what came after it.
+    Step start(int slot, const RequestHead& head, UploadHead::Kind kind, const QByteArray& rest);
+    // More of the body.
     Step feed(int slot, const QByteArray& chunk);
-    // The slot's connection carries an upload request (its head or body).
+    // The slot's connection carries an upload request whose body is arriving.
     bool owns(int slot) const { return uploads_.contains(slot); }
-    bool receiving(int slot) const;
     void connectionEnded(int slot);
 
     struct Upload; // one connection's upload
 
 private:
-    Step start(int slot, Upload& upload);
     Step body(int slot, Upload& upload, const QByteArray& bytes);
     Step finish(int slot, Upload& upload);
     Step answer(int slot, QByteArray bytes);

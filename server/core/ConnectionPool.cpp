@@ -4,8 +4,11 @@
 #include "RequestHandler.h"
 #include "ServedContent.h"
 #include "ServerEngine.h"
+#include "ServerRoutes.h"
+#include "StatusAnswers.h"
 
 #include <exception>
+#include <stdexcept>
 
 using Phase = ConnectionSession::Phase;
 
@@ -91,8 +94,8 @@ void ConnectionPool::takeChunk(int index) {
     const QByteArray chunk = s.socket().getData();
     if (chunk.isEmpty())
         return;
-    // Once a connection has its answer, what else it sends is no new request: the rest of its
-    // headers, say. It is shown and logged as it came (bounded like any chunk), never parsed.
+    // Once a connection has its answer, what else it sends is no new request: the rest of a
+    // body, say. It is shown and logged as it came (bounded like any chunk), never parsed.
     if (s.phase() == Phase::Answering && !uploads_.keepsOpen(index)) {
         ActivityReport(engine_).request(chunk);
         return;
@@ -101,20 +104,75 @@ void ConnectionPool::takeChunk(int index) {
         browserUploadStep(index, browserUploads_.feed(index, chunk));
         return;
     }
+    // The peer protocol's commands open a connection; inside an HTTP head they are just text.
+    if (!s.head.isEmpty() && !uploads_.keepsOpen(index))
+        return readHead(index, chunk);
     const std::optional<QByteArray> request = uploads_.dispatch(index, chunk);
     if (uploads_.keepsOpen(index))
         s.enter(Phase::Uploading, now(), deadlines_.uploadIdleMs);
     if (request)
-        browserUploadStep(index, browserUploads_.feed(index, *request));
+        readHead(index, *request);
+}
+
+void ConnectionPool::readHead(int index, const QByteArray& bytes) {
+    RequestHeadReader& reader = session(index).head;
+    const RequestHead head = reader.feed(bytes);
+    switch (head.status) {
+    case RequestHead::Status::Incomplete:
+        return; // the request's deadline runs
+    case RequestHead::Status::TooLarge:
+        return refuse(index, 431);
+    case RequestHead::Status::Malformed:
+        return refuse(index, 400);
+    case RequestHead::Status::Complete:
+        break;
+    }
+    route(index, head, reader.takeRest());
+}
+
+void ConnectionPool::refuse(int index, int status) {
+    ConnectionSession& s = session(index);
+    ActivityReport(engine_).request(s.head.received());
+    s.head.clear();
+    sendOnSlot(index, StatusAnswer(status));
+    answered(index);
+}
+
+void ConnectionPool::route(int index, const RequestHead& head, const QByteArray& rest) {
+    ActivityReport(engine_).request(head.text);
+    // The request is in the log before its answer leaves.
+    if (!engine_.logs().flushServerLog())
+        throw std::runtime_error("server log not written");
+    const RouteDecision decision = DecideServerRoute(head);
+    switch (decision.kind) {
+    case RouteDecision::Kind::NotImplemented:
+        return sendAnswer(index, {StatusAnswer(501), {}, {}, {}}, head);
+    case RouteDecision::Kind::NotAllowed:
+        return sendAnswer(index, {StatusAnswer(405, decision.allow), {}, {}, {}}, head);
+    case RouteDecision::Kind::Options:
+        return sendAnswer(index, {OptionsAnswer(decision.allow), {}, {}, {}}, head);
+    case RouteDecision::Kind::Route:
+        break;
+    }
+    switch (decision.route) {
+    case ServerRoute::Site: {
+        std::optional<RouteAnswer> answer =
+            AnswerSiteRequest(engine_, content_, session(index).socket(), head);
+        if (!answer)
+            return closeSlot(index); // nothing to answer with: the connection is not left waiting
+        return sendAnswer(index, std::move(*answer), head);
+    }
+    case ServerRoute::PutUpload:
+        return browserUploadStep(index,
+                                 browserUploads_.start(index, head, UploadHead::Kind::Put, rest));
+    case ServerRoute::FormUpload:
+        return browserUploadStep(index,
+                                 browserUploads_.start(index, head, UploadHead::Kind::Post, rest));
+    }
 }
 
 void ConnectionPool::browserUploadStep(int index, const BrowserUploads::Step& step) {
     switch (step.kind) {
-    case BrowserUploads::Step::NotMine:
-        answer(index, step.bytes);
-        return;
-    case BrowserUploads::Step::Waiting:
-        return; // the head's deadline is the request's
     case BrowserUploads::Step::Receiving:
         // Each piece of the body starts the upload's deadline again.
         session(index).enter(Phase::Uploading, now(), deadlines_.uploadIdleMs);
@@ -126,15 +184,19 @@ void ConnectionPool::browserUploadStep(int index, const BrowserUploads::Step& st
     }
 }
 
-void ConnectionPool::answer(int index, const QByteArray& request) {
+void ConnectionPool::sendAnswer(int index, RouteAnswer&& answer, const RequestHead& request) {
     ConnectionSession& s = session(index);
-    const FileSender* before = s.sender.get();
-    if (!HandleRequest(engine_, content_, s.socket(), request, s.sender)) {
-        closeSlot(index); // nothing to answer with: the connection is not left waiting
-        return;
+    // A HEAD gets the head of the GET answer: no body, and nothing counted.
+    const bool headOnly = request.method == "HEAD";
+    s.socket().sendData(headOnly ? answer.head : answer.head + answer.body);
+    if (!headOnly) {
+        if (answer.file) {
+            s.sender = std::move(answer.file);
+            watchSender(index);
+        }
+        if (answer.delivered)
+            answer.delivered();
     }
-    if (s.sender && s.sender.get() != before)
-        watchSender(index);
     answered(index);
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "EventSocket.h"
+#include "http/RequestHead.h"
 #include "net/FileSender.h"
 #include "net/PhaseDeadline.h"
 
 #include <memory>
 
 // One connection slot: its socket, the phase its connection is in with that phase's deadline,
-// the download being streamed and the bytes sent of the current response.
+// the request head being read, the download being streamed and the bytes sent of the current
+// response.
 class ConnectionSession {
 public:
     enum class Phase {
@@ -34,12 +36,17 @@ public:
 
     // Back to no connection; the socket is closed.
     void end() {
+        head.clear();
         sender.reset();
         bytesSent = 0;
         deadline_.end();
         socket_.close();
     }
 
+    // Longer request heads are refused (431).
+    static constexpr qsizetype HeadLimit = 16384;
+
+    RequestHeadReader head{HeadLimit};
     std::unique_ptr<FileSender> sender; // the download being streamed
     qint64 bytesSent = 0;
 

@@ -1,7 +1,6 @@
 #include "ServerAnswers.h"
 
 #include "ContentTypes.h"
-#include "RequestParsing.h"
 #include "http/ByteRange.h"
 #include "http/HttpAnswer.h"
 
@@ -17,11 +16,10 @@ QByteArray PageAnswerHead(int status, const QString& pageName, qint64 bodyLength
     return answer.head();
 }
 
-FileAnswer PlanFileAnswer(const QByteArray& request, const QString& diskName, qint64 size,
+FileAnswer PlanFileAnswer(const RequestHead& request, const QString& diskName, qint64 size,
                           const QDateTime& modified) {
-    ByteRange range = ParseByteRange(RequestHeader(request, "Range"), size);
-    if (range.kind != ByteRange::Kind::Whole &&
-        !IfRangeHolds(RequestHeader(request, "If-Range"), modified))
+    ByteRange range = ParseByteRange(request.header("Range"), size);
+    if (range.kind != ByteRange::Kind::Whole && !IfRangeHolds(request.header("If-Range"), modified))
         range = ParseByteRange({}, size);
 
     const QByteArray type = ContentTypeOf(diskName);
@@ -47,8 +45,6 @@ FileAnswer PlanFileAnswer(const QByteArray& request, const QString& diskName, qi
                                                      : HttpAnswer::Disposition::Attachment,
                               diskName);
     plan.head = answer.head();
-    if (IsHeadRequest(request))
-        return plan;
     plan.offset = partial ? range.first : 0;
     plan.length = partial ? range.length() : size;
     plan.newDownload = plan.offset == 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http/RequestHead.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -18,9 +20,9 @@ QByteArray PageAnswerHead(int status, const QString& pageName, qint64 bodyLength
 struct FileAnswer {
     QByteArray head;
     qint64 offset = 0; // first byte of the body within the file
-    qint64 length = 0; // bytes of the body; 0 for HEAD, which gets the head alone
+    qint64 length = 0; // bytes of the body
     // A new download: the whole file or a range from its first byte; a resume or a seek is not.
     bool newDownload = false;
 };
-FileAnswer PlanFileAnswer(const QByteArray& request, const QString& diskName, qint64 size,
+FileAnswer PlanFileAnswer(const RequestHead& request, const QString& diskName, qint64 size,
                           const QDateTime& modified);

@@ -155,6 +155,11 @@ private slots:
         QTest::newRow("a folder") << getRequest("/data/") << 404 << pages;
         QTest::newRow("post") << QByteArray("POST /add.htm HTTP/1.1\r\nContent-Length: 0\r\n\r\n")
                               << 405 << QByteArray("GET and HEAD");
+        QTest::newRow("unknown method")
+            << QByteArray("BREW /add.htm HTTP/1.1\r\n\r\n") << 501 << QByteArray("does not know");
+        QTest::newRow("blank before a colon")
+            << QByteArray("GET /add.htm HTTP/1.1\r\nHost : x\r\n\r\n") << 400
+            << QByteArray("could not be read");
         QTest::newRow("no request")
             << QByteArray("HELLO\r\n\r\n") << 400 << QByteArray("could not be read");
         QTest::newRow("header without a name") << QByteArray("GET / HTTP/1.1\r\n: x\r\n\r\n") << 400
@@ -178,6 +183,18 @@ private slots:
         QVERIFY2(reply.body.contains(says), reply.body.constData());
         QVERIFY(client.closedByServer());
         QVERIFY(!client.resetByServer());
+        QCOMPARE(listed(), QStringList());
+    }
+
+    // OPTIONS and a refused method name what the directory takes; neither changes the list.
+    void namesTheMethodsItTakes() {
+        for (const QByteArray method : {"OPTIONS", "DELETE"}) {
+            RawClient client(directory_->port(), method + " /add.htm HTTP/1.1\r\n\r\n", 15000);
+            const Reply reply = parseReply(client.waitForReply());
+            QCOMPARE(reply.status, method == "OPTIONS" ? 204 : 405);
+            QCOMPARE(headerValue(reply, "Allow"), QByteArray("GET, HEAD, OPTIONS"));
+            QVERIFY(client.closedByServer());
+        }
         QCOMPARE(listed(), QStringList());
     }
 
