@@ -164,7 +164,9 @@ BrowserUploads::Step BrowserUploads::feed(int slot, const QByteArray& chunk) {
 }
 
 BrowserUploads::Step BrowserUploads::start(int slot, const RequestHead& request,
-                                           UploadHead::Kind kind, const QByteArray& rest) {
+                                           const QByteArray& rest) {
+    const UploadHead::Kind kind =
+        request.method == "POST" ? UploadHead::Kind::Post : UploadHead::Kind::Put;
     const UploadHead head = ReadUploadHead(request, kind);
     switch (head.status) {
     case UploadHead::Status::Bad:

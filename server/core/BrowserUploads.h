@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BodyRoute.h"
 #include "BrowserUploadHead.h"
 
 #include <QByteArray>
@@ -17,29 +18,19 @@ class UploadHost;
 // and takes its name when complete, as a peer upload does. Several connections may upload at
 // once; each gets one answer and is then closed.
 //
-//   BrowserUploads::Step step = uploads.start(slot, head, kind, rest);  // the head was read
-//   step = uploads.feed(slot, chunk);                                  // each piece of the body
-//   uploads.connectionEnded(slot);                           // the slot closed: temp removed
-class BrowserUploads {
+// The kind of upload is the request's method: PUT one file, POST a form.
+//
+//   BrowserUploads::Step step = uploads.start(slot, head, rest);  // the head was read
+//   step = uploads.feed(slot, chunk);                            // each piece of the body
+//   uploads.connectionEnded(slot);                     // the slot closed: temp removed
+class BrowserUploads : public BodyRoute {
 public:
-    struct Step {
-        enum Kind {
-            Receiving, // the body is arriving
-            Answered,  // `bytes` is the answer; the connection closes once it has gone
-        } kind;
-        QByteArray bytes;
-    };
-
     BrowserUploads(ServerEngine& engine, UploadHost& host);
-    ~BrowserUploads();
+    ~BrowserUploads() override;
 
-    // The upload request's head has been read; `rest` is what came after it.
-    Step start(int slot, const RequestHead& head, UploadHead::Kind kind, const QByteArray& rest);
-    // More of the body.
-    Step feed(int slot, const QByteArray& chunk);
-    // The slot's connection carries an upload request whose body is arriving.
-    bool owns(int slot) const { return uploads_.contains(slot); }
-    void connectionEnded(int slot);
+    Step start(int slot, const RequestHead& head, const QByteArray& rest) override;
+    Step feed(int slot, const QByteArray& chunk) override;
+    void connectionEnded(int slot) override;
 
     struct Upload; // one connection's upload
 

@@ -100,8 +100,8 @@ void ConnectionPool::takeChunk(int index) {
         ActivityReport(engine_).request(chunk);
         return;
     }
-    if (browserUploads_.owns(index)) {
-        browserUploadStep(index, browserUploads_.feed(index, chunk));
+    if (s.body) {
+        bodyStep(index, *s.body, s.body->feed(index, chunk));
         return;
     }
     // The peer protocol's commands open a connection; inside an HTTP head they are just text.
@@ -163,21 +163,34 @@ void ConnectionPool::route(int index, const RequestHead& head, const QByteArray&
         return sendAnswer(index, std::move(*answer), head);
     }
     case ServerRoute::PutUpload:
-        return browserUploadStep(index,
-                                 browserUploads_.start(index, head, UploadHead::Kind::Put, rest));
-    case ServerRoute::FormUpload:
-        return browserUploadStep(index,
-                                 browserUploads_.start(index, head, UploadHead::Kind::Post, rest));
+    case ServerRoute::FormUpload: {
+        BodyRoute& taker = bodyRoute(decision.route);
+        return bodyStep(index, taker, taker.start(index, head, rest));
+    }
     }
 }
 
-void ConnectionPool::browserUploadStep(int index, const BrowserUploads::Step& step) {
+BodyRoute& ConnectionPool::bodyRoute(ServerRoute route) {
+    switch (route) {
+    case ServerRoute::PutUpload:
+    case ServerRoute::FormUpload:
+        return browserUploads_;
+    case ServerRoute::Site:
+        break;
+    }
+    throw std::logic_error("the route takes no request body");
+}
+
+void ConnectionPool::bodyStep(int index, BodyRoute& route, const BodyRoute::Step& step) {
+    ConnectionSession& s = session(index);
     switch (step.kind) {
-    case BrowserUploads::Step::Receiving:
+    case BodyRoute::Step::Receiving:
+        s.body = &route;
         // Each piece of the body starts the upload's deadline again.
-        session(index).enter(Phase::Uploading, now(), deadlines_.uploadIdleMs);
+        s.enter(Phase::Uploading, now(), deadlines_.uploadIdleMs);
         return;
-    case BrowserUploads::Step::Answered:
+    case BodyRoute::Step::Answered:
+        s.body = nullptr;
         sendOnSlot(index, step.bytes);
         answered(index);
         return;
@@ -240,7 +253,7 @@ void ConnectionPool::onSendComplete(int index) {
         return;
     s.sender.reset();
     // "BEGINTRANSFER" or "100 Continue" has gone: the upload goes on.
-    if (uploads_.keepsOpen(index) || browserUploads_.owns(index))
+    if (uploads_.keepsOpen(index) || s.body)
         return;
     closeSlot(index);
 }
@@ -277,9 +290,11 @@ void ConnectionPool::closeSlot(int index) {
         return;
     // What the connection left in the log is there before its peer sees the end.
     engine_.logs().flushServerLog();
-    session(index).end();
+    ConnectionSession& s = session(index);
+    if (s.body)
+        s.body->connectionEnded(index);
+    s.end();
     uploads_.connectionEnded(index);
-    browserUploads_.connectionEnded(index);
 }
 
 void ConnectionPool::sendOnSlot(int index, const QByteArray& bytes) {

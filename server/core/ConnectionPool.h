@@ -6,6 +6,7 @@
 #include "ConnectionSession.h"
 #include "LingeringClose.h"
 #include "RouteAnswer.h"
+#include "ServerRoutes.h"
 #include "UploadReceiver.h"
 
 #include <QObject>
@@ -78,7 +79,8 @@ private:
     void refuse(int index, int status);
     void route(int index, const RequestHead& head, const QByteArray& rest);
     void sendAnswer(int index, RouteAnswer&& answer, const RequestHead& request);
-    void browserUploadStep(int index, const BrowserUploads::Step& step);
+    void bodyStep(int index, BodyRoute& route, const BodyRoute::Step& step);
+    BodyRoute& bodyRoute(ServerRoute route);
     // The answer has been handed to the socket: the connection closes once all of it has gone.
     void answered(int index);
     void watchSender(int index);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BodyRoute.h"
 #include "EventSocket.h"
 #include "http/RequestHead.h"
 #include "net/FileSender.h"
@@ -37,6 +38,7 @@ public:
     // Back to no connection; the socket is closed.
     void end() {
         head.clear();
+        body = nullptr;
         sender.reset();
         bytesSent = 0;
         deadline_.end();
@@ -47,6 +49,7 @@ public:
     static constexpr qsizetype HeadLimit = 16384;
 
     RequestHeadReader head{HeadLimit};
+    BodyRoute* body = nullptr;          // the route taking the request's body, while it arrives
     std::unique_ptr<FileSender> sender; // the download being streamed
     qint64 bytesSent = 0;
 
