@@ -377,9 +377,9 @@ private slots:
         QCOMPARE(withoutDate(browser.waitForReply()), pageAnswer(200, page("Home")));
         QVERIFY(browser.closedByServer());
 
-        // A request that fails on another connection ends that connection only, not the upload.
+        // A request refused on another connection ends that connection only, not the upload.
         RawClient broken(server.port, "User-Agent: x/1\r\n\r\n");
-        QCOMPARE(broken.waitForReply(), QByteArray());
+        QCOMPARE(parseReply(broken.waitForReply()).status, 400);
         QVERIFY(broken.closedByServer());
         QVERIFY(server.upload().receiving);
 
