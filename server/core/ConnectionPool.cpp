@@ -6,9 +6,11 @@
 #include "ServerEngine.h"
 #include "ServerRoutes.h"
 #include "StatusAnswers.h"
+#include "http/Persistence.h"
 
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 using Phase = ConnectionSession::Phase;
 
@@ -67,6 +69,17 @@ void ConnectionPool::slotAccepted(int index) {
     session(index).enter(Phase::AwaitingRequest, now(), deadlines_.requestMs);
 }
 
+int ConnectionPool::idlePersistentSlot() const {
+    int longest = 0;
+    for (int i = 1; i <= slotCount(); ++i) {
+        const ConnectionSession& s = *sessions_[size_t(i)];
+        if (s.idlePersistent() &&
+            (longest == 0 || s.deadline() < sessions_[size_t(longest)]->deadline()))
+            longest = i;
+    }
+    return longest;
+}
+
 void ConnectionPool::reclaimLostSlots() {
     for (int i = 1; i <= slotCount(); ++i) {
         ConnectionSession& s = session(i);
@@ -94,9 +107,17 @@ void ConnectionPool::takeChunk(int index) {
     const QByteArray chunk = s.socket().getData();
     if (chunk.isEmpty())
         return;
-    // Once a connection has its answer, what else it sends is no new request: the rest of a
-    // body, say. It is shown and logged as it came (bounded like any chunk), never parsed.
     if (s.phase() == Phase::Answering && !uploads_.keepsOpen(index)) {
+        // A persistent connection's next requests wait until this answer has gone, so that
+        // answers leave in the order of their requests; a client that sends more ahead than one
+        // head may hold gets no further answer on this connection.
+        if (s.keepAlive && s.pipelined.size() + chunk.size() <= ConnectionSession::HeadLimit) {
+            s.pipelined += chunk;
+            return;
+        }
+        s.keepAlive = false;
+        // What a closing connection sends after its request is no new request: the rest of a
+        // body, say. It is shown and logged as it came (bounded like any chunk), never parsed.
         ActivityReport(engine_).request(chunk);
         return;
     }
@@ -104,8 +125,9 @@ void ConnectionPool::takeChunk(int index) {
         bodyStep(index, *s.body, s.body->feed(index, chunk));
         return;
     }
-    // The peer protocol's commands open a connection; inside an HTTP head they are just text.
-    if (!s.head.isEmpty() && !uploads_.keepsOpen(index))
+    // The peer protocol's commands open a connection; inside an HTTP head, or on a connection
+    // kept open after an answer, they are just text.
+    if ((!s.head.isEmpty() || s.requestsServed > 0) && !uploads_.keepsOpen(index))
         return readHead(index, chunk);
     const std::optional<QByteArray> request = uploads_.dispatch(index, chunk);
     if (uploads_.keepsOpen(index))
@@ -115,7 +137,11 @@ void ConnectionPool::takeChunk(int index) {
 }
 
 void ConnectionPool::readHead(int index, const QByteArray& bytes) {
-    RequestHeadReader& reader = session(index).head;
+    ConnectionSession& s = session(index);
+    RequestHeadReader& reader = s.head;
+    // The next request on a persistent connection has begun: it has as long as a first one.
+    if (reader.isEmpty() && s.requestsServed > 0)
+        s.enter(Phase::AwaitingRequest, now(), deadlines_.requestMs);
     const RequestHead head = reader.feed(bytes);
     switch (head.status) {
     case RequestHead::Status::Incomplete:
@@ -139,11 +165,23 @@ void ConnectionPool::refuse(int index, int status) {
 }
 
 void ConnectionPool::route(int index, const RequestHead& head, const QByteArray& rest) {
+    ConnectionSession& s = session(index);
     ActivityReport(engine_).request(head.text);
     // The request is in the log before its answer leaves.
     if (!engine_.logs().flushServerLog())
         throw std::runtime_error("server log not written");
     const RouteDecision decision = DecideServerRoute(head);
+    // Only an answer that leaves nothing of its request unread can be followed by another.
+    const bool takesBody =
+        decision.kind == RouteDecision::Kind::Route && decision.route != ServerRoute::Site;
+    // A client that has finished sending has no next request either.
+    s.keepAlive = !takesBody && !HasRequestBody(head) && WantsPersistentConnection(head) &&
+                  s.requestsServed + 1 < deadlines_.maxRequestsPerConnection &&
+                  s.socket().state() == EventSocket::Connected;
+    if (s.keepAlive)
+        s.pipelined = rest;
+    else if (!takesBody && !rest.isEmpty())
+        ActivityReport(engine_).request(rest); // no request of its own: shown as it came
     switch (decision.kind) {
     case RouteDecision::Kind::NotImplemented:
         return sendAnswer(index, {StatusAnswer(501), {}, {}, {}}, head);
@@ -156,8 +194,7 @@ void ConnectionPool::route(int index, const RequestHead& head, const QByteArray&
     }
     switch (decision.route) {
     case ServerRoute::Site: {
-        std::optional<RouteAnswer> answer =
-            AnswerSiteRequest(engine_, content_, session(index).socket(), head);
+        std::optional<RouteAnswer> answer = AnswerSiteRequest(engine_, content_, s.socket(), head);
         if (!answer)
             return closeSlot(index); // nothing to answer with: the connection is not left waiting
         return sendAnswer(index, std::move(*answer), head);
@@ -201,7 +238,8 @@ void ConnectionPool::sendAnswer(int index, RouteAnswer&& answer, const RequestHe
     ConnectionSession& s = session(index);
     // A HEAD gets the head of the GET answer: no body, and nothing counted.
     const bool headOnly = request.method == "HEAD";
-    s.socket().sendData(headOnly ? answer.head : answer.head + answer.body);
+    const QByteArray head = s.keepAlive ? PersistentHead(answer.head) : answer.head;
+    s.socket().sendData(headOnly ? head : head + answer.body);
     if (!headOnly) {
         if (answer.file) {
             s.sender = std::move(answer.file);
@@ -219,7 +257,27 @@ void ConnectionPool::answered(int index) {
     // An answer already handed to the system in full (a page mostly is, at once) or one of no
     // bytes at all (an empty file) is done now.
     if (!s.inFlight())
-        closeSlot(index);
+        answerDone(index);
+}
+
+void ConnectionPool::answerDone(int index) {
+    ConnectionSession& s = session(index);
+    // The socket and the file sender may both report the same end.
+    if (s.phase() != Phase::Answering)
+        return;
+    // A client that has finished sending has no next request.
+    if (!s.keepAlive || s.socket().state() != EventSocket::Connected)
+        return closeSlot(index);
+    s.sender.reset();
+    s.bytesSent = 0;
+    s.keepAlive = false;
+    ++s.requestsServed;
+    s.enter(Phase::AwaitingRequest, now(), deadlines_.keepAliveIdleMs);
+    emit bytesSentChanged(index, 0);
+    // Requests that came while the answer went out are taken now, in order.
+    const QByteArray next = std::exchange(s.pipelined, {});
+    if (!next.isEmpty())
+        readHead(index, next);
 }
 
 void ConnectionPool::watchSender(int index) {
@@ -255,7 +313,7 @@ void ConnectionPool::onSendComplete(int index) {
     // "BEGINTRANSFER" or "100 Continue" has gone: the upload goes on.
     if (uploads_.keepsOpen(index) || s.body)
         return;
-    closeSlot(index);
+    answerDone(index);
 }
 
 void ConnectionPool::onConnectionLost(int index) {

@@ -63,6 +63,9 @@ public:
     void reclaimLostSlots();
     // For admission: the slot has just accepted a connection.
     void slotAccepted(int index);
+    // For admission when every slot is busy: a connection kept open that waits for a next
+    // request (the longest waiting first), or 0.
+    int idlePersistentSlot() const;
 
 signals:
     void bytesSentChanged(int index, qint64 total);
@@ -81,8 +84,10 @@ private:
     void sendAnswer(int index, RouteAnswer&& answer, const RequestHead& request);
     void bodyStep(int index, BodyRoute& route, const BodyRoute::Step& step);
     BodyRoute& bodyRoute(ServerRoute route);
-    // The answer has been handed to the socket: the connection closes once all of it has gone.
+    // The answer has been handed to the socket: once all of it has gone, the connection closes
+    // or, persistent, waits for its next request.
     void answered(int index);
+    void answerDone(int index);
     void watchSender(int index);
     // True when the whole response has been handed to the system.
     bool onSendProgress(int index, qint64 bytesSent);

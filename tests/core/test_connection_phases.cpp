@@ -70,7 +70,9 @@ private slots:
     void halfClosingClientsGetTheWholeAnswer_data() {
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<int>("fileSize"); // 0: the page
-        QTest::newRow("page") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << 0;
+        QTest::newRow("page") << QByteArray(
+                                     "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+                              << 0;
         QTest::newRow("small download") << QByteArray("GET /f.zip HTTP/1.1\r\n\r\n") << 5000;
         QTest::newRow("large download")
             << QByteArray("GET /f.zip HTTP/1.1\r\n\r\n") << 24 * 1024 * 1024;

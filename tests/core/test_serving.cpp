@@ -39,7 +39,7 @@ class TestServing : public QObject {
 private slots:
     void rootPageHasTheExactBytesAndLeavesItsEntries() {
         Server server;
-        const QByteArray request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\n\r\n";
+        const QByteArray request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\nConnection: close\r\n\r\n";
         RawClient client(server.port, request);
         QCOMPARE(withoutDate(client.waitForReply()), pageAnswer(200, page("Home")));
         QVERIFY(client.closedByServer());
@@ -324,7 +324,7 @@ private slots:
         server.add(QStringLiteral("clip.mpg"), bytes);
         {
             RawClient client(server.port,
-                             {RawClient::send("GET /index.htm HTTP/1.1\r\nHost: x\r\n"),
+                             {RawClient::send("GET /index.htm HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"),
                               RawClient::pause(150),
                               RawClient::send("User-Agent: Mozilla/5.0\r\nAccept: */*\r\n\r\n")});
             QCOMPARE(withoutDate(client.waitForReply()), pageAnswer(200, page("Home")));
@@ -367,7 +367,7 @@ private slots:
         to.sin_port = htons(server.port);
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         QCOMPARE(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-        for (const QByteArray& piece : {QByteArray("GET /big.zip HTTP/1.1\r\nHost: x\r\n\r\n"),
+        for (const QByteArray& piece : {QByteArray("GET /big.zip HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"),
                                         QByteArray("X-Late: 1\r\n"), filler, QByteArray("\r\n")}) {
             QCOMPARE(::send(fd, piece.constData(), size_t(piece.size()), MSG_NOSIGNAL),
                      ssize_t(piece.size()));
@@ -391,7 +391,7 @@ private slots:
         QCOMPARE(received.mid(received.indexOf("\r\n\r\n") + 4), bytes);
         QCOMPARE(server.engine->downloadCount(), qint64(1));
         const QByteArray log = server.serverLog();
-        QVERIFY(log.contains("\r\n\r\nGET /big.zip HTTP/1.1\r\nHost: x\r\n\r\n"));
+        QVERIFY(log.contains("\r\n\r\nGET /big.zip HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
         QVERIFY(log.contains("\r\n\r\nX-Late: 1\r\n\r\n"));
         const QByteArray capped =
             filler.left(ActivityReport::ShownChunkLimit) + " [" +

@@ -382,10 +382,10 @@ void TestMainWindow::pinnedPanelsAreRestoredAtStartUp() {
 void TestMainWindow::counterResetsCountOnFromZero() {
     Started run;
     QCOMPARE(run.startup.start(0), LoadResult::Loaded);
-    const QByteArray get = "GET /a.zip HTTP/1.1\r\nHost: x\r\n\r\n";
+    const QByteArray get = "GET /a.zip HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
     for (int i = 0; i < 2; ++i)
         QVERIFY(rawExchange(run.port, get).endsWith(QByteArray(3000, 'z')));
-    QVERIFY(rawExchange(run.port, "GET / HTTP/1.1\r\nHost: x\r\n\r\n").startsWith("HTTP/1.1 200"));
+    QVERIFY(rawExchange(run.port, "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n").startsWith("HTTP/1.1 200"));
     QTRY_COMPARE(run.label("Label8"), QStringLiteral("2"));
     QVERIFY(run.label("Label2") != QLatin1String("0"));
 
@@ -459,7 +459,7 @@ void TestMainWindow::helpAndAbout() {
         return false;
     };
     QVERIFY(splash());
-    QVERIFY(rawExchange(run.port, "GET / HTTP/1.1\r\nHost: x\r\n\r\n").startsWith("HTTP/1.1 200"));
+    QVERIFY(rawExchange(run.port, "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n").startsWith("HTTP/1.1 200"));
     QVERIFY(splash());
     QTRY_VERIFY_WITH_TIMEOUT(!splash(), 15000);
     QVERIFY2(shown.elapsed() >= 8000, qPrintable(QString::number(shown.elapsed())));
