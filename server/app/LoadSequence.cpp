@@ -1,5 +1,6 @@
 #include "LoadSequence.h"
 
+#include "AppSettings.h"
 #include "ConnectionPool.h"
 #include "HitCounter.h"
 #include "MainWindowRestore.h"
@@ -10,6 +11,7 @@
 #include "UploadTempFile.h"
 #include "UserInteraction.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -32,7 +34,7 @@ void requireOpenLogs(ServerEngine& engine) {
     if (error.isEmpty())
         return;
     engine.appendActivity(QStringLiteral("\r\n") + error);
-    throw std::runtime_error("a log is not open");
+    throw std::runtime_error(error.toStdString());
 }
 
 void copyReplacing(const QString& from, const QString& to) {
@@ -96,6 +98,11 @@ void askAddress(ServerEngine& engine) {
 }
 } // namespace
 
+bool LoadWillAsk(const AppSettings& settings) {
+    return settings.value(QStringLiteral("dir")).isEmpty() ||
+           settings.value(QStringLiteral("ip")).isEmpty();
+}
+
 LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
                            MainWindowRestore* window) {
     // Error boundary of the start-up: whatever fails below (a log, a template, the port) ends
@@ -149,7 +156,11 @@ LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
             window->addTrayIcon();
     } catch (const EndOfRun&) {
         return LoadResult::Ended;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // The box names no cause: standard error does, for whoever started the program from a
+        // terminal or without a screen.
+        qWarning("%s: the load stopped: %s", qPrintable(QCoreApplication::applicationName()),
+                 error.what());
         engine.interaction().message(Latin1Text(LoadTexts::LoadError));
         return LoadResult::Failed;
     }
