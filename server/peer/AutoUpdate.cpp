@@ -25,6 +25,14 @@ constexpr QFile::Permissions kExecutable =
 
 } // namespace
 
+namespace UpdateTexts {
+QString newerPackage(const QByteArray& build) {
+    return QStringLiteral("A newer version (Build ") + QString::fromLatin1(build) +
+           QStringLiteral(") is available. Install it with your package manager (") +
+           QLatin1String(TAVLO_PACKAGE_MANAGER) + QStringLiteral(").");
+}
+} // namespace UpdateTexts
+
 namespace UpdateRules {
 QByteArray announcedBuild(DataFile& page) {
     QByteArray line;
@@ -80,6 +88,11 @@ AutoUpdate::Outcome AutoUpdate::run() {
     page->close();
     if (!UpdateRules::isNewer(build, ownVersion()))
         return Outcome::Continue;
+
+    if (folders_.separate()) {
+        interaction_.message(UpdateTexts::newerPackage(build), UserInteraction::Icon::Information);
+        return Outcome::Continue;
+    }
 
     if (!interaction_.askYesNo(Latin1Text(UpdateTexts::Offer)))
         return Outcome::Continue;
