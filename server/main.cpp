@@ -1,5 +1,4 @@
 #include "AppSettings.h"
-#include "LoadSequence.h"
 #include "ScreenlessInteraction.h"
 #include "ScreenlessPlatform.h"
 #include "ScreenlessStart.h"
@@ -20,7 +19,7 @@ int main(int argc, char** argv) {
     // Without a screen the first run's windows would wait for ever: say how to go on instead,
     // before anything is shown or written.
     const bool noScreen = PlatformHasNoScreen();
-    if (noScreen && LoadWillAsk(AppSettings())) {
+    if (noScreen && ScreenlessStart::loadWouldAsk(AppSettings())) {
         const QString advice = ScreenlessStart::advice(AppSettings::storePath(),
                                                        QCoreApplication::applicationDirPath());
         std::fputs(advice.toLocal8Bit().constData(), stderr);

@@ -1,6 +1,5 @@
 #include "LoadSequence.h"
 
-#include "AppSettings.h"
 #include "ConnectionPool.h"
 #include "HitCounter.h"
 #include "MainWindowRestore.h"
@@ -97,11 +96,6 @@ void askAddress(ServerEngine& engine) {
     engine.content().UpdateIndexIP();
 }
 } // namespace
-
-bool LoadWillAsk(const AppSettings& settings) {
-    return settings.value(QStringLiteral("dir")).isEmpty() ||
-           settings.value(QStringLiteral("ip")).isEmpty();
-}
 
 LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
                            MainWindowRestore* window) {

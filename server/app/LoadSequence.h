@@ -1,6 +1,5 @@
 #pragma once
 
-class AppSettings;
 class MainWindowRestore;
 class ServerEngine;
 class StartupWindows;
@@ -20,10 +19,6 @@ enum class LoadResult {
 // box it stops, saving nothing more, once the interaction says the program is ending.
 LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
                            MainWindowRestore* window = nullptr);
-
-// Whether the sequence will ask the user anything: at a first run, when the settings hold no
-// share folder (then the licence and the folder) or no address.
-bool LoadWillAsk(const AppSettings& settings);
 
 // The texts of the sequence.
 namespace LoadTexts {

@@ -1,6 +1,13 @@
 #include "ScreenlessStart.h"
 
+#include "AppSettings.h"
+
 namespace ScreenlessStart {
+bool loadWouldAsk(const AppSettings& settings) {
+    return settings.value(QStringLiteral("dir")).isEmpty() ||
+           settings.value(QStringLiteral("ip")).isEmpty();
+}
+
 QString advice(const QString& settingsFile, const QString& programFolder) {
     return QStringLiteral(
                "Tavlo_WebServer: there is no screen, and this first start would ask for the "

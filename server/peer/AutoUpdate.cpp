@@ -23,15 +23,13 @@ constexpr QByteArray::size_type kBuildLength = 7;
 constexpr QFile::Permissions kExecutable =
     QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
 
-} // namespace
-
-namespace UpdateTexts {
-QString newerPackage(const QByteArray& build) {
+// An installed copy's news of a newer build: the package manager that installed it updates it.
+QString newerPackageText(const QByteArray& build) {
     return QStringLiteral("A newer version (Build ") + QString::fromLatin1(build) +
            QStringLiteral(") is available. Install it with your package manager (") +
            QLatin1String(TAVLO_PACKAGE_MANAGER) + QStringLiteral(").");
 }
-} // namespace UpdateTexts
+} // namespace
 
 namespace UpdateRules {
 QByteArray announcedBuild(DataFile& page) {
@@ -89,8 +87,10 @@ AutoUpdate::Outcome AutoUpdate::run() {
     if (!UpdateRules::isNewer(build, ownVersion()))
         return Outcome::Continue;
 
+    // An installed copy (a program folder the user cannot write) belongs to the system's
+    // package manager: it is told of, never fetched or started.
     if (folders_.separate()) {
-        interaction_.message(UpdateTexts::newerPackage(build), UserInteraction::Icon::Information);
+        interaction_.message(newerPackageText(build), UserInteraction::Icon::Information);
         return Outcome::Continue;
     }
 

@@ -19,8 +19,6 @@ inline constexpr char Enabled[] = "You have enable the auto update feature.  Whe
                                   "application launches it will check for availability of "
                                   "newer version.";
 inline constexpr char Disabled[] = "You have disabled the auto update feature.";
-// An installed copy's news of a newer build: its package manager updates it.
-QString newerPackage(const QByteArray& build);
 } // namespace UpdateTexts
 
 // How the directory's page names the latest build, and when that build counts as newer.
@@ -38,8 +36,7 @@ bool isNewer(const QByteArray& build, const QString& own);
 // program folder), offers a newer build, fetches the installer and its signature, and starts the
 // installer only when the signature verifies against update-key.pub in the program folder. Every
 // failure is told through the interaction and start-up goes on; only a started installer ends
-// the program. An installed copy (a program folder the user cannot write) belongs to the system's
-// package manager: it only says that a newer build exists, and fetches and starts nothing.
+// the program.
 class AutoUpdate {
 public:
     enum class Outcome {
