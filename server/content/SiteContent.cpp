@@ -26,6 +26,10 @@ QByteArray SiteContent::pageText(const QString& name) {
     return mcWebPages_->text(name);
 }
 
+QStringList SiteContent::pageNames() const {
+    return mcWebPages_->Pages();
+}
+
 QString SiteContent::fileDiskName(const QString& name) const {
     return mcWebFiles_->DiskName(name);
 }

@@ -37,6 +37,8 @@ public:
     // The page's text as read from disk now (or unchanged since it was). Throws when the store
     // does not hold it or it cannot be read.
     QByteArray pageText(const QString& name);
+    // The pages held, in upper case, in listing order.
+    QStringList pageNames() const;
 
     // The catalogue's answers: the offered file's name on disk, empty when it is not offered.
     QString fileDiskName(const QString& name) const;

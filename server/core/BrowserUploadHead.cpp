@@ -33,11 +33,11 @@ bool isDigits(const QByteArray& text) {
 }
 } // namespace
 
-UploadHead ReadUploadHead(const RequestHead& request, UploadHead::Kind kind) {
+UploadHead ReadUploadHead(const RequestHead& request, UploadHead::Kind kind,
+                          QByteArrayView prefix) {
     UploadHead head;
     head.kind = kind;
     if (kind == UploadHead::Kind::Put) {
-        const QByteArrayView prefix(UploadPutPrefix);
         if (!request.rawPath.startsWith(prefix))
             return head;
         const std::optional<QString> name =

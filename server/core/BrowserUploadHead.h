@@ -28,5 +28,6 @@ struct UploadHead {
 inline constexpr char UploadPutPrefix[] = "/upload/";
 inline constexpr char UploadFormPath[] = "/upload.htm";
 
-// Reads the head of an upload request of the given kind.
-UploadHead ReadUploadHead(const RequestHead& head, UploadHead::Kind kind);
+// Reads the head of an upload request of the given kind; a PUT names its file after `putPrefix`.
+UploadHead ReadUploadHead(const RequestHead& head, UploadHead::Kind kind,
+                          QByteArrayView putPrefix = UploadPutPrefix);

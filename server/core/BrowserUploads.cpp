@@ -146,8 +146,8 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
     bool writeFailed = false;
 };
 
-BrowserUploads::BrowserUploads(ServerEngine& engine, UploadHost& host)
-    : engine_(engine), host_(host) {}
+BrowserUploads::BrowserUploads(ServerEngine& engine, UploadHost& host, QByteArray putPrefix)
+    : engine_(engine), host_(host), putPrefix_(std::move(putPrefix)) {}
 
 BrowserUploads::~BrowserUploads() = default;
 
@@ -167,7 +167,7 @@ BrowserUploads::Step BrowserUploads::start(int slot, const RequestHead& request,
                                            const QByteArray& rest) {
     const UploadHead::Kind kind =
         request.method == "POST" ? UploadHead::Kind::Post : UploadHead::Kind::Put;
-    const UploadHead head = ReadUploadHead(request, kind);
+    const UploadHead head = ReadUploadHead(request, kind, putPrefix_);
     switch (head.status) {
     case UploadHead::Status::Bad:
         return answer(slot,

@@ -4,6 +4,7 @@
 #include "ConnectionAdmission.h"
 #include "ConnectionDeadlines.h"
 #include "ConnectionSession.h"
+#include "DavShare.h"
 #include "LingeringClose.h"
 #include "RouteAnswer.h"
 #include "ServerRoutes.h"
@@ -82,7 +83,7 @@ private:
     void refuse(int index, int status);
     void route(int index, const RequestHead& head, const QByteArray& rest);
     void sendAnswer(int index, RouteAnswer&& answer, const RequestHead& request);
-    void bodyStep(int index, BodyRoute& route, const BodyRoute::Step& step);
+    void bodyStep(int index, BodyRoute& route, BodyRoute::Step step);
     BodyRoute& bodyRoute(ServerRoute route);
     // The answer has been handed to the socket: once all of it has gone, the connection closes
     // or, persistent, waits for its next request.
@@ -105,5 +106,6 @@ private:
     ConnectionAdmission admission_;
     UploadReceiver uploads_;
     BrowserUploads browserUploads_;
+    DavShare dav_;
     QTimer deadlineCheck_;
 };
