@@ -14,7 +14,8 @@ using namespace davtest;
 namespace {
 QByteArray request(const QByteArray& method, const QByteArray& path, const QByteArray& headers,
                    const QByteArray& body = {}) {
-    return method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers +
+    // One request per connection: the exchange ends when the server closes.
+    return method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + headers +
            (body.isEmpty() ? QByteArray()
                            : "Content-Length: " + QByteArray::number(body.size()) + "\r\n") +
            "\r\n" + body;
