@@ -40,7 +40,8 @@ public:
 
     // The catalogue's answers: the offered file's name on disk, empty when it is not offered.
     QString fileDiskName(const QString& name) const;
-    // Offered names in upper case, in listing order.
+    // Offered names in listing order: upper case, or as on disk where names differ only in
+    // case.
     QStringList offeredFiles() const;
 
     FileTypes& fileTypes() { return fileTypes_; }

@@ -16,9 +16,9 @@ void clsWebFiles::Load(const QString& directory, std::shared_ptr<const ShareList
     }
     FilesPage page(directory, localIP_);
     for (const ShareEntry& entry : GetFileNames(*listing, QStringLiteral("*.*"), &fileTypes_)) {
-        files_.append(entry.name);
+        files_.append(entry.offered);
         offered_.insert(entry.name);
-        page.UpdateFilesPage(entry.name);
+        page.UpdateFilesPage(entry.offered);
     }
     if (page.entryCount() == 0)
         ResetFilesPage(directory);
@@ -32,5 +32,5 @@ bool clsWebFiles::FileExists(const QString& theFile) const {
 
 QString clsWebFiles::DiskName(const QString& theFile) const {
     const QString name = MatchName(theFile);
-    return offered_.contains(name) ? listing_->diskName(name) : QString();
+    return offered_.contains(name) ? listing_->diskName(theFile) : QString();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The catalogue: the files of the share folder offered for download (types not hidden, names
-// that an entry line can carry), in upper case. Loading it rebuilds files.htm.
+// that an entry line can carry), in upper case. Loading it rebuilds files.htm. Names that differ
+// only in case are offered as they are on disk, so that each has a link that reaches it.
 //
 // The live catalogue is SiteContent's, which answers through it and replaces it on every
 // reload.
@@ -35,7 +36,8 @@ public:
     // files_blank.htm cannot be read or has no anchor line, or files.htm cannot be written.
     void Load(const QString& directory, std::shared_ptr<const ShareListing> listing = nullptr);
     bool FileExists(const QString& theFile) const;
-    // Offered names in upper case, in listing order.
+    // Offered names in listing order: upper case, or as on disk where names differ only in
+    // case (ShareEntry::offered).
     const QStringList& Files() const { return files_; }
     // The file's name on disk; empty when it is not catalogued.
     QString DiskName(const QString& theFile) const;
