@@ -192,8 +192,10 @@ BrowserUploads::Step BrowserUploads::start(int slot, const RequestHead& request,
         if (outcome != Outcome::Received)
             return answer(slot, BrowserUploadAnswer(statusOf(outcome), name, {wordsOf(outcome)}));
     }
+    // A full disk takes not even an empty file: its name must be written into the folder and
+    // files.htm rebuilt.
     QStorageInfo disk(engine_.shareFolder());
-    if (disk.isValid() && disk.bytesAvailable() < head.length)
+    if (disk.isValid() && disk.bytesAvailable() <= head.length)
         return answer(slot, BrowserUploadAnswer(507, QLatin1String(BrowserUploadTexts::NoSpace)));
 
     if (head.kind == UploadHead::Kind::Put) {
