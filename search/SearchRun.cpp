@@ -198,16 +198,19 @@ void SearchRun::fetchFileLists() {
 bool SearchRun::writeResultPage(const SearchText& wanted) {
     const QString resultPath = writtenFile(Latin1Text("result.htm"));
     const QString blankPath = folders_.editableTemplate(Latin1Text("result_blank.htm"));
-    QFile blank(blankPath);
-    if (!blank.open(QIODevice::ReadOnly))
-        return false;
+    QByteArray blankBytes;
+    {
+        QFile blank(blankPath);
+        if (!blank.open(QIODevice::ReadOnly))
+            return false;
+        blankBytes = blank.readAll();
+    }
     // Written whole or not at all: the page takes its name once complete, so a full disk
     // leaves the last result as it was rather than a cut one.
     QSaveFile result(resultPath);
     const auto writeLine = [&result](const QByteArray& line) {
         return result.write(line + "\r\n") == line.size() + 2;
     };
-    const QByteArray blankBytes = blank.readAll();
     if (!result.open(QIODevice::WriteOnly) || result.write(blankBytes) != blankBytes.size())
         return false;
     status(Latin1Text("Performing search for ") + wanted.typed() + Latin1Text("..."));

@@ -5,6 +5,8 @@
 #include "EntryLines.h"
 #include "PrivateNetwork.h"
 #include "RawClient.h"
+#include "SearchDisplay.h"
+#include "SearchRun.h"
 #include "ServingFixture.h"
 #include "SiteContent.h"
 #include "UploadReceiver.h"
@@ -205,6 +207,38 @@ private slots:
         QVERIFY(server.disk.fill(0));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, site.UpdateIndexIP());
         QCOMPARE(readFileBytes(index), before);
+    }
+
+    // The search tool's result page on a full disk: the run fails and the result before stays
+    // whole, rather than a cut page for the browser.
+    void searchResultOnAFullDiskKeepsTheOneBefore() {
+        struct NoDisplay : SearchDisplay {
+            void setStatus(const QString&) override {}
+            void setMatches(const QString&) override {}
+            void setSearchEnabled(bool) override {}
+        } display;
+        TempProgramFolder program;
+        ScriptedInteraction ui;
+        SmallDisk disk(program.path(), 16 * kBlock);
+        QVERIFY(disk.mounted());
+        // A template of one block: the page it begins needs a second one.
+        QByteArray blank = "<html>\r\n<body>\r\n<div class=Section1>\r\n";
+        blank.insert(8, paddingLine(kBlock - blank.size()));
+        QCOMPARE(blank.size(), kBlock);
+        const QByteArray older = "<html><body>the result before</body></html>\r\n";
+        QFile::remove(program.file(QStringLiteral("result_blank.htm")));
+        TempFolder scratch;
+        QFile::copy(scratch.write(QStringLiteral("blank"), blank),
+                    program.file(QStringLiteral("result_blank.htm")));
+        QFile::copy(scratch.write(QStringLiteral("older"), older),
+                    program.file(QStringLiteral("result.htm")));
+        QVERIFY(disk.fill(0));
+        SearchRun run(program.path(), ui, display);
+        run.setSearchServerAddress(QString()); // no directory; no server on this network
+        run.setPause([](int) {});
+        run.Search(QStringLiteral("a"));
+        QCOMPARE(readFileBytes(program.file(QStringLiteral("result.htm"))), older);
+        QVERIFY(ui.shown().isEmpty());
     }
 };
 
