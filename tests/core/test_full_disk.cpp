@@ -205,6 +205,8 @@ private slots:
         const QByteArray before = readFileBytes(index);
         QCOMPARE(before.size() % kBlock, 0);
         QVERIFY(server.disk.fill(0));
+        // A new address changes the links near the top, so a cut page would differ from it.
+        server.engine->setLocalIP(QStringLiteral("192.168.100.200"));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, site.UpdateIndexIP());
         QCOMPARE(readFileBytes(index), before);
     }
