@@ -1,5 +1,6 @@
 #include "GeneratedPages.h"
 
+#include "AtomicFile.h"
 #include "DataFile.h"
 
 #include <memory>
@@ -19,15 +20,16 @@ void readInto(LLQueue& list, const QString& path) {
         list.Add(line);
 }
 
+// Written whole or not at all: a page that cannot be written (a full disk) leaves the one
+// before in place, complete, rather than a cut one that would be served.
 void writeWhole(const QString& path, const QByteArray& bytes) {
-    std::unique_ptr<DataFile> file = OpenDataFile(path, FileOpenMode::CreateLines);
-    if (!file || !file->writeBytes(bytes) || !file->flush())
-        throw std::runtime_error("cannot write " + path.toStdString());
-    file->close();
+    QString error;
+    if (!WriteFileAtomically(path, bytes, &error))
+        throw std::runtime_error("cannot write " + error.toStdString());
 }
 } // namespace
 
-void ResetFilesPage(const QString& shareFolder) {
+QByteArray BlankFilesPage(const QString& shareFolder) {
     const QString blank = pagePath(shareFolder, "files_blank.htm");
     std::unique_ptr<DataFile> file = OpenDataFile(blank, FileOpenMode::ReadLines);
     if (!file)
@@ -35,7 +37,15 @@ void ResetFilesPage(const QString& shareFolder) {
     const QByteArray bytes = file->readBytes(file->size());
     if (bytes.size() != file->size())
         throw std::runtime_error("cannot read " + blank.toStdString());
-    writeWhole(pagePath(shareFolder, "files.htm"), bytes);
+    return bytes;
+}
+
+void ResetFilesPage(const QString& shareFolder) {
+    writeWhole(pagePath(shareFolder, "files.htm"), BlankFilesPage(shareFolder));
+}
+
+bool WriteFilesPage(const QString& shareFolder, const QByteArray& text, QString* error) {
+    return WriteFileAtomically(pagePath(shareFolder, "files.htm"), text, error);
 }
 
 void UpdateIndexIP(const QString& shareFolder, const QString& localIP) {
@@ -60,6 +70,6 @@ QByteArray FilesPage::text() const {
     return FilesPageList.TextValue() + "\r\n";
 }
 
-void FilesPage::write() const {
-    writeWhole(pagePath(shareFolder_, "files.htm"), text());
+bool FilesPage::write(QString* error) const {
+    return WriteFilesPage(shareFolder_, text(), error);
 }

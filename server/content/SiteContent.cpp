@@ -1,11 +1,14 @@
 #include "SiteContent.h"
 
+#include "ActivityReport.h"
 #include "FolderListing.h"
 #include "GeneratedPages.h"
 #include "ServerEngine.h"
 #include "UserInteraction.h"
 #include "clsWebFiles.h"
 #include "clsWebPages.h"
+
+#include <utility>
 
 SiteContent::SiteContent(ServerEngine& engine, QObject* parent)
     : QObject(parent), engine_(engine), hitCounter_(engine),
@@ -53,6 +56,13 @@ void SiteContent::ReloadShareFolder() {
         engine_.interaction().notice(QString::fromLatin1(PageStoreTexts::NoPages));
     mcWebFiles_->Load(folder, listing);
     emit sharedFilesChanged(mcWebFiles_->Files());
+    // The files are offered all the same; the pane says once that files.htm lags behind, not
+    // at every rebuild while the disk stays full.
+    const QString& pageError = mcWebFiles_->pageError();
+    if (!pageError.isEmpty() && !std::exchange(filesPageFailing_, true))
+        ActivityReport(engine_).pageNotWritten(pageError);
+    else if (pageError.isEmpty())
+        filesPageFailing_ = false;
 }
 
 void SiteContent::ResetFilesPage() {

@@ -42,7 +42,8 @@ public:
 
     // The catalogue's answers: the offered file's name on disk, empty when it is not offered.
     QString fileDiskName(const QString& name) const;
-    // Offered names in upper case, in listing order.
+    // Offered names in listing order: upper case, or as on disk where names differ only in
+    // case.
     QStringList offeredFiles() const;
 
     FileTypes& fileTypes() { return fileTypes_; }
@@ -51,7 +52,8 @@ public:
     // FileTypes from filetypes.dat of the program folder (created empty when missing).
     void loadFileTypes();
     // Fresh page store and catalogue loaded from the share folder, page store first; the
-    // catalogue rebuilds files.htm. Failures reach the caller.
+    // catalogue rebuilds files.htm. A files.htm that cannot be written stays as it was, and the
+    // pane says so once (until one is written again); other failures reach the caller.
     void ReloadShareFolder();
     // files.htm of the share folder becomes files_blank.htm.
     void ResetFilesPage();
@@ -71,4 +73,5 @@ private:
     HitCounter hitCounter_;
     std::unique_ptr<clsWebPages> mcWebPages_;
     std::unique_ptr<clsWebFiles> mcWebFiles_;
+    bool filesPageFailing_ = false; // the last rebuild could not write files.htm
 };
