@@ -85,7 +85,8 @@ void ServerEngine::startListening(quint16 port) {
                               " choose another Port in the settings)");
     appendActivity(QStringLiteral("\r\nCould not listen on port ") + QString::number(port) +
                    QStringLiteral(": ") + why);
-    throw std::runtime_error("listen failed");
+    throw std::runtime_error("cannot listen on port " + std::to_string(port) + ": " +
+                             why.toStdString());
 }
 
 void ServerEngine::attachContent(SiteContent& content, ServedContent& served) {
