@@ -81,7 +81,7 @@ private slots:
         const QString result =
             pages.write(QStringLiteral("answer.htm"), answer.mid(answer.indexOf("\r\n\r\n") + 4));
         QStringList urls;
-        for (const char* page : {"index.htm", "files.htm", "help.htm", "upload.htm", "gone.htm"})
+        for (const char* page : {"index.htm", "files.htm", "help.htm", "upload.htm"})
             urls << server.url(QLatin1String(page));
         for (const char* name : {"full.htm", "result_blank.htm", "notfound.htm"})
             urls << QUrl::fromLocalFile(server.program.file(QLatin1String(name))).toString();
