@@ -3,18 +3,28 @@
 #include "AtomicFile.h"
 #include "DataFile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
 namespace {
+// The failed file and the system's reason, taken at once, before anything else sets errno.
+std::runtime_error fileError(const char* what, const QString& path) {
+    const int number = errno;
+    return std::runtime_error(std::string(what) + " " + path.toStdString() + ": " +
+                              (number ? std::strerror(number) : "unknown reason"));
+}
+
 QString pagePath(const QString& folder, const char* name) {
     return folder + QLatin1Char('/') + QLatin1String(name);
 }
 
 void readInto(LLQueue& list, const QString& path) {
+    errno = 0;
     std::unique_ptr<DataFile> file = OpenDataFile(path, FileOpenMode::ReadLines);
     if (!file)
-        throw std::runtime_error("cannot read " + path.toStdString());
+        throw fileError("cannot read", path);
     QByteArray line;
     while (file->readLine(line))
         list.Add(line);
@@ -31,12 +41,13 @@ void writeWhole(const QString& path, const QByteArray& bytes) {
 
 QByteArray BlankFilesPage(const QString& shareFolder) {
     const QString blank = pagePath(shareFolder, "files_blank.htm");
+    errno = 0;
     std::unique_ptr<DataFile> file = OpenDataFile(blank, FileOpenMode::ReadLines);
     if (!file)
-        throw std::runtime_error("cannot read " + blank.toStdString());
+        throw fileError("cannot read", blank);
     const QByteArray bytes = file->readBytes(file->size());
     if (bytes.size() != file->size())
-        throw std::runtime_error("cannot read " + blank.toStdString());
+        throw fileError("cannot read", blank);
     return bytes;
 }
 

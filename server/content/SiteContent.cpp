@@ -3,6 +3,7 @@
 #include "ActivityReport.h"
 #include "FolderListing.h"
 #include "GeneratedPages.h"
+#include "PageTemplates.h"
 #include "ServerEngine.h"
 #include "UserInteraction.h"
 #include "clsWebFiles.h"
@@ -45,8 +46,14 @@ void SiteContent::loadFileTypes() {
     fileTypes_.load(engine_.folders().written(QStringLiteral("filetypes.dat")));
 }
 
+void SiteContent::restoreTemplate(const QString& name) {
+    if (RestoreTemplate(engine_.shareFolder(), name, engine_.folders().editableTemplate(name)))
+        engine_.appendActivity(RestoredTemplateLine(name));
+}
+
 void SiteContent::ReloadShareFolder() {
     const QString folder = engine_.shareFolder();
+    restoreTemplate(QStringLiteral("files_blank.htm"));
     mcWebPages_ = std::make_unique<clsWebPages>();
     mcWebFiles_ = std::make_unique<clsWebFiles>(fileTypes_, engine_.localIP());
     emit sharedFilesChanged({});
@@ -66,10 +73,12 @@ void SiteContent::ReloadShareFolder() {
 }
 
 void SiteContent::ResetFilesPage() {
+    restoreTemplate(QStringLiteral("files_blank.htm"));
     ::ResetFilesPage(engine_.shareFolder());
 }
 
 void SiteContent::UpdateIndexIP() {
+    restoreTemplate(QStringLiteral("index.htm"));
     ::UpdateIndexIP(engine_.shareFolder(), engine_.localIP());
 }
 

@@ -59,6 +59,8 @@ public:
     void ResetFilesPage();
     // index.htm of the share folder carries the current address.
     void UpdateIndexIP();
+    // Each of these first puts back the template it needs (files_blank.htm, index.htm) from the
+    // program's copy when the share folder lacks it, with a line in the activity pane.
     // Writes the hit count still waiting to be stored and releases the page store and the
     // catalogue (shutdown).
     void release();
@@ -68,6 +70,8 @@ signals:
     void sharedFilesChanged(const QStringList& names);
 
 private:
+    void restoreTemplate(const QString& name);
+
     ServerEngine& engine_;
     FileTypes fileTypes_;
     HitCounter hitCounter_;
