@@ -7,6 +7,7 @@
 #include "SiteContent.h"
 #include "StartupWindows.h"
 #include "TextHelpers.h"
+#include "TusStore.h"
 #include "UploadTempFile.h"
 #include "UserInteraction.h"
 
@@ -110,6 +111,7 @@ LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
         else if (!askShareFolder(engine, windows))
             return LoadResult::Declined;
         RemoveUploadLeftovers(engine.shareFolder());
+        RemoveStaleTusUploads(engine.shareFolder(), QDateTime::currentDateTimeUtc());
 
         const QString ip = engine.settings().value(QStringLiteral("ip"));
         if (!ip.isEmpty())

@@ -16,7 +16,7 @@ using Phase = ConnectionSession::Phase;
 
 ConnectionPool::ConnectionPool(ServerEngine& engine, ServedContent& content, QObject* parent)
     : QObject(parent), engine_(engine), content_(content), admission_(engine, content, *this),
-      uploads_(engine, *this), browserUploads_(engine, *this) {
+      uploads_(engine, *this), browserUploads_(engine, *this), tusUploads_(engine, *this) {
     sessions_.push_back(std::make_unique<ConnectionSession>(0));
     admission_.rejected().setLingering(&lingering_);
     connect(&deadlineCheck_, &QTimer::timeout, this, &ConnectionPool::checkDeadlines);
@@ -200,7 +200,8 @@ void ConnectionPool::route(int index, const RequestHead& head, const QByteArray&
         return sendAnswer(index, std::move(*answer), head);
     }
     case ServerRoute::PutUpload:
-    case ServerRoute::FormUpload: {
+    case ServerRoute::FormUpload:
+    case ServerRoute::Tus: {
         BodyRoute& taker = bodyRoute(decision.route);
         return bodyStep(index, taker, taker.start(index, head, rest));
     }
@@ -212,6 +213,8 @@ BodyRoute& ConnectionPool::bodyRoute(ServerRoute route) {
     case ServerRoute::PutUpload:
     case ServerRoute::FormUpload:
         return browserUploads_;
+    case ServerRoute::Tus:
+        return tusUploads_;
     case ServerRoute::Site:
         break;
     }

@@ -7,6 +7,7 @@
 #include "LingeringClose.h"
 #include "RouteAnswer.h"
 #include "ServerRoutes.h"
+#include "TusUploads.h"
 #include "UploadReceiver.h"
 
 #include <QObject>
@@ -49,6 +50,7 @@ public:
 
     UploadReceiver& uploads() { return uploads_; }
     BrowserUploads& browserUploads() { return browserUploads_; }
+    TusUploads& tusUploads() { return tusUploads_; }
 
     const ConnectionDeadlines& deadlines() const { return deadlines_; }
     void setDeadlines(const ConnectionDeadlines& deadlines);
@@ -105,5 +107,6 @@ private:
     ConnectionAdmission admission_;
     UploadReceiver uploads_;
     BrowserUploads browserUploads_;
+    TusUploads tusUploads_;
     QTimer deadlineCheck_;
 };

@@ -1,6 +1,7 @@
 #include "ServerRoutes.h"
 
 #include "BrowserUploadHead.h"
+#include "TusHead.h"
 #include "http/RequestMethods.h"
 
 #include <QByteArrayList>
@@ -29,10 +30,12 @@ struct Row {
 };
 
 // In order: the first row whose path and method match takes the request.
-const std::array<Row, 3>& table() {
-    static const std::array<Row, 3> rows = {{
+const std::array<Row, 5>& table() {
+    static const std::array<Row, 5> rows = {{
         {{"PUT"}, UploadPutPrefix, Row::Match::Prefix, ServerRoute::PutUpload},
         {{"POST"}, UploadFormPath, Row::Match::Exact, ServerRoute::FormUpload},
+        {{"OPTIONS", "POST"}, Tus::Path, Row::Match::Exact, ServerRoute::Tus},
+        {{"OPTIONS", "HEAD", "PATCH", "DELETE"}, Tus::Path, Row::Match::Prefix, ServerRoute::Tus},
         {{"GET", "HEAD"}, "/", Row::Match::Any, ServerRoute::Site},
     }};
     return rows;
@@ -68,4 +71,13 @@ RouteDecision DecideServerRoute(const RequestHead& head) {
     }
     decision.allow = AllowValue(taken);
     return decision;
+}
+
+QByteArray AllowedMethods(const QByteArray& rawPath) {
+    QByteArrayList taken;
+    for (const Row& row : table()) {
+        if (row.matches(rawPath))
+            taken += row.methods;
+    }
+    return AllowValue(taken);
 }

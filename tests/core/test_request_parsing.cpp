@@ -171,6 +171,7 @@ private slots:
         const int site = int(ServerRoute::Site);
         const int put = int(ServerRoute::PutUpload);
         const int form = int(ServerRoute::FormUpload);
+        const int tus = int(ServerRoute::Tus);
         const QByteArray read = "GET, HEAD, OPTIONS";
         QTest::newRow("GET a page") << QByteArray("GET /a.htm") << take << site << QByteArray();
         QTest::newRow("HEAD a file") << QByteArray("HEAD /a.zip") << take << site << QByteArray();
@@ -192,8 +193,21 @@ private slots:
         QTest::newRow("OPTIONS a file") << QByteArray("OPTIONS /a.zip") << options << site << read;
         QTest::newRow("OPTIONS the form") << QByteArray("OPTIONS /upload.htm") << options << site
                                           << QByteArray("POST, GET, HEAD, OPTIONS");
-        QTest::newRow("OPTIONS the server") << QByteArray("OPTIONS *") << options << site
-                                            << QByteArray("PUT, POST, GET, HEAD, OPTIONS");
+        QTest::newRow("OPTIONS the server")
+            << QByteArray("OPTIONS *") << options << site
+            << QByteArray("PUT, POST, OPTIONS, HEAD, PATCH, DELETE, GET");
+        // The resumable uploads answer OPTIONS themselves, with their protocol's headers.
+        QTest::newRow("OPTIONS the resumable uploads")
+            << QByteArray("OPTIONS /tus/") << take << tus << QByteArray();
+        QTest::newRow("create a resumable upload")
+            << QByteArray("POST /tus/") << take << tus << QByteArray();
+        QTest::newRow("a piece of one")
+            << QByteArray("PATCH /tus/0a1b") << take << tus << QByteArray();
+        QTest::newRow("its state") << QByteArray("HEAD /tus/0a1b") << take << tus << QByteArray();
+        QTest::newRow("GET of one is the site's")
+            << QByteArray("GET /tus/0a1b") << take << site << QByteArray();
+        QTest::newRow("POST to one") << QByteArray("POST /tus/0a1b") << notAllowed << site
+                                     << QByteArray("OPTIONS, HEAD, PATCH, DELETE, GET");
         QTest::newRow("unknown method")
             << QByteArray("BREW /pot") << unknown << site << QByteArray();
     }
