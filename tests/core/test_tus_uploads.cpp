@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace serving;
@@ -470,6 +471,50 @@ private slots:
         QCOMPARE(QFileInfo(server.share.file(name)).size(), size);
         QCOMPARE(server.engine->uploadCount(), qint64(1));
         server.verifyReceivedOnce(name, bytes);
+    }
+
+    // The upload page in Chromium: the network goes away mid-way and comes back, then the page
+    // is reloaded mid-way and the file chosen again; the upload goes on each time from where
+    // the server is, and the file arrives whole, far from sent twice.
+    void chromiumPageResumesAfterCutAndReload() {
+        const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+        if (chromium.isEmpty())
+            QSKIP("chromium is not installed");
+        TusServer server;
+        server.engine->settings().setValue(QStringLiteral("MaxUploadMB"), QStringLiteral("4096"));
+        TempFolder source;
+        TempFolder profile;
+        const QByteArray bytes = bytesOfSize(40 * 1024 * 1024 + 3, 9);
+        const QString name = QStringLiteral("clip ä.bin");
+        const QString path = source.write(name, bytes);
+        const ToolRun run =
+            runTool(python(),
+                    {QStringLiteral(TAVLO_SOURCE_DIR "/tests/core/browser_tus_resume.py"), chromium,
+                     server.url(QStringLiteral("upload.htm")), profile.path(), path},
+                    240000);
+        QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
+        const QStringList lines =
+            QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QStringLiteral("offline\twaiting for the connection"));
+        QCOMPARE(lines[2], name + QStringLiteral("\treceived"));
+        server.verifyReceivedOnce(name, bytes);
+        // Every piece's head is in the server log with its length.
+        const QByteArray log = server.serverLog();
+        qint64 sent = 0;
+        int pieces = 0;
+        for (qsizetype at = log.indexOf("PATCH /tus/"); at >= 0;
+             at = log.indexOf("PATCH /tus/", at + 1)) {
+            const qsizetype end = log.indexOf("\r\n\r\n", at);
+            const QByteArray head = log.mid(at, end - at);
+            const qsizetype length = head.indexOf("Content-Length: ");
+            QVERIFY(length > 0);
+            sent += head.mid(length + 16, head.indexOf("\r\n", length) - length - 16).toLongLong();
+            ++pieces;
+        }
+        QVERIFY2(sent >= bytes.size() && sent < 2 * bytes.size(),
+                 qPrintable(QStringLiteral("%1 bytes in %2 pieces").arg(sent).arg(pieces)));
+        QCOMPARE(log.count("POST /tus/ "), 1);
     }
 };
 
