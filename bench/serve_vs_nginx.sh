@@ -86,10 +86,13 @@ wrk_rps() { # URL [extra wrk arguments]
 median() { python3 -c "import statistics,sys; print(statistics.median(float(x) for x in sys.argv[1:]))" "$@"; }
 # Seconds to fetch the page and its 20 pictures over at most 6 persistent connections.
 page_load() {
-    local urls=("$1/gallery.htm")
-    for i in $(seq 1 20); do urls+=("$1/pic$i.jpg"); done
-    curl -s --parallel --parallel-max 6 -o /dev/null -w '%{time_total}\n' "${urls[@]}" \
-        | python3 -c "import sys; print(max(float(x) for x in sys.stdin))"
+    local args=(-o /dev/null "$1/gallery.htm")
+    for i in $(seq 1 20); do args+=(-o /dev/null "$1/pic$i.jpg"); done
+    local start end
+    start=$(date +%s.%N)
+    curl -s --no-progress-meter --parallel --parallel-max 6 "${args[@]}"
+    end=$(date +%s.%N)
+    python3 -c "print('%.4f' % ($end - $start))"
 }
 ratio() { python3 -c "print('%.2f' % ($1 / $2))"; }
 best() { python3 -c "print(max($1, $2))"; }

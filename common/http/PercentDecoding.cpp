@@ -5,7 +5,8 @@
 
 std::optional<QString> PercentDecodedUtf8(QByteArrayView encoded) {
     const QByteArray bytes = QByteArray::fromPercentEncoding(encoded.toByteArray());
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // A byte-order mark at the start stays: dropped, it would make two names one.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8(bytes);
     if (utf8.hasError())
         return std::nullopt;

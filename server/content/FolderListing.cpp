@@ -20,14 +20,29 @@ bool matchesPattern(const QString& name, const QString& pattern) {
 ShareListing::ShareListing(const QString& folder) {
     const QStringList names = QDir(folder).entryList(
         QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    QSet<QString> twinNames; // upper-case names of more than one entry
     for (const QString& diskName : names) {
         if (!diskName.contains(QLatin1Char('.')) || !IsShareName(diskName))
             continue;
         const QString name = MatchName(diskName);
-        entries_.append(ShareEntry{name, diskName});
-        if (!diskNames_.contains(name))
+        entries_.append(ShareEntry{name, diskName, name});
+        if (diskNames_.contains(name))
+            twinNames.insert(name);
+        else
             diskNames_.insert(name, diskName);
     }
+    for (ShareEntry& entry : entries_) {
+        if (twinNames.contains(entry.name)) {
+            entry.offered = entry.diskName;
+            caseTwins_.insert(entry.diskName);
+        }
+    }
+}
+
+QString ShareListing::diskName(const QString& requested) const {
+    if (caseTwins_.contains(requested))
+        return requested;
+    return diskNames_.value(MatchName(requested));
 }
 
 int CountFilesAll(const ShareListing& listing, const QString& pattern) {

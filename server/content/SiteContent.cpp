@@ -1,11 +1,15 @@
 #include "SiteContent.h"
 
+#include "ActivityReport.h"
 #include "FolderListing.h"
 #include "GeneratedPages.h"
+#include "PageTemplates.h"
 #include "ServerEngine.h"
 #include "UserInteraction.h"
 #include "clsWebFiles.h"
 #include "clsWebPages.h"
+
+#include <utility>
 
 SiteContent::SiteContent(ServerEngine& engine, QObject* parent)
     : QObject(parent), engine_(engine), hitCounter_(engine),
@@ -26,6 +30,10 @@ QByteArray SiteContent::pageText(const QString& name) {
     return mcWebPages_->text(name);
 }
 
+QStringList SiteContent::pageNames() const {
+    return mcWebPages_->Pages();
+}
+
 QString SiteContent::fileDiskName(const QString& name) const {
     return mcWebFiles_->DiskName(name);
 }
@@ -38,8 +46,14 @@ void SiteContent::loadFileTypes() {
     fileTypes_.load(engine_.folders().written(QStringLiteral("filetypes.dat")));
 }
 
+void SiteContent::restoreTemplate(const QString& name) {
+    if (RestoreTemplate(engine_.shareFolder(), name, engine_.folders().editableTemplate(name)))
+        engine_.appendActivity(RestoredTemplateLine(name));
+}
+
 void SiteContent::ReloadShareFolder() {
     const QString folder = engine_.shareFolder();
+    restoreTemplate(QStringLiteral("files_blank.htm"));
     mcWebPages_ = std::make_unique<clsWebPages>();
     mcWebFiles_ = std::make_unique<clsWebFiles>(fileTypes_, engine_.localIP());
     emit sharedFilesChanged({});
@@ -49,13 +63,22 @@ void SiteContent::ReloadShareFolder() {
         engine_.interaction().notice(QString::fromLatin1(PageStoreTexts::NoPages));
     mcWebFiles_->Load(folder, listing);
     emit sharedFilesChanged(mcWebFiles_->Files());
+    // The files are offered all the same; the pane says once that files.htm lags behind, not
+    // at every rebuild while the disk stays full.
+    const QString& pageError = mcWebFiles_->pageError();
+    if (!pageError.isEmpty() && !std::exchange(filesPageFailing_, true))
+        ActivityReport(engine_).pageNotWritten(pageError);
+    else if (pageError.isEmpty())
+        filesPageFailing_ = false;
 }
 
 void SiteContent::ResetFilesPage() {
+    restoreTemplate(QStringLiteral("files_blank.htm"));
     ::ResetFilesPage(engine_.shareFolder());
 }
 
 void SiteContent::UpdateIndexIP() {
+    restoreTemplate(QStringLiteral("index.htm"));
     ::UpdateIndexIP(engine_.shareFolder(), engine_.localIP());
 }
 

@@ -37,10 +37,13 @@ public:
     // The page's text as read from disk now (or unchanged since it was). Throws when the store
     // does not hold it or it cannot be read.
     QByteArray pageText(const QString& name);
+    // The pages held, in upper case, in listing order.
+    QStringList pageNames() const;
 
     // The catalogue's answers: the offered file's name on disk, empty when it is not offered.
     QString fileDiskName(const QString& name) const;
-    // Offered names in upper case, in listing order.
+    // Offered names in listing order: upper case, or as on disk where names differ only in
+    // case.
     QStringList offeredFiles() const;
 
     FileTypes& fileTypes() { return fileTypes_; }
@@ -49,12 +52,15 @@ public:
     // FileTypes from filetypes.dat of the program folder (created empty when missing).
     void loadFileTypes();
     // Fresh page store and catalogue loaded from the share folder, page store first; the
-    // catalogue rebuilds files.htm. Failures reach the caller.
+    // catalogue rebuilds files.htm. A files.htm that cannot be written stays as it was, and the
+    // pane says so once (until one is written again); other failures reach the caller.
     void ReloadShareFolder();
     // files.htm of the share folder becomes files_blank.htm.
     void ResetFilesPage();
     // index.htm of the share folder carries the current address.
     void UpdateIndexIP();
+    // Each of these first puts back the template it needs (files_blank.htm, index.htm) from the
+    // program's copy when the share folder lacks it, with a line in the activity pane.
     // Writes the hit count still waiting to be stored and releases the page store and the
     // catalogue (shutdown).
     void release();
@@ -64,9 +70,12 @@ signals:
     void sharedFilesChanged(const QStringList& names);
 
 private:
+    void restoreTemplate(const QString& name);
+
     ServerEngine& engine_;
     FileTypes fileTypes_;
     HitCounter hitCounter_;
     std::unique_ptr<clsWebPages> mcWebPages_;
     std::unique_ptr<clsWebFiles> mcWebFiles_;
+    bool filesPageFailing_ = false; // the last rebuild could not write files.htm
 };

@@ -15,6 +15,9 @@ public:
     QByteArray pageText(const QString& name) override;
     QByteArray homePageVisit() override;
     QString offeredFilePath(const QString& name) const override;
+    QString pagePath(const QString& name) const override;
+    QStringList pageNames() const override;
+    QStringList offeredFileNames() const override;
     void reloadShareFolder() override;
     // Says once in the activity pane that the share folder has gone (again once it came back
     // and went again).

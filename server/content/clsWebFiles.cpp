@@ -10,20 +10,20 @@ void clsWebFiles::Load(const QString& directory, std::shared_ptr<const ShareList
     if (!listing)
         listing = std::make_shared<const ShareListing>(directory);
     listing_ = listing;
-    if (CountFilesAll(*listing, QStringLiteral("*.*")) == 0) {
-        ResetFilesPage(directory);
-        return;
-    }
     FilesPage page(directory, localIP_);
-    for (const ShareEntry& entry : GetFileNames(*listing, QStringLiteral("*.*"), &fileTypes_)) {
-        files_.append(entry.name);
-        offered_.insert(entry.name);
-        page.UpdateFilesPage(entry.name);
+    if (CountFilesAll(*listing, QStringLiteral("*.*")) > 0) {
+        for (const ShareEntry& entry : GetFileNames(*listing, QStringLiteral("*.*"), &fileTypes_)) {
+            files_.append(entry.offered);
+            offered_.insert(entry.name);
+            page.UpdateFilesPage(entry.offered);
+        }
     }
-    if (page.entryCount() == 0)
-        ResetFilesPage(directory);
-    else
-        page.write();
+    // Nothing offered: the bare template, as it is.
+    const bool written = page.entryCount() == 0
+                             ? WriteFilesPage(directory, BlankFilesPage(directory), &pageError_)
+                             : page.write(&pageError_);
+    if (written)
+        pageError_.clear();
 }
 
 bool clsWebFiles::FileExists(const QString& theFile) const {
@@ -32,5 +32,5 @@ bool clsWebFiles::FileExists(const QString& theFile) const {
 
 QString clsWebFiles::DiskName(const QString& theFile) const {
     const QString name = MatchName(theFile);
-    return offered_.contains(name) ? listing_->diskName(name) : QString();
+    return offered_.contains(name) ? listing_->diskName(theFile) : QString();
 }

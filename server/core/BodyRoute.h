@@ -1,8 +1,11 @@
 #pragma once
 
 #include "http/RequestHead.h"
+#include "net/ChunkedSender.h"
 
 #include <QByteArray>
+
+#include <memory>
 
 // A route whose request carries a body the server takes in (an upload): it is given the head
 // and what came after it, then every later piece, until it answers. The connection pool keeps
@@ -16,8 +19,14 @@ public:
         enum Kind {
             Receiving, // the body is arriving
             Answered,  // `bytes` is the answer; the connection closes once it has gone
-        } kind;
+        };
+        Step(Kind stepKind, QByteArray answer = {}, std::unique_ptr<BodyProducer> rest = {})
+            : kind(stepKind), bytes(std::move(answer)), producer(std::move(rest)) {}
+
+        Kind kind;
         QByteArray bytes;
+        // Answered: the rest of the answer's body, made as the connection drains (chunked).
+        std::unique_ptr<BodyProducer> producer;
     };
 
     virtual ~BodyRoute() = default;

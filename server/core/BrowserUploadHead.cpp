@@ -55,11 +55,11 @@ BodyLength ReadBodyLength(const RequestHead& request) {
     return body;
 }
 
-UploadHead ReadUploadHead(const RequestHead& request, UploadHead::Kind kind) {
+UploadHead ReadUploadHead(const RequestHead& request, UploadHead::Kind kind,
+                          QByteArrayView prefix) {
     UploadHead head;
     head.kind = kind;
     if (kind == UploadHead::Kind::Put) {
-        const QByteArrayView prefix(UploadPutPrefix);
         if (!request.rawPath.startsWith(prefix))
             return head;
         const std::optional<QString> name =

@@ -36,5 +36,6 @@ struct BodyLength {
 };
 BodyLength ReadBodyLength(const RequestHead& head);
 
-// Reads the head of an upload request of the given kind.
-UploadHead ReadUploadHead(const RequestHead& head, UploadHead::Kind kind);
+// Reads the head of an upload request of the given kind; a PUT names its file after `putPrefix`.
+UploadHead ReadUploadHead(const RequestHead& head, UploadHead::Kind kind,
+                          QByteArrayView putPrefix = UploadPutPrefix);

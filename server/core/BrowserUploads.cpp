@@ -5,17 +5,17 @@
 #include "MultipartReader.h"
 #include "ReceivedFiles.h"
 #include "ServerEngine.h"
+#include "ShareNames.h"
 #include "UploadReceiver.h"
 #include "UploadTempFile.h"
 
 #include <QList>
 #include <QStorageInfo>
-#include <QStringDecoder>
 
 #include <optional>
 
 namespace {
-enum class Outcome { Received, Exists, Refused, NotStored };
+enum class Outcome { Received, Exists, Refused, Page, NotStored };
 
 int statusOf(Outcome outcome) {
     switch (outcome) {
@@ -24,6 +24,7 @@ int statusOf(Outcome outcome) {
     case Outcome::Exists:
         return 409;
     case Outcome::Refused:
+    case Outcome::Page:
         return 400;
     case Outcome::NotStored:
         return 500;
@@ -39,19 +40,12 @@ QString wordsOf(Outcome outcome) {
         return QLatin1String(BrowserUploadTexts::Exists);
     case Outcome::Refused:
         return QLatin1String(BrowserUploadTexts::Refused);
+    case Outcome::Page:
+        return QLatin1String(BrowserUploadTexts::PageRefused);
     case Outcome::NotStored:
         return QLatin1String(BrowserUploadTexts::NotStored);
     }
     return {};
-}
-
-// Bytes that were not UTF-8 cannot be a name on disk that a browser asks for again.
-std::optional<QString> utf8Name(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString name = utf8(bytes);
-    if (utf8.hasError())
-        return std::nullopt;
-    return name;
 }
 
 // A view's bytes as a QByteArray without copying them; valid while the view's bytes are.
@@ -77,6 +71,8 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
 
     // Whether a file of this name may be received now.
     Outcome check(const QString& name) const {
+        if (IsPageName(name))
+            return Outcome::Page;
         if (IsShareNameTaken(engine.shareFolder(), name))
             return Outcome::Exists;
         if (!IsReceivableName(name))
@@ -112,7 +108,8 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
         current.reset();
         if (writeFailed || !fileName || fileName->isEmpty())
             return; // a form field, or a chooser left empty
-        const std::optional<QString> name = utf8Name(*fileName);
+        // Bytes that were not UTF-8 cannot be a name on disk that a browser asks for again.
+        const std::optional<QString> name = ReceivedNameFromUtf8(*fileName);
         const QString shown = name.value_or(QString::fromLatin1(*fileName));
         Outcome outcome = name ? check(*name) : Outcome::Refused;
         if (outcome == Outcome::Received) {
@@ -146,8 +143,8 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
     bool writeFailed = false;
 };
 
-BrowserUploads::BrowserUploads(ServerEngine& engine, UploadHost& host)
-    : engine_(engine), host_(host) {}
+BrowserUploads::BrowserUploads(ServerEngine& engine, UploadHost& host, QByteArray putPrefix)
+    : engine_(engine), host_(host), putPrefix_(std::move(putPrefix)) {}
 
 BrowserUploads::~BrowserUploads() = default;
 
@@ -167,7 +164,7 @@ BrowserUploads::Step BrowserUploads::start(int slot, const RequestHead& request,
                                            const QByteArray& rest) {
     const UploadHead::Kind kind =
         request.method == "POST" ? UploadHead::Kind::Post : UploadHead::Kind::Put;
-    const UploadHead head = ReadUploadHead(request, kind);
+    const UploadHead head = ReadUploadHead(request, kind, putPrefix_);
     switch (head.status) {
     case UploadHead::Status::Bad:
         return answer(slot,
@@ -187,18 +184,22 @@ BrowserUploads::Step BrowserUploads::start(int slot, const RequestHead& request,
     }
     const auto upload = std::make_shared<Upload>(engine_, host_);
     upload->head = head;
+    // The one form names are stored and compared in.
+    upload->head.name = ReceivedName(head.name);
+    const QString& name = upload->head.name;
     if (head.kind == UploadHead::Kind::Put) {
-        const Outcome outcome = upload->check(head.name);
+        const Outcome outcome = upload->check(name);
         if (outcome != Outcome::Received)
-            return answer(slot,
-                          BrowserUploadAnswer(statusOf(outcome), head.name, {wordsOf(outcome)}));
+            return answer(slot, BrowserUploadAnswer(statusOf(outcome), name, {wordsOf(outcome)}));
     }
+    // A full disk takes not even an empty file: its name must be written into the folder and
+    // files.htm rebuilt.
     QStorageInfo disk(engine_.shareFolder());
-    if (disk.isValid() && disk.bytesAvailable() < head.length)
+    if (disk.isValid() && disk.bytesAvailable() <= head.length)
         return answer(slot, BrowserUploadAnswer(507, QLatin1String(BrowserUploadTexts::NoSpace)));
 
     if (head.kind == UploadHead::Kind::Put) {
-        if (!upload->begin(head.name))
+        if (!upload->begin(name))
             return answer(slot,
                           BrowserUploadAnswer(500, QLatin1String(BrowserUploadTexts::NotStored)));
     } else {

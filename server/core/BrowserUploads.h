@@ -25,7 +25,8 @@ class UploadHost;
 //   uploads.connectionEnded(slot);                     // the slot closed: temp removed
 class BrowserUploads : public BodyRoute {
 public:
-    BrowserUploads(ServerEngine& engine, UploadHost& host);
+    // A PUT names its file after `putPrefix` (the share mounted as a folder PUTs at the root).
+    BrowserUploads(ServerEngine& engine, UploadHost& host, QByteArray putPrefix = UploadPutPrefix);
     ~BrowserUploads() override;
 
     Step start(int slot, const RequestHead& head, const QByteArray& rest) override;
@@ -41,5 +42,6 @@ private:
 
     ServerEngine& engine_;
     UploadHost& host_;
+    QByteArray putPrefix_;
     QHash<int, std::shared_ptr<Upload>> uploads_;
 };

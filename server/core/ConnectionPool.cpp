@@ -16,7 +16,8 @@ using Phase = ConnectionSession::Phase;
 
 ConnectionPool::ConnectionPool(ServerEngine& engine, ServedContent& content, QObject* parent)
     : QObject(parent), engine_(engine), content_(content), admission_(engine, content, *this),
-      uploads_(engine, *this), browserUploads_(engine, *this), tusUploads_(engine, *this) {
+      uploads_(engine, *this), browserUploads_(engine, *this), tusUploads_(engine, *this),
+      dav_(engine, content, *this) {
     sessions_.push_back(std::make_unique<ConnectionSession>(0));
     admission_.rejected().setLingering(&lingering_);
     connect(&deadlineCheck_, &QTimer::timeout, this, &ConnectionPool::checkDeadlines);
@@ -201,7 +202,8 @@ void ConnectionPool::route(int index, const RequestHead& head, const QByteArray&
     }
     case ServerRoute::PutUpload:
     case ServerRoute::FormUpload:
-    case ServerRoute::Tus: {
+    case ServerRoute::Tus:
+    case ServerRoute::Dav: {
         BodyRoute& taker = bodyRoute(decision.route);
         return bodyStep(index, taker, taker.start(index, head, rest));
     }
@@ -215,13 +217,15 @@ BodyRoute& ConnectionPool::bodyRoute(ServerRoute route) {
         return browserUploads_;
     case ServerRoute::Tus:
         return tusUploads_;
+    case ServerRoute::Dav:
+        return dav_;
     case ServerRoute::Site:
         break;
     }
     throw std::logic_error("the route takes no request body");
 }
 
-void ConnectionPool::bodyStep(int index, BodyRoute& route, const BodyRoute::Step& step) {
+void ConnectionPool::bodyStep(int index, BodyRoute& route, BodyRoute::Step step) {
     ConnectionSession& s = session(index);
     switch (step.kind) {
     case BodyRoute::Step::Receiving:
@@ -232,6 +236,10 @@ void ConnectionPool::bodyStep(int index, BodyRoute& route, const BodyRoute::Step
     case BodyRoute::Step::Answered:
         s.body = nullptr;
         sendOnSlot(index, step.bytes);
+        if (step.producer) {
+            s.sender = std::make_unique<ChunkedSender>(s.socket(), std::move(step.producer));
+            watchSender(index);
+        }
         answered(index);
         return;
     }
@@ -284,13 +292,13 @@ void ConnectionPool::answerDone(int index) {
 }
 
 void ConnectionPool::watchSender(int index) {
-    FileSender* sender = session(index).sender.get();
-    connect(sender, &FileSender::sent, this, [this, index](qint64 bytes) {
+    BodySender* sender = session(index).sender.get();
+    connect(sender, &BodySender::sent, this, [this, index](qint64 bytes) {
         // The file goes past the socket's own queue, so its progress is reported here.
         if (onSendProgress(index, bytes))
             onSendComplete(index);
     });
-    connect(sender, &FileSender::failed, this, [this, index] { closeSlot(index); });
+    connect(sender, &BodySender::failed, this, [this, index] { closeSlot(index); });
 }
 
 bool ConnectionPool::onSendProgress(int index, qint64 bytesSent) {
@@ -363,7 +371,7 @@ void ConnectionPool::sendOnSlot(int index, const QByteArray& bytes) {
     if (!socket)
         return;
     // A download in flight waits until these bytes have left: the two never share the socket.
-    if (FileSender* sender = session(index).sender.get())
+    if (BodySender* sender = session(index).sender.get())
         sender->pause();
     engine_.logs().flushServerLog();
     socket->sendData(bytes);

@@ -4,6 +4,7 @@
 #include "ConnectionAdmission.h"
 #include "ConnectionDeadlines.h"
 #include "ConnectionSession.h"
+#include "DavShare.h"
 #include "LingeringClose.h"
 #include "RouteAnswer.h"
 #include "ServerRoutes.h"
@@ -84,7 +85,7 @@ private:
     void refuse(int index, int status);
     void route(int index, const RequestHead& head, const QByteArray& rest);
     void sendAnswer(int index, RouteAnswer&& answer, const RequestHead& request);
-    void bodyStep(int index, BodyRoute& route, const BodyRoute::Step& step);
+    void bodyStep(int index, BodyRoute& route, BodyRoute::Step step);
     BodyRoute& bodyRoute(ServerRoute route);
     // The answer has been handed to the socket: once all of it has gone, the connection closes
     // or, persistent, waits for its next request.
@@ -108,5 +109,6 @@ private:
     UploadReceiver uploads_;
     BrowserUploads browserUploads_;
     TusUploads tusUploads_;
+    DavShare dav_;
     QTimer deadlineCheck_;
 };

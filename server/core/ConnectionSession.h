@@ -3,7 +3,7 @@
 #include "BodyRoute.h"
 #include "EventSocket.h"
 #include "http/RequestHead.h"
-#include "net/FileSender.h"
+#include "net/BodySender.h"
 #include "net/PhaseDeadline.h"
 
 #include <memory>
@@ -64,7 +64,7 @@ public:
     bool keepAlive = false;             // the answer going out leaves the connection open
     int requestsServed = 0;             // answers completed on this connection
     QByteArray pipelined;               // the next requests' bytes, sent while an answer goes out
-    std::unique_ptr<FileSender> sender; // the download being streamed
+    std::unique_ptr<BodySender> sender; // the body being streamed
     qint64 bytesSent = 0;
 
 private:

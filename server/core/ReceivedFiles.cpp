@@ -2,6 +2,7 @@
 
 #include "ActivityReport.h"
 #include "ServerEngine.h"
+#include "ShareNames.h"
 #include "UploadReceiver.h"
 
 #include <QDir>
@@ -18,14 +19,14 @@ bool IsServerPageName(const QString& name) {
 }
 
 bool IsReceivableName(const QString& name) {
-    return IsAcceptableUploadName(name) && !IsServerPageName(name);
+    return IsAcceptableUploadName(name) && !IsServerPageName(name) && !IsPageName(name);
 }
 
 bool IsShareNameTaken(const QString& folder, const QString& name) {
     const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
                                                      QDir::System | QDir::NoDotAndDotDot);
     for (const QString& existing : names) {
-        if (existing.compare(name, Qt::CaseInsensitive) == 0)
+        if (ReceivedName(existing).compare(name, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;

@@ -17,11 +17,13 @@ class UploadHost;
 // index, its file list, its error pages or the template of one of them.
 bool IsServerPageName(const QString& name);
 
-// The upload name rule (IsAcceptableUploadName, which also bounds the length on disk) and not a
-// server page.
+// The upload name rule (IsAcceptableUploadName, which also bounds the length on disk), and no
+// page at all: a page sent by anyone would be served as the owner's, from the owner's address
+// (the owner adds pages through the window or the folder).
 bool IsReceivableName(const QString& name);
 
-// True when the folder holds an entry of that name in any case (hidden ones included).
+// True when the folder holds an entry of that name in any case (hidden ones included), names on
+// disk compared in the form received names have (ReceivedName).
 bool IsShareNameTaken(const QString& folder, const QString& name);
 
 // A file has been received and named: the pane and the server log say so, Uploads counts it,

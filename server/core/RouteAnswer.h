@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/FileSender.h"
+#include "net/BodySender.h"
 
 #include <QByteArray>
 
@@ -13,6 +13,6 @@
 struct RouteAnswer {
     QByteArray head;
     QByteArray body;
-    std::unique_ptr<FileSender> file; // limited to the bytes answered
+    std::unique_ptr<BodySender> file; // limited to the bytes answered
     std::function<void()> delivered;
 };

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,6 +20,12 @@ public:
     virtual QByteArray homePageVisit() = 0;
     // Full path of the offered file of that name, or empty when the catalogue does not offer it.
     virtual QString offeredFilePath(const QString& name) const = 0;
+    // Full path of the page of that name, or empty when the page store does not hold it.
+    virtual QString pagePath(const QString& name) const = 0;
+    // What is offered at this moment, by upper-case name, in listing order: the pages, and the
+    // files of the catalogue. Copies that a later reload leaves as they are.
+    virtual QStringList pageNames() const = 0;
+    virtual QStringList offeredFileNames() const = 0;
     // Fresh page store and catalogue loaded from the share folder.
     virtual void reloadShareFolder() = 0;
     // Nothing while the share folder is there. When it has gone (deleted, renamed, unmounted

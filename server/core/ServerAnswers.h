@@ -13,10 +13,15 @@
 // also asks the client to come back in five seconds).
 QByteArray PageAnswerHead(int status, const QString& pageName, qint64 bodyLength);
 
+// The entity tag of a file of `size` bytes last changed at `modified`: what a file's answer
+// carries and what a folder listing for clients that mount the share gives.
+QByteArray FileEntityTag(qint64 size, const QDateTime& modified);
+
 // The answer to a request for a file of `size` bytes, last changed at `modified`: the whole
 // file (200), one range of it (206) or none when the range lies past the end (416), as the
-// request's Range and If-Range headers ask. A file a browser shows opens in it; any other is
-// saved under `diskName`.
+// request's Range and If-Range headers ask; 304 without a body when If-None-Match names the
+// file's entity tag (the client's copy is current). A file a browser shows opens in it; any other
+// is saved under `diskName`.
 struct FileAnswer {
     QByteArray head;
     qint64 offset = 0; // first byte of the body within the file

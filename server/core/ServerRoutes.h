@@ -3,6 +3,7 @@
 #include "http/RequestHead.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 
 // What the server does with a request, by its method and path, from one table (ServerRoutes.cpp):
 //
@@ -11,11 +12,14 @@
 //   POST       /tus/          a resumable upload is created
 //   HEAD, PATCH, DELETE  /tus/ID   its state, its next piece, its end
 //   GET, HEAD  any path       the site: a page, an offered file, or the not-found page
+//   OPTIONS, PROPFIND, PROPPATCH, PUT, LOCK, UNLOCK
+//              any path       the share for clients that mount it (DavShare)
+//   DELETE, MOVE, COPY, MKCOL  any path   the same, to refuse them (403)
 //
-// OPTIONS is answered at any path with the methods taken there (at /tus/ by the resumable
-// uploads, which add what their protocol says); a method the server knows but
-// does not take at the path gets 405 with them, one that HTTP does not know 501.
-enum class ServerRoute { Site, PutUpload, FormUpload, Tus };
+// OPTIONS names the methods taken at the path (at /tus/ the resumable uploads add what their
+// protocol says). A method the server knows but does not take at the path gets 405 with the
+// methods taken there, one that HTTP does not know 501.
+enum class ServerRoute { Site, PutUpload, FormUpload, Tus, Dav };
 
 struct RouteDecision {
     enum class Kind { Route, Options, NotAllowed, NotImplemented };
@@ -26,5 +30,6 @@ struct RouteDecision {
 
 RouteDecision DecideServerRoute(const RequestHead& head);
 
-// The Allow header's value at a path: the methods of every row that takes it.
-QByteArray AllowedMethods(const QByteArray& rawPath);
+// Every method some route takes at the request's path ("*": anywhere), but those taken only to
+// be refused.
+QByteArrayList MethodsTakenAt(const RequestHead& head);

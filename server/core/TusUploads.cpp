@@ -10,6 +10,7 @@
 #include "TusHead.h"
 #include "UploadReceiver.h"
 #include "UploadTempFile.h"
+#include "http/RequestMethods.h"
 #include "net/PhaseDeadline.h"
 
 #include <QCryptographicHash>
@@ -80,7 +81,7 @@ TusUploads::~TusUploads() {
 BodyRoute::Step TusUploads::start(int slot, const RequestHead& head, const QByteArray& rest) {
     if (head.method == "OPTIONS")
         return {Step::Answered,
-                TusAnswers::options(engine_.maxUploadBytes(), AllowedMethods(head.rawPath))};
+                TusAnswers::options(engine_.maxUploadBytes(), AllowValue(MethodsTakenAt(head)))};
     if (!TusVersionAccepted(head))
         return {Step::Answered, refusal(412, "Tus-Resumable: 1.0.0 is required.")};
     if (!engine_.uploadingAllowed())

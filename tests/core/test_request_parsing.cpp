@@ -165,14 +165,14 @@ private slots:
         QTest::addColumn<int>("route");
         QTest::addColumn<QByteArray>("allow");
         const int take = int(RouteDecision::Kind::Route);
-        const int options = int(RouteDecision::Kind::Options);
         const int notAllowed = int(RouteDecision::Kind::NotAllowed);
         const int unknown = int(RouteDecision::Kind::NotImplemented);
         const int site = int(ServerRoute::Site);
         const int put = int(ServerRoute::PutUpload);
         const int form = int(ServerRoute::FormUpload);
         const int tus = int(ServerRoute::Tus);
-        const QByteArray read = "GET, HEAD, OPTIONS";
+        const int dav = int(ServerRoute::Dav);
+        const QByteArray read = "GET, HEAD, OPTIONS, PROPFIND, PROPPATCH, PUT, LOCK, UNLOCK";
         QTest::newRow("GET a page") << QByteArray("GET /a.htm") << take << site << QByteArray();
         QTest::newRow("HEAD a file") << QByteArray("HEAD /a.zip") << take << site << QByteArray();
         QTest::newRow("GET the upload folder")
@@ -181,21 +181,27 @@ private slots:
             << QByteArray("PUT /upload/a.zip") << take << put << QByteArray();
         QTest::newRow("POST the form")
             << QByteArray("POST /upload.htm?x=1") << take << form << QByteArray();
-        QTest::newRow("DELETE a file") << QByteArray("DELETE /a.zip") << notAllowed << site << read;
+        // The share mounted as a folder takes its methods at any path; DELETE, MOVE, COPY and
+        // MKCOL only to refuse them, so they are never named as taken.
+        QTest::newRow("DELETE a file")
+            << QByteArray("DELETE /a.zip") << take << dav << QByteArray();
         QTest::newRow("PUT outside the uploads")
-            << QByteArray("PUT /a.zip") << notAllowed << site << read;
+            << QByteArray("PUT /a.zip") << take << dav << QByteArray();
+        QTest::newRow("MOVE an upload")
+            << QByteArray("MOVE /upload/a.zip") << take << dav << QByteArray();
         QTest::newRow("POST another page")
             << QByteArray("POST /upload.html") << notAllowed << site << read;
         QTest::newRow("POST in another case")
             << QByteArray("POST /UPLOAD.HTM") << notAllowed << site << read;
-        QTest::newRow("DELETE an upload") << QByteArray("DELETE /upload/a.zip") << notAllowed
-                                          << site << QByteArray("PUT, GET, HEAD, OPTIONS");
-        QTest::newRow("OPTIONS a file") << QByteArray("OPTIONS /a.zip") << options << site << read;
-        QTest::newRow("OPTIONS the form") << QByteArray("OPTIONS /upload.htm") << options << site
-                                          << QByteArray("POST, GET, HEAD, OPTIONS");
+        QTest::newRow("PATCH an upload") << QByteArray("PATCH /upload/a.zip") << notAllowed << site
+                                         << QByteArray("PUT, GET, HEAD, OPTIONS, PROPFIND, "
+                                                       "PROPPATCH, LOCK, UNLOCK");
+        QTest::newRow("OPTIONS a file")
+            << QByteArray("OPTIONS /a.zip") << take << dav << QByteArray();
         QTest::newRow("OPTIONS the server")
-            << QByteArray("OPTIONS *") << options << site
-            << QByteArray("PUT, POST, OPTIONS, HEAD, PATCH, DELETE, GET");
+            << QByteArray("OPTIONS *") << take << dav << QByteArray();
+        QTest::newRow("PROPFIND a page")
+            << QByteArray("PROPFIND /a.htm") << take << dav << QByteArray();
         // The resumable uploads answer OPTIONS themselves, with their protocol's headers.
         QTest::newRow("OPTIONS the resumable uploads")
             << QByteArray("OPTIONS /tus/") << take << tus << QByteArray();
@@ -204,10 +210,12 @@ private slots:
         QTest::newRow("a piece of one")
             << QByteArray("PATCH /tus/0a1b") << take << tus << QByteArray();
         QTest::newRow("its state") << QByteArray("HEAD /tus/0a1b") << take << tus << QByteArray();
+        QTest::newRow("its end") << QByteArray("DELETE /tus/0a1b") << take << tus << QByteArray();
         QTest::newRow("GET of one is the site's")
             << QByteArray("GET /tus/0a1b") << take << site << QByteArray();
-        QTest::newRow("POST to one") << QByteArray("POST /tus/0a1b") << notAllowed << site
-                                     << QByteArray("OPTIONS, HEAD, PATCH, DELETE, GET");
+        QTest::newRow("POST to one")
+            << QByteArray("POST /tus/0a1b") << notAllowed << site
+            << QByteArray("OPTIONS, HEAD, PATCH, DELETE, GET, PROPFIND, PROPPATCH, PUT, LOCK, UNLOCK");
         QTest::newRow("unknown method")
             << QByteArray("BREW /pot") << unknown << site << QByteArray();
     }
@@ -293,8 +301,9 @@ private slots:
         QTest::addColumn<qint64>("offset");
         QTest::addColumn<qint64>("length");
         QTest::addColumn<bool>("newDownload");
-        const QByteArray tail = "Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT\r\n"
-                                "Accept-Ranges: bytes\r\n";
+        const QByteArray tag = "ETag: \"3e8-b690b434e8\"\r\n";
+        const QByteArray date = "Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT\r\n";
+        const QByteArray tail = tag + date + "Accept-Ranges: bytes\r\n";
         const QByteArray disposition = "Content-Disposition: inline; filename=\"Song.mp3\"\r\n"
                                        "Connection: close\r\n\r\n";
         const QByteArray whole = "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\n"
@@ -327,6 +336,14 @@ private slots:
             << whole << 0ll << 1000ll << true;
         QTest::newRow("range under an entity tag")
             << QByteArray("GET /song.mp3 HTTP/1.1\r\nRange: bytes=500-\r\nIf-Range: \"x\"\r\n\r\n")
+            << whole << 0ll << 1000ll << true;
+        QTest::newRow("the client has it")
+            << QByteArray("GET /song.mp3 HTTP/1.1\r\nIf-None-Match: \"3e8-b690b434e8\"\r\n\r\n")
+            << QByteArray("HTTP/1.1 304 Not Modified\r\n" + tag + date +
+                          "Connection: close\r\n\r\n")
+            << 0ll << 0ll << false;
+        QTest::newRow("the client has another")
+            << QByteArray("GET /song.mp3 HTTP/1.1\r\nIf-None-Match: \"3e8-b690b434e9\"\r\n\r\n")
             << whole << 0ll << 1000ll << true;
         QTest::newRow("past the end")
             << QByteArray("GET /song.mp3 HTTP/1.1\r\nRange: bytes=1000-\r\n\r\n")

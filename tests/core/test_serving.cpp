@@ -258,19 +258,19 @@ private slots:
             << QStringLiteral("a.zip")
             << QByteArray("GET /a.zip HTTP/1.1\r\nRange : bytes=0-1\r\n\r\n") << 400
             << QByteArray();
-        // Methods the server does not take at the path, or does not know.
+        // Methods the server does not take at the path, or does not know; DELETE is refused.
         QTest::newRow("DELETE a file")
-            << QStringLiteral("a.zip") << QByteArray("DELETE /a.zip HTTP/1.1\r\n\r\n") << 405
-            << QByteArray("GET, HEAD, OPTIONS");
+            << QStringLiteral("a.zip") << QByteArray("DELETE /a.zip HTTP/1.1\r\n\r\n") << 403
+            << QByteArray();
         QTest::newRow("POST a page")
             << QString() << QByteArray("POST /index.htm HTTP/1.1\r\nContent-Length: 0\r\n\r\n")
-            << 405 << QByteArray("GET, HEAD, OPTIONS");
+            << 405 << QByteArray("GET, HEAD, OPTIONS, PROPFIND, PROPPATCH, PUT, LOCK, UNLOCK");
         QTest::newRow("unknown method")
             << QStringLiteral("a.zip") << QByteArray("BREW /a.zip HTTP/1.1\r\n\r\n") << 501
             << QByteArray();
         QTest::newRow("OPTIONS a file")
-            << QStringLiteral("a.zip") << QByteArray("OPTIONS /a.zip HTTP/1.1\r\n\r\n") << 204
-            << QByteArray("GET, HEAD, OPTIONS");
+            << QStringLiteral("a.zip") << QByteArray("OPTIONS /a.zip HTTP/1.1\r\n\r\n") << 200
+            << QByteArray("GET, HEAD, OPTIONS, PROPFIND"); // read-only while uploading is off
     }
     void unansweredAndRefusedRequests() {
         QFETCH(QString, folderEntry);

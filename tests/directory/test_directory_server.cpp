@@ -383,6 +383,45 @@ private slots:
         QCOMPARE(second.stop(SIGTERM), 0);
     }
 
+    // The store's file deleted while the directory runs (with its journal files): the directory
+    // notices within seconds, says so, and writes what it holds there anew, so the next start
+    // lists every server, also one registered after the file went.
+    void storeFileDeletedWhileRunningIsWrittenAnew() {
+        TempFolder data;
+        QByteArray stored;
+        for (int port = 1; port <= 250; ++port)
+            stored += "127.0.0.1:" + QByteArray::number(port) + '\n';
+        data.write(QStringLiteral("servers.dat"), stored);
+        const auto status = [](DirectoryProcess& directory) {
+            return parseReply(rawExchange(directory.port(), getRequest("/status"))).body;
+        };
+        {
+            DirectoryProcess first(data.path(), QStringLiteral("127.0.0.1"),
+                                   QStringLiteral("3600"));
+            QVERIFY(first.start());
+            QVERIFY(status(first).contains("servers: 250\n"));
+            for (const char* name :
+                 {"servers.dat", "servers.db", "servers.db-wal", "servers.db-shm"})
+                QFile::remove(data.file(QLatin1String(name)));
+            QTRY_VERIFY_WITH_TIMEOUT(first.output().contains("servers.db is gone"), 8000);
+            QVERIFY(QFile::exists(data.file(QStringLiteral("servers.db"))));
+
+            HttpFixtureServer live;
+            live.setBody(QStringLiteral("/files.htm"), "<html></html>");
+            QCOMPARE(
+                parseReply(rawExchange(first.port(), getRequest("/add.htm" + pageFor(live.port()))))
+                    .status,
+                200);
+            QVERIFY(status(first).contains("servers: 251\n"));
+            QCOMPARE(first.stop(SIGTERM), 0);
+            QCOMPARE(first.output().count("servers.db is gone"), 1);
+        }
+        DirectoryProcess second(data.path(), QStringLiteral("127.0.0.1"), QStringLiteral("3600"));
+        QVERIFY(second.start());
+        QVERIFY2(status(second).contains("servers: 251\n"), status(second).constData());
+        QCOMPARE(second.stop(SIGTERM), 0);
+    }
+
     void commandLine_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");

@@ -52,7 +52,10 @@ QStringList entryNames(const QWidget* menu) {
 // Server Log"; a separator is "-".
 void collectTexts(const QWidget* menu, const QString& path, QStringList& out) {
     for (const QAction* action : menu->actions()) {
-        const QString entry = action->isSeparator() ? QStringLiteral("-") : action->text();
+        // As the user reads them: a mnemonic's '&' is not shown.
+        const QString entry = action->isSeparator()
+                                  ? QStringLiteral("-")
+                                  : QString(action->text()).remove(QLatin1Char('&'));
         const QString here = path.isEmpty() ? entry : path + QStringLiteral(" > ") + entry;
         out << here;
         if (action->menu())
@@ -174,7 +177,7 @@ void TestMainWindow::menuTree() {
     for (const auto& [name, caption, kind] : items) {
         auto* action = window.findChild<QAction*>(text(name));
         QVERIFY2(action, name);
-        QCOMPARE(action->text(), text(caption));
+        QCOMPARE(QString(action->text()).remove(QLatin1Char('&')), text(caption));
         QCOMPARE(action->menu() != nullptr, kind == Submenu);
         QVERIFY2(action->isCheckable() == (kind == Toggle), name);
         QVERIFY2(!action->isChecked(), name);
