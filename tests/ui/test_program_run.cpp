@@ -438,7 +438,8 @@ void TestProgramRun::resumableUploadSurvivesKill() {
     QVERIFY(run.waitUntil([&] {
         const QStringList found =
             QDir(run.share.path())
-                .entryList({QLatin1String(TusFiles::Prefix) + "*"}, QDir::Files | QDir::Hidden);
+                .entryList({QLatin1String(TusFiles::Prefix) + QLatin1Char('*')},
+                           QDir::Files | QDir::Hidden);
         for (const QString& f : found) {
             if (!f.endsWith(QLatin1String(TusFiles::InfoSuffix)) &&
                 QFileInfo(run.share.file(f)).size() > 90LL * 1024 * 1024)
@@ -470,7 +471,8 @@ void TestProgramRun::resumableUploadSurvivesKill() {
              QByteArray::number(size));
     QVERIFY(readFileBytes(run.share.file(name)) == bytes);
     QVERIFY(QDir(run.share.path())
-                .entryList({QLatin1String(TusFiles::Prefix) + "*"}, QDir::Files | QDir::Hidden)
+                .entryList({QLatin1String(TusFiles::Prefix) + QLatin1Char('*')},
+                           QDir::Files | QDir::Hidden)
                 .isEmpty());
     QVERIFY(run.endsCleanlyOn(SIGTERM));
     const QByteArray log = readFileBytes(run.program.file(QStringLiteral("serverlog.dat")));
