@@ -1,3 +1,4 @@
+#include "ActivityPane.h"
 #include "RawClient.h"
 #include "ScriptedInteraction.h"
 #include "ServerStartup.h"
@@ -6,7 +7,6 @@
 #include "frmMain.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QTest>
 
 using namespace serving;
@@ -81,8 +81,7 @@ private slots:
         QCOMPARE(engine.hitCount(), qint64(1));
         QCOMPARE(engine.downloadCount(), qint64(2));
 
-        auto* pane =
-            startup.mainWindow()->findChild<QPlainTextEdit*>(QStringLiteral("RichTextBox1"));
+        auto* pane = startup.mainWindow()->findChild<ActivityPane*>(QStringLiteral("RichTextBox1"));
         QVERIFY(pane);
         const QString shown = pane->toPlainText();
         QCOMPARE(shown.count(QStringLiteral("127.0.0.1 Connected:")), 4);

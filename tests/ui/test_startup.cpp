@@ -1,5 +1,6 @@
 // The server program's start-up as a user meets it, with scripted windows and answers:
 // first run, later runs, load errors, the auto-update mark, ending and the shutdown.
+#include "ActivityPane.h"
 #include "ConnectionPool.h"
 #include "HitCounter.h"
 #include "LoadSequence.h"
@@ -20,7 +21,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -85,7 +85,7 @@ QString labelText(frmMain* window, const char* name) {
 }
 
 QString activityText(frmMain* window) {
-    return window->findChild<QPlainTextEdit*>(QStringLiteral("RichTextBox1"))->toPlainText();
+    return window->findChild<ActivityPane*>(QStringLiteral("RichTextBox1"))->toPlainText();
 }
 
 struct Run {

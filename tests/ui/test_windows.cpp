@@ -24,10 +24,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
@@ -298,14 +296,12 @@ void TestWindows::mainWindowShowsEngine() {
     engine.setDownloadCount(3);
     engine.setUploadCount(12);
 
-    auto* pane = window.findChild<QPlainTextEdit*>(QStringLiteral("RichTextBox1"));
+    auto* pane = window.findChild<ActivityPane*>(QStringLiteral("RichTextBox1"));
     QVERIFY(pane);
     QCOMPARE(pane->toPlainText(),
              QStringLiteral("\n12:00:00 10.0.0.9 Connected:\nGET / HTTP/1.1\n"));
     const auto colourAt = [pane](const QString& piece) {
-        QTextCursor cursor(pane->document());
-        cursor.setPosition(pane->toPlainText().indexOf(piece) + 1);
-        return cursor.charFormat().foreground().color();
+        return pane->colourAt(pane->toPlainText().indexOf(piece) + 1);
     };
     QCOMPARE(colourAt(QStringLiteral("10.0.0.9")), ActivityColour::Red);
     QCOMPARE(colourAt(QStringLiteral("Connected")), ActivityColour::Black);
@@ -331,7 +327,7 @@ void TestWindows::mainWindowShowsEngine() {
 }
 
 // Entries that arrive in bursts, while the window is shown or hidden, all reach the pane in
-// order and in their colours; the pane keeps no undo history of them.
+// order and in their colours.
 void TestWindows::activityPaneKeepsEveryPieceInOrder() {
     TempFolder programFolder;
     ScriptedInteraction ui;
@@ -339,7 +335,7 @@ void TestWindows::activityPaneKeepsEveryPieceInOrder() {
     ServerEngine& engine = parts.engine;
     frmMain window(engine);
     engine.setActivitySink(&window);
-    auto* pane = window.findChild<QPlainTextEdit*>(QStringLiteral("RichTextBox1"));
+    auto* pane = window.findChild<ActivityPane*>(QStringLiteral("RichTextBox1"));
     QVERIFY(pane);
     const QList<QColor> colours = {ActivityColour::Black, ActivityColour::Red,
                                    ActivityColour::Olive, ActivityColour::Blue,
@@ -373,11 +369,8 @@ void TestWindows::activityPaneKeepsEveryPieceInOrder() {
     QCOMPARE(pane->toPlainText(), expected);
     for (int i = 0; i < n; ++i) {
         const QString piece = QStringLiteral("piece %1").arg(i, 4, 10, QLatin1Char('0'));
-        QTextCursor cursor(pane->document());
-        cursor.setPosition(int(expected.indexOf(piece)) + 1);
-        QCOMPARE(cursor.charFormat().foreground().color(), colours[i % colours.size()]);
+        QCOMPARE(pane->colourAt(expected.indexOf(piece) + 1), colours[i % colours.size()]);
     }
-    QCOMPARE(pane->document()->availableUndoSteps(), 0);
     // The newest entry is in view.
     QCOMPARE(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
 
@@ -398,7 +391,7 @@ void TestWindows::activityPaneKeepsTheMostRecentEntries() {
     ServerEngine& engine = parts.engine;
     frmMain window(engine);
     engine.setActivitySink(&window);
-    auto* pane = window.findChild<QPlainTextEdit*>(QStringLiteral("RichTextBox1"));
+    auto* pane = window.findChild<ActivityPane*>(QStringLiteral("RichTextBox1"));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const int entries = ActivityPane::EntryLimit + 50;
@@ -410,11 +403,12 @@ void TestWindows::activityPaneKeepsTheMostRecentEntries() {
         if (i % 1000 == 0)
             QTest::qWait(1); // bursts, as connections come
     }
-    // The pane trims what came when its layout timer fires; wait for it, not for a fixed time.
-    QTRY_COMPARE_WITH_TIMEOUT(pane->document()->blockCount(), ActivityPane::EntryLimit, 5000);
-    QVERIFY(pane->document()->lastBlock().text().endsWith(
-        QStringLiteral(" Connected: %1").arg(entries - 1, 5, 10, QLatin1Char('0'))));
-    QVERIFY(pane->document()->firstBlock().text().endsWith(
+    const ActivityRing& kept = pane->entries();
+    QCOMPARE(kept.count(), ActivityPane::EntryLimit);
+    QVERIFY(kept.entry(kept.count() - 1)
+                .text.endsWith(
+                    QStringLiteral(" Connected: %1").arg(entries - 1, 5, 10, QLatin1Char('0'))));
+    QVERIFY(kept.entry(0).text.endsWith(
         QStringLiteral(" Connected: %1")
             .arg(entries - ActivityPane::EntryLimit, 5, 10, QLatin1Char('0'))));
     engine.setActivitySink(nullptr);
