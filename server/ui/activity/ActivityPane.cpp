@@ -197,6 +197,8 @@ void ActivityPane::paintEvent(QPaintEvent*) {
     if (measuredCount() == 0 || measuredWidth_ < 0)
         return; // the first layout pass comes first
     QPainter painter(viewport());
+    // The margin stays clear when scrolled, rather than showing the foot of the line above.
+    painter.setClipRect(viewport()->rect().adjusted(0, kMargin, 0, 0));
     painter.setPen(palette().color(QPalette::Text));
     const qint64 top = verticalScrollBar()->value();
     const qsizetype selStart = qsizetype(std::min(anchor_, cursor_) - ring_.base());
