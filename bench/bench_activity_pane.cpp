@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -28,6 +29,13 @@ long residentKiB() {
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     return -1;
+}
+
+// CPU time of this process: the figure that counts on a machine that runs other work too.
+qint64 cpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 long peakKiB() {
@@ -48,7 +56,8 @@ void connection(ActivitySink& pane, int n) {
                         ActivityColour::Blue);
 }
 
-// One pane in this process: prints "<ns per piece> <rss KiB> <peak KiB>".
+// One pane in this process: prints "<wall ns per piece> <CPU ns per piece> <RSS KiB> <peak KiB>
+// <RSS KiB before the entries>".
 int runOne(const QString& kind, int entries) {
     std::unique_ptr<QWidget> pane;
     ActivitySink* sink = nullptr;
@@ -67,23 +76,26 @@ int runOne(const QString& kind, int entries) {
     const long before = residentKiB();
     QElapsedTimer timer;
     timer.start();
+    const qint64 cpuStart = cpuNs();
     for (int n = 0; n < entries; ++n) {
         connection(*sink, n);
         if (n % kBurst == kBurst - 1)
             QApplication::processEvents();
     }
     const qint64 appendNs = timer.nsecsElapsed();
+    const qint64 appendCpuNs = cpuNs() - cpuStart;
     // What is left shows with the next layout pass (at most 100 ms away).
     QEventLoop settle;
     QTimer::singleShot(150, &settle, &QEventLoop::quit);
     settle.exec();
-    std::printf("%.0f %ld %ld %ld\n", double(appendNs) / (4.0 * entries), residentKiB(), peakKiB(),
-                before);
+    std::printf("%.0f %.0f %ld %ld %ld\n", double(appendNs) / (4.0 * entries),
+                double(appendCpuNs) / (4.0 * entries), residentKiB(), peakKiB(), before);
     return 0;
 }
 
 struct Figures {
     double nsPerPiece = 0;
+    double cpuNsPerPiece = 0;
     long rss = 0;
     long peak = 0;
     long before = 0;
@@ -96,9 +108,10 @@ bool runChild(const QString& kind, int entries, Figures& figures) {
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
         return false;
     const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
-    if (words.size() != 4)
+    if (words.size() != 5)
         return false;
-    figures = {words[0].toDouble(), words[1].toLong(), words[2].toLong(), words[3].toLong()};
+    figures = {words[0].toDouble(), words[1].toDouble(), words[2].toLong(), words[3].toLong(),
+               words[4].toLong()};
     return true;
 }
 } // namespace
@@ -120,15 +133,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%d entries (4 pieces each) in bursts of %d, pane shown:\n", entries, kBurst);
-    std::printf("%-22s %12s %12s %12s %12s\n", "", "ns/piece", "RSS MiB", "peak MiB", "pane MiB");
+    std::printf("%-20s %10s %10s %10s %10s %10s\n", "", "wall ns", "CPU ns", "RSS MiB", "peak MiB",
+                "pane MiB");
     for (const auto& [name, f] :
          {std::pair{"ring pane", ring}, std::pair{"text-document pane", document}})
-        std::printf("%-22s %12.0f %12.1f %12.1f %12.1f\n", name, f.nsPerPiece, f.rss / 1024.0,
-                    f.peak / 1024.0, (f.rss - f.before) / 1024.0);
-    std::printf("ring / reference: time %.2fx, resident memory of the pane %.2fx\n",
-                ring.nsPerPiece / document.nsPerPiece,
-                double(ring.rss - ring.before) /
-                    double(std::max(1L, document.rss - document.before)));
+        std::printf("%-20s %10.0f %10.0f %10.1f %10.1f %10.1f\n", name, f.nsPerPiece,
+                    f.cpuNsPerPiece, f.rss / 1024.0, f.peak / 1024.0, (f.rss - f.before) / 1024.0);
+    std::printf(
+        "(times per appended piece; pane = resident memory after the entries less before)\n");
+    std::printf(
+        "ring / reference: CPU time %.2fx, wall time %.2fx, pane memory %.2fx, peak %.2fx\n",
+        ring.cpuNsPerPiece / document.cpuNsPerPiece, ring.nsPerPiece / document.nsPerPiece,
+        double(ring.rss - ring.before) / double(std::max(1L, document.rss - document.before)),
+        double(ring.peak) / double(std::max(1L, document.peak)));
     // The ring must be the cheaper of the two in both.
-    return ring.nsPerPiece < document.nsPerPiece && ring.rss < document.rss ? 0 : 2;
+    return ring.cpuNsPerPiece < document.cpuNsPerPiece && ring.rss < document.rss ? 0 : 2;
 }

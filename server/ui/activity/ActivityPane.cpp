@@ -35,6 +35,11 @@ ActivityPane::ActivityPane(QWidget* parent) : QAbstractScrollArea(parent) {
     ActivityPaneAccessible::install();
     setObjectName(QStringLiteral("RichTextBox1"));
     setToolTip(QStringLiteral("Server Activity"));
+    // Unkerned, a line's width is the sum of its characters' advances: most entries are
+    // measured without laying them out. The difference does not show at this size.
+    QFont unkerned = font();
+    unkerned.setKerning(false);
+    setFont(unkerned);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // long lines wrap
     viewport()->setCursor(Qt::IBeamCursor);
@@ -113,7 +118,7 @@ int ActivityPane::textWidth() const {
     return std::max(1, viewport()->width() - 2 * kMargin);
 }
 
-// Measures the entries from the index on, each in its own layout at the pane's width.
+// Measures the entries from the index on at the pane's width.
 void ActivityPane::measureFrom(int index) {
     lineHeight_ = std::max(1, int(std::ceil(QFontMetricsF(font()).height())));
     QTextOption option;
@@ -123,19 +128,53 @@ void ActivityPane::measureFrom(int index) {
         entry.lineStart = index == 0
                               ? entry.lineStart
                               : ring_.entry(index - 1).lineStart + ring_.entry(index - 1).lines;
-        QTextLayout layout(layoutText(entry.text), font());
-        layout.setTextOption(option);
-        layout.setCacheEnabled(false);
-        int lines = 0;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(measuredWidth_);
-            ++lines;
+        int lines = plainLineCount(entry.text);
+        if (lines == 0) {
+            // A line that may wrap is laid out as it will be drawn.
+            QTextLayout layout(layoutText(entry.text), font());
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(measuredWidth_);
+                ++lines;
+            }
+            layout.endLayout();
         }
-        layout.endLayout();
         entry.lines = std::max(1, lines);
     }
     measuredTo_ = ring_.serial(ring_.count());
+}
+
+// The entry's lines when each of them plainly fits the width, counted from the advances of its
+// characters without shaping the text (most entries are short and ASCII); 0 when one may
+// wrap or holds other characters.
+int ActivityPane::plainLineCount(const QString& text) {
+    if (advancesFont_ != font() || advances_[size_t('M')] == 0) {
+        const QFontMetricsF metrics(font());
+        for (size_t c = 0; c < advances_.size(); ++c)
+            advances_[c] = metrics.horizontalAdvance(QChar(char16_t(c)));
+        advancesFont_ = font();
+    }
+    // Without kerning a shaped line is at most the sum of its advances; with it, a little more
+    // at times, so the estimate keeps clear of the edge.
+    const qreal fits = font().kerning() ? measuredWidth_ * 0.95 - 2 * advances_[size_t('M')]
+                                        : measuredWidth_ - 1;
+    int lines = 1;
+    qreal width = 0;
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code == u'\n') {
+            ++lines;
+            width = 0;
+            continue;
+        }
+        if (code < 0x20 || code >= 0x7f)
+            return 0;
+        width += advances_[code];
+        if (width > fits)
+            return 0;
+    }
+    return lines;
 }
 
 qint64 ActivityPane::totalLines() const {

@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QTimer>
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 
@@ -72,6 +73,7 @@ private:
     int textWidth() const;
     void measureFrom(int index);
     int measuredCount() const;
+    int plainLineCount(const QString& text);
     void updateScrollBar();
     qint64 totalLines() const;
     // The entry holding a visual line counted from the oldest entry's first line.
@@ -94,6 +96,9 @@ private:
     qint64 anchor_ = 0;
     qint64 cursor_ = 0;
     qint64 toldEnd_ = 0; // where the text ended when screen readers were last told
+    // Advances of the ASCII characters in the pane's font (empty: not measured yet).
+    std::array<qreal, 128> advances_{};
+    QFont advancesFont_;
     // Layouts of the entries last drawn, by serial; dropped when the width changes.
     std::unordered_map<qint64, std::unique_ptr<QTextLayout>> layouts_;
 };
