@@ -157,8 +157,8 @@ int ActivityPane::plainLineCount(const QString& text) {
     }
     // Without kerning a shaped line is at most the sum of its advances; with it, a little more
     // at times, so the estimate keeps clear of the edge.
-    const qreal fits = font().kerning() ? measuredWidth_ * 0.95 - 2 * advances_[size_t('M')]
-                                        : measuredWidth_ - 1;
+    const qreal fits =
+        font().kerning() ? measuredWidth_ * 0.95 - 2 * advances_[size_t('M')] : measuredWidth_ - 1;
     int lines = 1;
     qreal width = 0;
     for (const QChar c : text) {
