@@ -39,6 +39,7 @@ private slots:
     void selectsAndCopiesAcrossEntries_data();
     void selectsAndCopiesAcrossEntries();
     void followsTheNewestUnlessScrolledUp();
+    void drawsOncePerBurstAndNotWhileHidden();
     void screenReadersReadTheNewestEntry();
 };
 
@@ -127,6 +128,41 @@ void TestActivityPane::followsTheNewestUnlessScrolledUp() {
     QVERIFY(last.right() < pane.viewport()->width());
     QVERIFY(last.top() >= first.top() + 4 * first.height());  // five lines at least
     QVERIFY(pane.viewport()->rect().contains(last.center())); // in view
+}
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void TestActivityPane::drawsOncePerBurstAndNotWhileHidden() {
+    ActivityPane pane;
+    pane.resize(320, 170);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QTest::qWait(50);
+    PaintCounter counter;
+    pane.viewport()->installEventFilter(&counter);
+    for (int n = 0; n < 500; ++n) // faster than any screen refreshes
+        addConnection(pane, n);
+    QVERIFY(laidOut(pane));
+    QTest::qWait(50);
+    QCOMPARE(counter.paints, 1);
+
+    pane.hide();
+    for (int n = 0; n < 500; ++n)
+        addConnection(pane, n);
+    QTest::qWait(100);
+    QCOMPARE(counter.paints, 1);
+    pane.show();
+    QTRY_VERIFY(counter.paints > 1); // shown again, with what came meanwhile
+    QCOMPARE(pane.entries().count(), 2001);
 }
 
 void TestActivityPane::screenReadersReadTheNewestEntry() {
