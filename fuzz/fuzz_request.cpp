@@ -5,7 +5,7 @@
 #include "ServerAnswers.h"
 #include "ServerRoutes.h"
 #include "ShareNames.h"
-#include "http/ByteRange.h"
+#include "ByteRange.h"
 
 #include <QStringDecoder>
 #include <QUrl>

@@ -2,7 +2,7 @@
 // connection might deliver them. The verdict never depends on how the bytes were split, a head
 // is only read whole and within its limit, and what a complete head yields is well formed.
 #include "FuzzSupport.h"
-#include "http/RequestHead.h"
+#include "RequestHead.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

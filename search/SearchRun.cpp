@@ -134,7 +134,7 @@ void SearchRun::addLanServers() {
     QStringList listed;
     for (int slot = 1; slot < SlotCount && !ServerAddresses[slot].isEmpty(); ++slot)
         listed << ServerAddresses[slot];
-    const QStringList servers = ServerListClient::withLanServers(listed, lan_.servers());
+    const QStringList servers = WithLanServers(listed, lan_.servers());
     for (qsizetype n = listed.size(); n < servers.size(); ++n)
         ServerAddresses[n + 1] = servers[n];
 }

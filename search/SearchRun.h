@@ -3,7 +3,7 @@
 #include "EventSocket.h"
 #include "ProgramFolders.h"
 #include "ServerListClient.h"
-#include "lan/LanDiscovery.h"
+#include "LanDiscovery.h"
 
 #include <QEventLoop>
 #include <QSet>

@@ -237,3 +237,13 @@ void LanBrowser::update() {
         if (!before.contains(server))
             emit found(server);
 }
+
+QStringList WithLanServers(QStringList servers, const QList<LanServer>& found) {
+    for (const LanServer& server : found) {
+        if (servers.size() >= ServerListClient::MaxServers)
+            break;
+        if (!servers.contains(server.address))
+            servers << server.address;
+    }
+    return servers;
+}

@@ -20,6 +20,10 @@ struct LanServer {
     bool operator==(const LanServer&) const = default;
 };
 
+// The servers with those found on the local network after them, each address once, at most
+// ServerListClient::MaxServers in all.
+QStringList WithLanServers(QStringList servers, const QList<LanServer>& found);
+
 // Looks for _tavlo._tcp servers on the local network and resolves each to an address: IPv4
 // where it has one, else a bracketed IPv6 address; what the address check refuses is left out.
 // The list holds each address once, in the order found, at most MaxServers, never the server

@@ -3,7 +3,7 @@
 #include "DirectoryPages.h"
 #include "DirectoryRoutes.h"
 #include "RequestLog.h"
-#include "http/RequestMethods.h"
+#include "RequestMethods.h"
 
 #include <QPointer>
 

@@ -2,9 +2,9 @@
 
 #include "DirectoryLimits.h"
 #include "EventSocket.h"
-#include "http/RequestHead.h"
-#include "net/FileSender.h"
-#include "net/PhaseDeadline.h"
+#include "RequestHead.h"
+#include "FileSender.h"
+#include "PhaseDeadline.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "DirectoryPages.h"
 
 #include "EntryLines.h"
-#include "http/RequestMethods.h"
+#include "RequestMethods.h"
 
 namespace {
 QString url(const QString& address) {

@@ -1,6 +1,6 @@
 #include "HttpReply.h"
 
-#include "http/HttpAnswer.h"
+#include "HttpAnswer.h"
 
 QByteArray SerializeHead(const HttpReply& reply, qint64 contentLength, const QDateTime& now) {
     HttpAnswer answer(reply.status, now);

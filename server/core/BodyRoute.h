@@ -1,7 +1,7 @@
 #pragma once
 
-#include "http/RequestHead.h"
-#include "net/ChunkedSender.h"
+#include "RequestHead.h"
+#include "ChunkedSender.h"
 
 #include <QByteArray>
 

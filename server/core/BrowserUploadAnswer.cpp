@@ -1,6 +1,6 @@
 #include "BrowserUploadAnswer.h"
 
-#include "http/HttpAnswer.h"
+#include "HttpAnswer.h"
 
 namespace {
 // The site's own look (the page templates share it), so the answer a browser without script

@@ -1,6 +1,6 @@
 #include "BrowserUploadHead.h"
 
-#include "http/PercentDecoding.h"
+#include "PercentDecoding.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http/RequestHead.h"
+#include "RequestHead.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/ConnectionLimits.h"
+#include "ConnectionLimits.h"
 
 // The desktop server's connection limits: the shared ones, and the upload's own.
 struct ConnectionDeadlines : ConnectionLimits {

@@ -6,7 +6,7 @@
 #include "ServerEngine.h"
 #include "ServerRoutes.h"
 #include "StatusAnswers.h"
-#include "http/Persistence.h"
+#include "Persistence.h"
 
 #include <exception>
 #include <stdexcept>

@@ -2,9 +2,9 @@
 
 #include "BodyRoute.h"
 #include "EventSocket.h"
-#include "http/RequestHead.h"
-#include "net/BodySender.h"
-#include "net/PhaseDeadline.h"
+#include "RequestHead.h"
+#include "BodySender.h"
+#include "PhaseDeadline.h"
 
 #include <memory>
 

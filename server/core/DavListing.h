@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DavResources.h"
-#include "net/ChunkedSender.h"
+#include "ChunkedSender.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "DavProperties.h"
 
-#include "http/HttpAnswer.h"
+#include "HttpAnswer.h"
 
 #include <QUrl>
 

@@ -7,9 +7,9 @@
 #include "ServerEngine.h"
 #include "ServerRoutes.h"
 #include "StatusAnswers.h"
-#include "http/HttpAnswer.h"
-#include "http/RequestMethods.h"
-#include "net/PhaseDeadline.h"
+#include "HttpAnswer.h"
+#include "RequestMethods.h"
+#include "PhaseDeadline.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "ServerAnswers.h"
 #include "ServerEngine.h"
 #include "ShareNames.h"
-#include "net/FileSender.h"
+#include "FileSender.h"
 
 #include <QFileInfo>
 

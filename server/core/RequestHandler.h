@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RouteAnswer.h"
-#include "http/RequestHead.h"
+#include "RequestHead.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "RequestParsing.h"
 
 #include "ShareNames.h"
-#include "http/PercentDecoding.h"
+#include "PercentDecoding.h"
 
 namespace {
 // The path's text after its first "/", blanks around it dropped; empty for the root.

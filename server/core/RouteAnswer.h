@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/BodySender.h"
+#include "BodySender.h"
 
 #include <QByteArray>
 

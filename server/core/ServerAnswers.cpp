@@ -1,8 +1,8 @@
 #include "ServerAnswers.h"
 
 #include "ContentTypes.h"
-#include "http/ByteRange.h"
-#include "http/HttpAnswer.h"
+#include "ByteRange.h"
+#include "HttpAnswer.h"
 
 namespace {
 constexpr int busyRetrySeconds = 5;

@@ -6,7 +6,7 @@
 #include "ProgramFolders.h"
 #include "ServerLogs.h"
 #include "SkinSelection.h"
-#include "lan/LanDiscovery.h"
+#include "LanDiscovery.h"
 
 #include <QObject>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "BrowserUploadHead.h"
 #include "TusHead.h"
-#include "http/RequestMethods.h"
+#include "RequestMethods.h"
 
 #include <QByteArrayList>
 

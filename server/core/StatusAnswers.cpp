@@ -1,6 +1,6 @@
 #include "StatusAnswers.h"
 
-#include "http/HttpAnswer.h"
+#include "HttpAnswer.h"
 
 QByteArray StatusAnswer(int status, const QByteArray& allow) {
     const QByteArray title = QByteArray::number(status) + ' ' + ReasonPhrase(status);

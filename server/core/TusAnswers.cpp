@@ -1,7 +1,7 @@
 #include "TusAnswers.h"
 
 #include "TusHead.h"
-#include "http/HttpAnswer.h"
+#include "HttpAnswer.h"
 
 namespace {
 HttpAnswer tusAnswer(int status) {

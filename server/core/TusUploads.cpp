@@ -10,8 +10,8 @@
 #include "TusHead.h"
 #include "UploadReceiver.h"
 #include "UploadTempFile.h"
-#include "http/RequestMethods.h"
-#include "net/PhaseDeadline.h"
+#include "RequestMethods.h"
+#include "PhaseDeadline.h"
 
 #include <QCryptographicHash>
 #include <QStorageInfo>

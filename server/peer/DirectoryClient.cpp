@@ -11,7 +11,7 @@
 #include "TextHelpers.h"
 #include "TransferControls.h"
 #include "UserInteraction.h"
-#include "lan/LanDiscovery.h"
+#include "LanDiscovery.h"
 
 DirectoryClient::DirectoryClient(ServerEngine& engine, EventSocket& sckConnect)
     : engine_(engine), client_(engine.folders(), sckConnect, ConnectSeconds) {

@@ -6,7 +6,7 @@
 #include "UserInteraction.h"
 #include "UserOperation.h"
 #include "Waits.h"
-#include "net/FileSender.h"
+#include "FileSender.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

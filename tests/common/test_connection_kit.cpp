@@ -1,7 +1,7 @@
 #include "EventSocket.h"
-#include "http/RequestHead.h"
-#include "net/FileSender.h"
-#include "net/PhaseDeadline.h"
+#include "RequestHead.h"
+#include "FileSender.h"
+#include "PhaseDeadline.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
-#include "http/ByteRange.h"
-#include "http/HttpAnswer.h"
+#include "ByteRange.h"
+#include "HttpAnswer.h"
 
 #include <QTest>
 

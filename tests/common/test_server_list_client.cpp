@@ -8,7 +8,7 @@
 #include "ServerCache.h"
 #include "ServerListClient.h"
 #include "TestEnvironment.h"
-#include "lan/LanBrowser.h"
+#include "LanBrowser.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -124,9 +124,9 @@ private slots:
                                       {u"10.9.0.1:8080"_s, u"B again"_s, {}},
                                       {u"10.9.0.2"_s, u"C"_s, {}},
                                       {u"10.9.0.3"_s, u"D"_s, {}}};
-        const QStringList servers = ServerListClient::withLanServers(listed, nearby);
+        const QStringList servers = WithLanServers(listed, nearby);
         QCOMPARE(servers, listed + QStringList({u"10.9.0.1:8080"_s, u"10.9.0.2"_s}));
-        QCOMPARE(ServerListClient::withLanServers({}, nearby),
+        QCOMPARE(WithLanServers({}, nearby),
                  QStringList({u"10.0.0.1"_s, u"10.9.0.1:8080"_s, u"10.9.0.2"_s, u"10.9.0.3"_s}));
     }
 

@@ -2,7 +2,7 @@
 #include "HttpReplyParts.h"
 #include "RawClient.h"
 #include "ServingFixture.h"
-#include "http/HttpAnswer.h"
+#include "HttpAnswer.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -4,7 +4,7 @@
 #include "ServingFixture.h"
 #include "TusStore.h"
 #include "TusUploads.h"
-#include "http/HttpAnswer.h"
+#include "HttpAnswer.h"
 
 #include <QCryptographicHash>
 #include <QDir>

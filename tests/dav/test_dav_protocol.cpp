@@ -1,8 +1,8 @@
 #include "DavTestSupport.h"
 #include "FileTypes.h"
 #include "ServingFixture.h"
-#include "http/HttpAnswer.h"
-#include "net/ChunkedSender.h"
+#include "HttpAnswer.h"
+#include "ChunkedSender.h"
 
 #include <QSet>
 #include <QTcpSocket>

@@ -13,7 +13,7 @@
 #include "SearchRun.h"
 #include "ServingFixture.h"
 #include "frmUpload.h"
-#include "lan/LanDiscovery.h"
+#include "LanDiscovery.h"
 
 #include <QApplication>
 #include <QComboBox>

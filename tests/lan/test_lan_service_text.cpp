@@ -2,7 +2,7 @@
 // names, addresses and TXT values, checked without a daemon.
 
 #include "TestEnvironment.h"
-#include "lan/LanServiceText.h"
+#include "LanServiceText.h"
 
 #include <QCoreApplication>
 #include <QTest>

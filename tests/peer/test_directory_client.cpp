@@ -12,7 +12,7 @@
 #include "ServingFixture.h"
 #include "SettingsStore.h"
 #include "clsWebFiles.h"
-#include "lan/LanBrowser.h"
+#include "LanBrowser.h"
 
 #include <QElapsedTimer>
 #include <QTest>

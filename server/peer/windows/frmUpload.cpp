@@ -6,7 +6,7 @@
 #include "Twips.h"
 #include "WindowFit.h"
 #include "WindowKeys.h"
-#include "lan/LanDiscovery.h"
+#include "LanDiscovery.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/ConnectionLimits.h"
+#include "ConnectionLimits.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -12,7 +12,6 @@
 #include <QTimer>
 
 class EventSocket;
-struct LanServer;
 
 // What both programs do with the server directory and the servers it lists: fetch the
 // directory's list.htm, read at most MaxServers addresses from it (servers found on the local
@@ -49,10 +48,6 @@ public:
     // The servers of a fetched list: entry lines only, an address that could name a path or a
     // strange host left out, at most MaxServers.
     static ListPage readList(const QString& file);
-    // The servers with those found on the local network after them, each address once, at most
-    // MaxServers in all.
-    static QStringList withLanServers(QStringList servers, const QList<LanServer>& found);
-
     // Tries a connection to the server: serverTested(). Only a made connection ends the test
     // early; a refusal still waits out the time, and an address that is no plain host or IP
     // (with an optional port) is never asked. A made connection stays open until endTest() or

@@ -1,6 +1,6 @@
 #include "SocketListener.h"
 
-#include "net/ConnectionLimits.h"
+#include "ConnectionLimits.h"
 
 #include <QPointer>
 #include <QSocketNotifier>

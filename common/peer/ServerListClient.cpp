@@ -5,7 +5,6 @@
 #include "EventSocket.h"
 #include "PeerAddress.h"
 #include "ServerCache.h"
-#include "lan/LanBrowser.h"
 
 ServerListClient::ServerListClient(ProgramFolders folders, EventSocket& socket, int connectSeconds,
                                    QObject* parent)
@@ -67,16 +66,6 @@ ServerListClient::ListPage ServerListClient::readList(const QString& file) {
             page.addresses << *address;
     }
     return page;
-}
-
-QStringList ServerListClient::withLanServers(QStringList servers, const QList<LanServer>& found) {
-    for (const LanServer& server : found) {
-        if (servers.size() >= MaxServers)
-            break;
-        if (!servers.contains(server.address))
-            servers << server.address;
-    }
-    return servers;
 }
 
 void ServerListClient::testServer(const QString& address) {
