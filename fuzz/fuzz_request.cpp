@@ -1,11 +1,11 @@
 // Request parsing and routing: any bytes a browser could send, read by the one request head
 // parser, then the site's rules and the route table over the parsed request.
+#include "ByteRange.h"
 #include "FuzzSupport.h"
 #include "RequestParsing.h"
 #include "ServerAnswers.h"
 #include "ServerRoutes.h"
 #include "ShareNames.h"
-#include "ByteRange.h"
 
 #include <QStringDecoder>
 #include <QUrl>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "EventSocket.h"
+#include "LanDiscovery.h"
 #include "ProgramFolders.h"
 #include "ServerListClient.h"
-#include "LanDiscovery.h"
 
 #include <QEventLoop>
 #include <QSet>

@@ -2,9 +2,9 @@
 
 #include "DirectoryLimits.h"
 #include "EventSocket.h"
-#include "RequestHead.h"
 #include "FileSender.h"
 #include "PhaseDeadline.h"
+#include "RequestHead.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RequestHead.h"
 #include "ChunkedSender.h"
+#include "RequestHead.h"
 
 #include <QByteArray>
 

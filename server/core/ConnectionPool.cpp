@@ -1,12 +1,12 @@
 #include "ConnectionPool.h"
 
 #include "ActivityReport.h"
+#include "Persistence.h"
 #include "RequestHandler.h"
 #include "ServedContent.h"
 #include "ServerEngine.h"
 #include "ServerRoutes.h"
 #include "StatusAnswers.h"
-#include "Persistence.h"
 
 #include <exception>
 #include <stdexcept>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "BodyRoute.h"
-#include "EventSocket.h"
-#include "RequestHead.h"
 #include "BodySender.h"
+#include "EventSocket.h"
 #include "PhaseDeadline.h"
+#include "RequestHead.h"
 
 #include <memory>
 

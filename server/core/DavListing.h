@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DavResources.h"
 #include "ChunkedSender.h"
+#include "DavResources.h"
 
 #include <QStringList>
 

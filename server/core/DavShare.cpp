@@ -2,14 +2,14 @@
 
 #include "DavListing.h"
 #include "DavResources.h"
+#include "HttpAnswer.h"
+#include "PhaseDeadline.h"
 #include "ReceivedFiles.h"
+#include "RequestMethods.h"
 #include "ServedContent.h"
 #include "ServerEngine.h"
 #include "ServerRoutes.h"
 #include "StatusAnswers.h"
-#include "HttpAnswer.h"
-#include "RequestMethods.h"
-#include "PhaseDeadline.h"
 
 #include <algorithm>
 

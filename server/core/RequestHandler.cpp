@@ -2,12 +2,12 @@
 
 #include "ActivityReport.h"
 #include "EventSocket.h"
+#include "FileSender.h"
 #include "RequestParsing.h"
 #include "ServedContent.h"
 #include "ServerAnswers.h"
 #include "ServerEngine.h"
 #include "ShareNames.h"
-#include "FileSender.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RouteAnswer.h"
 #include "RequestHead.h"
+#include "RouteAnswer.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "RequestParsing.h"
 
-#include "ShareNames.h"
 #include "PercentDecoding.h"
+#include "ShareNames.h"
 
 namespace {
 // The path's text after its first "/", blanks around it dropped; empty for the root.

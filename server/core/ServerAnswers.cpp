@@ -1,7 +1,7 @@
 #include "ServerAnswers.h"
 
-#include "ContentTypes.h"
 #include "ByteRange.h"
+#include "ContentTypes.h"
 #include "HttpAnswer.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include "ActivitySink.h"
 #include "AppSettings.h"
 #include "EventSocket.h"
+#include "LanDiscovery.h"
 #include "ProgramFolders.h"
 #include "ServerLogs.h"
 #include "SkinSelection.h"
-#include "LanDiscovery.h"
 
 #include <QObject>
 #include <QString>

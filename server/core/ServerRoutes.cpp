@@ -1,8 +1,8 @@
 #include "ServerRoutes.h"
 
 #include "BrowserUploadHead.h"
-#include "TusHead.h"
 #include "RequestMethods.h"
+#include "TusHead.h"
 
 #include <QByteArrayList>
 

@@ -1,7 +1,7 @@
 #include "TusAnswers.h"
 
-#include "TusHead.h"
 #include "HttpAnswer.h"
+#include "TusHead.h"
 
 namespace {
 HttpAnswer tusAnswer(int status) {

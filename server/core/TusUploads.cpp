@@ -3,15 +3,15 @@
 #include "ActivityReport.h"
 #include "BrowserUploadAnswer.h"
 #include "BrowserUploadHead.h"
+#include "PhaseDeadline.h"
 #include "ReceivedFiles.h"
+#include "RequestMethods.h"
 #include "ServerEngine.h"
 #include "ServerRoutes.h"
 #include "TusAnswers.h"
 #include "TusHead.h"
 #include "UploadReceiver.h"
 #include "UploadTempFile.h"
-#include "RequestMethods.h"
-#include "PhaseDeadline.h"
 
 #include <QCryptographicHash>
 #include <QStorageInfo>

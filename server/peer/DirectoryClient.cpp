@@ -3,6 +3,7 @@
 #include "DataFile.h"
 #include "DirectoryServer.h"
 #include "EntryLines.h"
+#include "LanDiscovery.h"
 #include "OwnServer.h"
 #include "PhoneAddress.h"
 #include "ServedContent.h"
@@ -11,7 +12,6 @@
 #include "TextHelpers.h"
 #include "TransferControls.h"
 #include "UserInteraction.h"
-#include "LanDiscovery.h"
 
 DirectoryClient::DirectoryClient(ServerEngine& engine, EventSocket& sckConnect)
     : engine_(engine), client_(engine.folders(), sckConnect, ConnectSeconds) {

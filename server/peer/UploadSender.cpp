@@ -1,12 +1,12 @@
 #include "UploadSender.h"
 
 #include "EventSocket.h"
+#include "FileSender.h"
 #include "PeerAddress.h"
 #include "TransferControls.h"
 #include "UserInteraction.h"
 #include "UserOperation.h"
 #include "Waits.h"
-#include "FileSender.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

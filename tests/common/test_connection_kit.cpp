@@ -1,7 +1,7 @@
 #include "EventSocket.h"
-#include "RequestHead.h"
 #include "FileSender.h"
 #include "PhaseDeadline.h"
+#include "RequestHead.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "TestEnvironment.h"
 #include "ByteRange.h"
 #include "HttpAnswer.h"
+#include "TestEnvironment.h"
 
 #include <QTest>
 

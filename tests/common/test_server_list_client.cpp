@@ -5,10 +5,10 @@
 #include "EntryLines.h"
 #include "EventSocket.h"
 #include "HttpFixtureServer.h"
+#include "LanBrowser.h"
 #include "ServerCache.h"
 #include "ServerListClient.h"
 #include "TestEnvironment.h"
-#include "LanBrowser.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "FileTypes.h"
+#include "HttpAnswer.h"
 #include "HttpReplyParts.h"
 #include "RawClient.h"
 #include "ServingFixture.h"
-#include "HttpAnswer.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -12,8 +12,8 @@ using namespace serving;
 namespace {
 QByteArray get(quint16 port, const QByteArray& path, const QByteArray& headers = {},
                const QByteArray& method = "GET", const QByteArray& version = "HTTP/1.1") {
-    return rawExchange(port, method + " /" + path + ' ' + version + "\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
-                                 headers + "\r\n");
+    return rawExchange(port, method + " /" + path + ' ' + version +
+                                 "\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + headers + "\r\n");
 }
 } // namespace
 

@@ -1,10 +1,10 @@
 #include "ActivityReport.h"
 #include "EntryLines.h"
+#include "HttpAnswer.h"
 #include "RawClient.h"
 #include "ServingFixture.h"
 #include "TusStore.h"
 #include "TusUploads.h"
-#include "HttpAnswer.h"
 
 #include <QCryptographicHash>
 #include <QDir>

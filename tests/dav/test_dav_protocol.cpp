@@ -1,8 +1,8 @@
+#include "ChunkedSender.h"
 #include "DavTestSupport.h"
 #include "FileTypes.h"
-#include "ServingFixture.h"
 #include "HttpAnswer.h"
-#include "ChunkedSender.h"
+#include "ServingFixture.h"
 
 #include <QSet>
 #include <QTcpSocket>

@@ -4,6 +4,7 @@
 // and the search run searches a server it found. Without a daemon, the pane says so once.
 
 #include "HttpFixtureServer.h"
+#include "LanDiscovery.h"
 #include "PeerExchange.h"
 #include "PlainTransferControls.h"
 #include "PrivateAvahi.h"
@@ -13,7 +14,6 @@
 #include "SearchRun.h"
 #include "ServingFixture.h"
 #include "frmUpload.h"
-#include "LanDiscovery.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // What a server announces on the local network and what is taken from another's announcement:
 // names, addresses and TXT values, checked without a daemon.
 
-#include "TestEnvironment.h"
 #include "LanServiceText.h"
+#include "TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QTest>

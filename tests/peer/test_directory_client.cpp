@@ -5,6 +5,7 @@
 #include "EntryLines.h"
 #include "HttpFixtureServer.h"
 #include "HttpReplyParts.h"
+#include "LanBrowser.h"
 #include "PeerExchange.h"
 #include "PlainTransferControls.h"
 #include "RawClient.h"
@@ -12,7 +13,6 @@
 #include "ServingFixture.h"
 #include "SettingsStore.h"
 #include "clsWebFiles.h"
-#include "LanBrowser.h"
 
 #include <QElapsedTimer>
 #include <QTest>

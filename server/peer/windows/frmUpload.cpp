@@ -1,12 +1,12 @@
 #include "frmUpload.h"
 
 #include "FolderBrowser.h"
+#include "LanDiscovery.h"
 #include "MenuBuilding.h"
 #include "PeerExchange.h"
 #include "Twips.h"
 #include "WindowFit.h"
 #include "WindowKeys.h"
-#include "LanDiscovery.h"
 
 #include <QAction>
 #include <QCloseEvent>
