@@ -21,12 +21,13 @@ ShareListing::ShareListing(const QString& folder) {
     const QStringList names = QDir(folder).entryList(
         QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString& diskName : names) {
-        if (!diskName.contains(QLatin1Char('.')) || !IsShareName(diskName))
+        if (!IsShareName(diskName))
             continue;
         const QString name = MatchName(diskName);
-        entries_.append(ShareEntry{name, diskName});
         if (!diskNames_.contains(name))
             diskNames_.insert(name, diskName);
+        if (diskName.contains(QLatin1Char('.')))
+            entries_.append(ShareEntry{name, diskName});
     }
 }
 

@@ -42,7 +42,8 @@ public:
 
     const QList<ShareEntry>& entries() const { return entries_; }
     // The disk name of the first entry with this upper-case name (names equal but for case
-    // are all listed, the first is the one opened); empty when there is none.
+    // are all listed, the first is the one opened); empty when there is none. Entries without
+    // a '.' are found here too, though not listed: the name is taken all the same.
     QString diskName(const QString& upperName) const { return diskNames_.value(upperName); }
 
 private:

@@ -27,7 +27,7 @@ void writeWhole(const QString& path, const QByteArray& bytes) {
 }
 } // namespace
 
-void ResetFilesPage(const QString& shareFolder) {
+QByteArray BlankFilesPage(const QString& shareFolder) {
     const QString blank = pagePath(shareFolder, "files_blank.htm");
     std::unique_ptr<DataFile> file = OpenDataFile(blank, FileOpenMode::ReadLines);
     if (!file)
@@ -35,6 +35,14 @@ void ResetFilesPage(const QString& shareFolder) {
     const QByteArray bytes = file->readBytes(file->size());
     if (bytes.size() != file->size())
         throw std::runtime_error("cannot read " + blank.toStdString());
+    return bytes;
+}
+
+void ResetFilesPage(const QString& shareFolder) {
+    WriteFilesPage(shareFolder, BlankFilesPage(shareFolder));
+}
+
+void WriteFilesPage(const QString& shareFolder, const QByteArray& bytes) {
     writeWhole(pagePath(shareFolder, "files.htm"), bytes);
 }
 
@@ -61,5 +69,5 @@ QByteArray FilesPage::text() const {
 }
 
 void FilesPage::write() const {
-    writeWhole(pagePath(shareFolder_, "files.htm"), text());
+    WriteFilesPage(shareFolder_, text());
 }

@@ -19,6 +19,10 @@
 
 // Copies files_blank.htm over files.htm in the folder.
 void ResetFilesPage(const QString& shareFolder);
+// The bytes of the folder's files_blank.htm: files.htm when nothing is offered.
+QByteArray BlankFilesPage(const QString& shareFolder);
+// Writes files.htm of the folder, replacing it.
+void WriteFilesPage(const QString& shareFolder, const QByteArray& bytes);
 
 // Rewrites the Files and Help links of index.htm with the address; the page is written back
 // as its lines followed by one more CR LF.

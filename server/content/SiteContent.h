@@ -8,19 +8,29 @@
 //   site.pageExists(name);     // false until the first reload
 //   site.fileDiskName(name);   // empty when the catalogue does not offer it
 //   site.ReloadShareFolder();  // after any change of the folder, types or address
+//   site.fileReceived(name);   // an upload took its name: offered after a reload soon
 //
-// ReloadShareFolder replaces the page store and the catalogue; the queries answer from the
-// ones of the last reload, and nothing of them is handed out to be kept.
+// A reload replaces the page store and the catalogue; the queries answer from the ones of the
+// last reload, and nothing of them is handed out to be kept. The folder is read on a thread of
+// its own (a large folder takes a second) and the result taken over on the event loop, which
+// goes on serving meanwhile; reloads asked for while one reads are one more after it.
 
 #include "FileTypes.h"
 #include "HitCounter.h"
+#include "ShareWatch.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QStringList>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <memory>
 
 class ServerEngine;
+class ShareListing;
+class ShareReading;
 class clsWebFiles;
 class clsWebPages;
 
@@ -49,8 +59,23 @@ public:
     // FileTypes from filetypes.dat of the program folder (created empty when missing).
     void loadFileTypes();
     // Fresh page store and catalogue loaded from the share folder, page store first; the
-    // catalogue rebuilds files.htm. Failures reach the caller.
+    // catalogue rebuilds files.htm. Returns once they are in place, running the event loop
+    // while the folder is read (so never from a socket's event). Failures reach the caller.
     void ReloadShareFolder();
+    // A reload as above that is not waited for: done soon, off the event loop; asking again
+    // before it has started or while one reads gives one more reload, not one per call.
+    // Failures are said in the activity pane, once until a reload works again.
+    void requestReload();
+    // True while a reload asked for has not been taken over yet.
+    bool reloadPending() const { return applied_ < requested_; }
+
+    // True when the share folder holds an entry of this name in any case, as the last reload,
+    // the files received since and the names the system reported since tell (no listing). An
+    // entry the system could not report is not known: the upload's no-replace rename is the
+    // last word.
+    bool shareNameTaken(const QString& name);
+    // A received file has taken its name: it is taken from now on, and a reload offers it.
+    void fileReceived(const QString& name);
     // files.htm of the share folder becomes files_blank.htm.
     void ResetFilesPage();
     // index.htm of the share folder carries the current address.
@@ -62,11 +87,42 @@ public:
 signals:
     // The offered files changed (the shared-file list shows these names).
     void sharedFilesChanged(const QStringList& names);
+    // A reload has been taken over (or has failed).
+    void reloadDone();
 
 private:
+    void startReading();
+    void takeOver(const std::shared_ptr<ShareReading>& reading, quint64 upTo, quint64 number);
+    // Names the system reported in the share folder since the last call become known.
+    void absorbWatch();
+
     ServerEngine& engine_;
     FileTypes fileTypes_;
     HitCounter hitCounter_;
     std::unique_ptr<clsWebPages> mcWebPages_;
     std::unique_ptr<clsWebFiles> mcWebFiles_;
+    std::shared_ptr<const ShareListing> listing_; // of the last reload
+
+    // Reloads are numbered as they are asked for; one reading covers every number up to the
+    // one asked when it started.
+    quint64 requested_ = 0;
+    quint64 applied_ = 0;
+    quint64 failedUpTo_ = 0; // the last reading that failed covered up to this number
+    QString failure_;        // why it failed
+    bool reading_ = false;
+    bool failureShown_ = false;
+    bool released_ = false;
+    // Names that came after a reading began (received, or reported by the system), until a
+    // reading that began after them is taken over: upper case -> name on disk, and the number
+    // of readings begun when it came.
+    struct Arrived {
+        QString diskName;
+        quint64 readingsBegun;
+    };
+    QHash<QString, Arrived> arrived_;
+    quint64 readingsBegun_ = 0;
+    ShareWatch watch_;
+    QSocketNotifier* watchReady_ = nullptr;
+    QTimer start_;        // a reload starts once the current event has ended
+    QThreadPool readers_; // one thread, which reads the folder
 };

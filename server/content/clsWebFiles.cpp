@@ -3,27 +3,29 @@
 #include "FolderListing.h"
 #include "GeneratedPages.h"
 
-clsWebFiles::clsWebFiles(FileTypes& fileTypes, QString localIP)
-    : fileTypes_(fileTypes), localIP_(std::move(localIP)) {}
+clsWebFiles::clsWebFiles(QString localIP) : localIP_(std::move(localIP)) {}
 
-void clsWebFiles::Load(const QString& directory, std::shared_ptr<const ShareListing> listing) {
+void clsWebFiles::Load(const QString& directory, FileTypes& fileTypes,
+                       std::shared_ptr<const ShareListing> listing) {
     if (!listing)
         listing = std::make_shared<const ShareListing>(directory);
-    listing_ = listing;
-    if (CountFilesAll(*listing, QStringLiteral("*.*")) == 0) {
-        ResetFilesPage(directory);
-        return;
-    }
-    FilesPage page(directory, localIP_);
-    for (const ShareEntry& entry : GetFileNames(*listing, QStringLiteral("*.*"), &fileTypes_)) {
+    WriteFilesPage(directory, Take(directory, fileTypes, std::move(listing)));
+}
+
+QByteArray clsWebFiles::Take(const QString& directory, FileTypes& fileTypes,
+                             std::shared_ptr<const ShareListing> listing) {
+    listing_ = std::move(listing);
+    const QList<ShareEntry> offered = GetFileNames(*listing_, QStringLiteral("*.*"), &fileTypes);
+    for (const ShareEntry& entry : offered) {
         files_.append(entry.name);
         offered_.insert(entry.name);
-        page.UpdateFilesPage(entry.name);
     }
-    if (page.entryCount() == 0)
-        ResetFilesPage(directory);
-    else
-        page.write();
+    if (offered.isEmpty())
+        return BlankFilesPage(directory);
+    FilesPage page(directory, localIP_);
+    for (const ShareEntry& entry : offered)
+        page.UpdateFilesPage(entry.name);
+    return page.text();
 }
 
 bool clsWebFiles::FileExists(const QString& theFile) const {

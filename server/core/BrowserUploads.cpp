@@ -77,7 +77,7 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
 
     // Whether a file of this name may be received now.
     Outcome check(const QString& name) const {
-        if (IsShareNameTaken(engine.shareFolder(), name))
+        if (host.shareNameTaken(name))
             return Outcome::Exists;
         if (!IsReceivableName(name))
             return Outcome::Refused;
@@ -99,11 +99,10 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
     Outcome complete() {
         Receiving file = std::move(*current);
         current.reset();
-        if (IsShareNameTaken(engine.shareFolder(), file.name))
+        if (host.shareNameTaken(file.name))
             return Outcome::Exists;
         if (!file.file->publishAs(engine.shareFile(file.name)))
-            return IsShareNameTaken(engine.shareFolder(), file.name) ? Outcome::Exists
-                                                                     : Outcome::NotStored;
+            return host.shareNameTaken(file.name) ? Outcome::Exists : Outcome::NotStored;
         AnnounceReceivedFile(engine, host, file.name);
         return Outcome::Received;
     }

@@ -231,6 +231,10 @@ void ConnectionPool::sendOnSlot(int index, const QByteArray& bytes) {
     socket->sendData(bytes);
 }
 
-void ConnectionPool::reloadShareFolder() {
-    content_.reloadShareFolder();
+bool ConnectionPool::shareNameTaken(const QString& name) {
+    return content_.shareNameTaken(name);
+}
+
+void ConnectionPool::fileReceived(const QString& name) {
+    content_.fileReceived(name);
 }

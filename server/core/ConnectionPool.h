@@ -82,7 +82,8 @@ private:
     void onConnectionLost(int index);
     void checkDeadlines();
     void sendOnSlot(int index, const QByteArray& bytes) override;
-    void reloadShareFolder() override;
+    bool shareNameTaken(const QString& name) override;
+    void fileReceived(const QString& name) override;
 
     ServerEngine& engine_;
     ServedContent& content_;

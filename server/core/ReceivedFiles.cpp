@@ -4,8 +4,6 @@
 #include "ServerEngine.h"
 #include "UploadReceiver.h"
 
-#include <QDir>
-
 bool IsServerPageName(const QString& name) {
     static const char* const pages[] = {"index.htm",    "files.htm",       "files_blank.htm",
                                         "notfound.htm", "full.htm",        "help.htm",
@@ -21,18 +19,8 @@ bool IsReceivableName(const QString& name) {
     return IsAcceptableUploadName(name) && !IsServerPageName(name);
 }
 
-bool IsShareNameTaken(const QString& folder, const QString& name) {
-    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
-                                                     QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& existing : names) {
-        if (existing.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 void AnnounceReceivedFile(ServerEngine& engine, UploadHost& host, const QString& name) {
     ActivityReport(engine).uploadComplete(name);
     engine.setUploadCount(engine.uploadCount() + 1);
-    host.reloadShareFolder();
+    host.fileReceived(name);
 }

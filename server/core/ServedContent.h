@@ -19,8 +19,15 @@ public:
     virtual QByteArray homePageVisit() = 0;
     // Full path of the offered file of that name, or empty when the catalogue does not offer it.
     virtual QString offeredFilePath(const QString& name) const = 0;
-    // Fresh page store and catalogue loaded from the share folder.
+    // Fresh page store and catalogue loaded from the share folder; returns once they are in
+    // place, the event loop running meanwhile (never from a socket's event).
     virtual void reloadShareFolder() = 0;
+    // True when the share folder holds an entry of this name in any case, as far as the last
+    // reload and the files received since tell (without listing the folder).
+    virtual bool shareNameTaken(const QString& name) = 0;
+    // A received file has taken its name in the share folder: taken from now on, and offered
+    // after a reload that runs off the event loop soon (one for many files close together).
+    virtual void fileReceived(const QString& name) = 0;
     // Nothing while the share folder is there. When it has gone (deleted, renamed, unmounted
     // while the server runs), the page that answers every request instead: the program's own
     // notfound.htm, empty when that cannot be read either.
