@@ -5,7 +5,8 @@
 #     folder): time until the answer, the server's RSS, and how long a GET /index.htm sent
 #     meanwhile waits for its answer (target under 50 ms);
 #   - one-byte PUTs one after another for 5 s into a share folder of 20,000 files: PUTs per
-#     second (target at least 200) with GETs still answered in under 50 ms.
+#     second (target at least 200) with GETs still answered in under 50 ms;
+#   - for scale, the time a start with 100,000 files takes until the home page answers.
 # Usage: bench/many_uploads.sh [longest wait for one answer in s, default 300]
 # TAVLO_BENCH_BUILD names the release build folder (default build-release; configured with the
 # benchmarks and built here). TAVLO_BENCH_APP instead names a built program folder used as it
@@ -88,5 +89,14 @@ make_share "$WORK/share-put" 20000
 start_server put "$WORK/share-put"
 python3 "$ROOT/bench/many_uploads.py" put --port "$PORT" --pid "$SERVER_PID" --seconds 5 \
     --timeout "$TIMEOUT" --target-puts 200 --target-get-ms 50 || rc=1
+stop_server
+
+# For scale: how long a start takes until the first page answers, with 100,000 files.
+make_share "$WORK/share-start" 100000
+START=$(date +%s.%N)
+start_server start "$WORK/share-start"
+echo "start with 100,000 files: home page answered after" \
+    "$(python3 -c "import time; print('%.2f' % (time.time() - $START))") s;" \
+    "RSS $(awk '/VmRSS/ {printf "%.0f", $2/1024}' "/proc/$SERVER_PID/status") MB"
 stop_server
 exit "$rc"

@@ -290,7 +290,7 @@ private slots:
         const QByteArray blankBytes = readFileBytes(blank);
         QVERIFY(QFile::remove(blank));
         QCOMPARE(::mkfifo(QFile::encodeName(blank).constData(), 0600), 0);
-        RawClient client(server.port, "GET /index.htm HTTP/1.1\r\n\r\n");
+        RawClient client(server.port, "GET /index.htm HTTP/1.1\r\n\r\n", 30000);
         std::thread feeder([&] {
             // At the latest after 10 s, so that a reading on the event loop ends too.
             QElapsedTimer waited;
@@ -302,10 +302,10 @@ private slots:
                 pipe.write(blankBytes);
         });
         server.reload();
-        const bool answeredMeanwhile = client.finished();
+        const QByteArray meanwhile = client.finished() ? client.received() : QByteArray();
         feeder.join();
-        QVERIFY(answeredMeanwhile);
-        QCOMPARE(parseReply(client.waitForReply()).status, 200);
+        QCOMPARE(parseReply(meanwhile).status, 200);
+        QVERIFY(client.closedByServer());
     }
 
     // Answers a client gets before it sends its body, and requests that are no upload.
