@@ -107,7 +107,7 @@ def run_post(args, count):
     try:
         answer = exchange(args.port, request, args.timeout)
         status = status_of(answer)
-        received = answer.count(b": Received") if status else 0
+        received = answer.count(b": received") if status else 0
     except OSError as e:
         status, received = "none (%s)" % e, 0
     seconds = time.monotonic() - start

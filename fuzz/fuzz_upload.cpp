@@ -42,6 +42,7 @@ public:
         return false;
     }
     void fileReceived(const QString&) override { ++reloads; }
+    void resumeLater(int) override {} // peer uploads never wait for a turn
 
     UploadReceiver* receiver = nullptr;
     QString share;

@@ -8,6 +8,7 @@
 #include "UploadReceiver.h"
 #include "UploadTempFile.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QStorageInfo>
 #include <QStringDecoder>
@@ -142,6 +143,8 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
     bool started = false;
     qint64 remaining = 0; // of the body
     std::unique_ptr<MultipartReader> reader;
+    QByteArray pending; // of a form's body: received, taken up to pendingAt
+    qsizetype pendingAt = 0;
     std::optional<Receiving> current;
     QList<Result> results;
     bool writeFailed = false;
@@ -234,24 +237,63 @@ BrowserUploads::Step BrowserUploads::start(int slot, Upload& upload) {
 }
 
 BrowserUploads::Step BrowserUploads::body(int slot, Upload& upload, const QByteArray& bytes) {
+    if (upload.reader)
+        return formBody(slot, upload, bytes);
     // Bytes beyond the body's length belong to no upload.
     const qint64 take = std::min<qint64>(upload.remaining, bytes.size());
-    const QByteArrayView part = QByteArrayView(bytes).first(take);
-    if (upload.reader) {
-        const bool wellFormed = upload.reader->feed(part, upload);
+    if (!upload.current->file->write(borrowed(QByteArrayView(bytes).first(take))))
+        return answer(slot, BrowserUploadAnswer(500, QLatin1String(BrowserUploadTexts::NotStored)));
+    upload.remaining -= take;
+    if (upload.remaining > 0)
+        return {Step::Receiving, {}};
+    return finish(slot, upload);
+}
+
+// A form may hold thousands of small files, each a file made, written and named: its body is
+// taken a slice at a time, and once a slice has taken its time the rest waits for the next
+// turn of the event loop, so other connections are answered meanwhile.
+BrowserUploads::Step BrowserUploads::formBody(int slot, Upload& upload, const QByteArray& bytes) {
+    upload.pending += bytes;
+    QElapsedTimer spent;
+    spent.start();
+    qsizetype at = upload.pendingAt;
+    while (at < upload.pending.size() && upload.remaining > 0) {
+        const qint64 take = std::min<qint64>(
+            {upload.remaining, upload.pending.size() - at, qint64(FormSliceBytes)});
+        const bool wellFormed =
+            upload.reader->feed(QByteArrayView(upload.pending).sliced(at, take), upload);
         if (upload.writeFailed)
             return answer(slot,
                           BrowserUploadAnswer(500, QLatin1String(BrowserUploadTexts::NotStored)));
         if (!wellFormed)
             return answer(slot,
                           BrowserUploadAnswer(400, QLatin1String(BrowserUploadTexts::BadRequest)));
-    } else if (!upload.current->file->write(borrowed(part))) {
-        return answer(slot, BrowserUploadAnswer(500, QLatin1String(BrowserUploadTexts::NotStored)));
+        upload.remaining -= take;
+        at += take;
+        // What waits is bounded: a sender faster than the disk is taken without turns.
+        if (spent.elapsed() >= FormTurnMs && upload.pending.size() - at <= FormWaitingBytes)
+            break;
     }
-    upload.remaining -= take;
+    if (upload.remaining > 0 && at < upload.pending.size()) {
+        // Taken bytes go once they are half of what is held: each byte is moved about once.
+        if (at > upload.pending.size() / 2) {
+            upload.pending.remove(0, at);
+            at = 0;
+        }
+        upload.pendingAt = at;
+        host_.resumeLater(slot);
+        return {Step::Receiving, {}};
+    }
+    upload.pending.clear(); // bytes beyond the body's length belong to no upload
+    upload.pendingAt = 0;
     if (upload.remaining > 0)
         return {Step::Receiving, {}};
     return finish(slot, upload);
+}
+
+bool BrowserUploads::waiting(int slot) const {
+    const auto it = uploads_.constFind(slot);
+    return it != uploads_.cend() && (*it)->pendingAt < (*it)->pending.size();
 }
 
 BrowserUploads::Step BrowserUploads::finish(int slot, Upload& upload) {

@@ -18,6 +18,7 @@ class UploadHost;
 // once; each gets one answer and is then closed.
 //
 //   BrowserUploads::Step step = uploads.feed(slot, chunk);   // every chunk of the slot
+//   uploads.feed(slot, {});                                   // when the host resumes the slot
 //   uploads.connectionEnded(slot);                            // the slot closed: temp removed
 class BrowserUploads {
 public:
@@ -38,13 +39,22 @@ public:
     // The slot's connection carries an upload request (its head or body).
     bool owns(int slot) const { return uploads_.contains(slot); }
     bool receiving(int slot) const;
+    // Part of a form's body has arrived and waits for its turn (UploadHost::resumeLater).
+    bool waiting(int slot) const;
     void connectionEnded(int slot);
+
+    // A form's body is taken in slices of this many bytes, until a turn has taken this long...
+    static constexpr qsizetype FormSliceBytes = 4 * 1024;
+    static constexpr qint64 FormTurnMs = 4;
+    // ...unless more than this waits.
+    static constexpr qsizetype FormWaitingBytes = 8 * 1024 * 1024;
 
     struct Upload; // one connection's upload
 
 private:
     Step start(int slot, Upload& upload);
     Step body(int slot, Upload& upload, const QByteArray& bytes);
+    Step formBody(int slot, Upload& upload, const QByteArray& bytes);
     Step finish(int slot, Upload& upload);
     Step answer(int slot, QByteArray bytes);
 

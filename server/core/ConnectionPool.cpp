@@ -195,6 +195,9 @@ void ConnectionPool::onConnectionLost(int index) {
             closeSlot(index);
         return;
     }
+    // A form whose last bytes wait for their turn is answered once they are taken.
+    if (state == EventSocket::Closing && browserUploads_.waiting(index))
+        return;
     // A peer that has finished sending still gets the answer it is taking; otherwise nobody
     // is left to answer.
     if (state == EventSocket::Error || s.phase() != Phase::Answering || !s.inFlight())
@@ -237,4 +240,17 @@ bool ConnectionPool::shareNameTaken(const QString& name) {
 
 void ConnectionPool::fileReceived(const QString& name) {
     content_.fileReceived(name);
+}
+
+void ConnectionPool::resumeLater(int index) {
+    QTimer::singleShot(0, this, [this, index] {
+        if (!browserUploads_.owns(index))
+            return; // ended meanwhile
+        try {
+            browserUploadStep(index, browserUploads_.feed(index, QByteArray()));
+        } catch (const std::exception&) {
+            closeSlot(index);
+        }
+        engine_.logs().flushServerLog();
+    });
 }

@@ -84,6 +84,7 @@ private:
     void sendOnSlot(int index, const QByteArray& bytes) override;
     bool shareNameTaken(const QString& name) override;
     void fileReceived(const QString& name) override;
+    void resumeLater(int index) override;
 
     ServerEngine& engine_;
     ServedContent& content_;

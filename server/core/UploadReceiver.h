@@ -21,6 +21,9 @@ public:
     virtual bool shareNameTaken(const QString& name) = 0;
     // A received file has taken its name: it is offered soon, without the loop waiting for it.
     virtual void fileReceived(const QString& name) = 0;
+    // The slot's upload has more to take than one turn allows: it is fed again (with no new
+    // bytes) once the event loop has turned.
+    virtual void resumeLater(int slot) = 0;
 };
 
 // The one upload the server receives at a time.
