@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Our server against nginx (one worker) on the same share folder, both on loopback:
-#   1. requests per second of GET / (a 2 KB index.htm), 50 clients, a new connection each;
+#   1. requests per second of GET / (a 2 KB index.htm), 50 clients, with a new connection each
+#      and over persistent connections, each figure taken in turns with nginx ROUNDS times and
+#      the median ratio printed; our resident memory after it; a browser-like page load (one
+#      page and 20 pictures over 6 persistent connections), wall time against nginx's;
 #   2. MB/s of a 1 GiB download (best of three each) and our peak resident memory during them,
 #      and MB/s of the same download resumed from its middle (Range: bytes=N-);
 #   3. MB/s of the same file uploaded to us through the peer protocol, and our peak memory.
 # Each of our phases runs a fresh server, so its peak memory is that phase's.
 # Usage: bench/serve_vs_nginx.sh [seconds per wrk run, default 10] [file size in MiB, default 1024]
+#        [rounds of phase 1, default 3]
 # TAVLO_BENCH_BUILD names another release build folder to use (default build-bench-serve).
 set -euo pipefail
 
@@ -13,6 +17,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${TAVLO_BENCH_BUILD:-$ROOT/build-bench-serve}"
 SECONDS_PER_RUN="${1:-10}"
 SIZE_MIB="${2:-1024}"
+ROUNDS="${3:-3}"
 DOWNLOAD_TURNS=3
 
 for tool in wrk curl nginx python3; do
@@ -47,6 +52,8 @@ while len(body) < 2048 - 40:
 body += b"</div>\r\n</body>\r\n</html>\r\n"
 open(sys.argv[1], "wb").write(body)
 PY
+# A page with 20 pictures of 20 KB each, as a browser loads it.
+for i in $(seq 1 20); do head -c 20480 /dev/urandom > "$SHARE/pic$i.jpg"; done
 echo "generating a ${SIZE_MIB} MiB file..."
 head -c "$((SIZE_MIB * 1024 * 1024))" /dev/urandom > "$SHARE/big.zip"
 BYTES=$(stat -c %s "$SHARE/big.zip")
@@ -71,9 +78,21 @@ stop_server() {
     kill "$SERVER_PID"; wait "$SERVER_PID" 2>/dev/null || true; SERVER_PID=""
 }
 peak_rss_mb() { awk '/VmHWM/ {printf "%.1f", $2/1024}' "/proc/$1/status"; }
-wrk_rps() {
-    wrk -t2 -c50 -d"${SECONDS_PER_RUN}s" -H 'Connection: close' "$1" 2>&1 | tee -a "$WORK/wrk.log" \
+wrk_rps() { # URL [extra wrk arguments]
+    local url="$1"; shift
+    wrk -t2 -c50 -d"${SECONDS_PER_RUN}s" "$@" "$url" 2>&1 | tee -a "$WORK/wrk.log" \
         | awk '/Requests\/sec/ {print $2}'
+}
+median() { python3 -c "import statistics,sys; print(statistics.median(float(x) for x in sys.argv[1:]))" "$@"; }
+# Seconds to fetch the page and its 20 pictures over at most 6 persistent connections.
+page_load() {
+    local args=(-o /dev/null "$1/gallery.htm")
+    for i in $(seq 1 20); do args+=(-o /dev/null "$1/pic$i.jpg"); done
+    local start end
+    start=$(date +%s.%N)
+    curl -s --no-progress-meter --parallel --parallel-max 6 "${args[@]}"
+    end=$(date +%s.%N)
+    python3 -c "print('%.4f' % ($end - $start))"
 }
 ratio() { python3 -c "print('%.2f' % ($1 / $2))"; }
 best() { python3 -c "print(max($1, $2))"; }
@@ -101,14 +120,37 @@ nginx -c "$WORK/nginx.conf" -p "$WORK" &
 NGINX_PID=$!
 wait_port "$NGINX_PORT"
 
-echo "== 1. GET / (2 KB index.htm), wrk -c50, Connection: close, ${SECONDS_PER_RUN}s"
+python3 - "$SHARE/gallery.htm" <<'PY'
+import sys
+body = "<html>\r\n<body>\r\n" + "".join(
+    f"<img src=/pic{i}.jpg>\r\n" for i in range(1, 21)) + "</body>\r\n</html>\r\n"
+open(sys.argv[1], "w").write(body)
+PY
+echo "== 1. GET / (2 KB index.htm), wrk -c50, ${SECONDS_PER_RUN}s a run, $ROUNDS rounds in turns"
 start_server
-OURS_RPS=$(wrk_rps "http://127.0.0.1:$PORT/")
+CLOSE_RATIOS=()
+KEEP_RATIOS=()
+PAGE_RATIOS=()
+for round in $(seq 1 "$ROUNDS"); do
+    OURS=$(wrk_rps "http://127.0.0.1:$PORT/" -H 'Connection: close')
+    THEIRS=$(wrk_rps "http://127.0.0.1:$NGINX_PORT/" -H 'Connection: close')
+    CLOSE_RATIOS+=("$(ratio "$OURS" "$THEIRS")")
+    echo "round $round, new connection each: tavlo $OURS req/s, nginx $THEIRS req/s"
+    OURS=$(wrk_rps "http://127.0.0.1:$PORT/")
+    THEIRS=$(wrk_rps "http://127.0.0.1:$NGINX_PORT/")
+    KEEP_RATIOS+=("$(ratio "$OURS" "$THEIRS")")
+    echo "round $round, persistent:         tavlo $OURS req/s, nginx $THEIRS req/s"
+    OURS=$(page_load "http://127.0.0.1:$PORT")
+    THEIRS=$(page_load "http://127.0.0.1:$NGINX_PORT")
+    PAGE_RATIOS+=("$(ratio "$THEIRS" "$OURS")")
+    echo "round $round, page + 20 pictures: tavlo ${OURS}s, nginx ${THEIRS}s"
+done
+OURS_PAGES_RSS=$(awk '/VmRSS/ {printf "%.1f", $2/1024}' "/proc/$SERVER_PID/status")
 stop_server
-NGINX_RPS=$(wrk_rps "http://127.0.0.1:$NGINX_PORT/")
-echo "tavlo  req/s: $OURS_RPS"
-echo "nginx  req/s: $NGINX_RPS"
-echo "ratio       : $(ratio "$OURS_RPS" "$NGINX_RPS")   (target >= 1.00)"
+echo "median ratio, new connection each: $(median "${CLOSE_RATIOS[@]}")   (target >= 1.20)"
+echo "median ratio, persistent         : $(median "${KEEP_RATIOS[@]}")   (target >= 1.00)"
+echo "median speed ratio, page load    : $(median "${PAGE_RATIOS[@]}")   (nginx's time / ours)"
+echo "tavlo RSS after the pages: $OURS_PAGES_RSS MB   (target < 40)"
 
 echo "== 2. download of ${SIZE_MIB} MiB"
 start_server

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -130,6 +131,11 @@ bool EventSocket::accept(qintptr requestId) {
     close();
     request->taken = true;
     adopt(request->descriptor);
+    // An answer's head and its file leave in two writes; on a connection that stays open for
+    // the next request, the file must not wait for the peer's delayed acknowledgement of the
+    // head (some 40 ms each time).
+    const int noDelay = 1;
+    ::setsockopt(descriptor_, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     peerAddress_ = request->peer;
     peerPort_ = request->peerPort;
     state_ = Connected;

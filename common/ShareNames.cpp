@@ -1,6 +1,7 @@
 #include "ShareNames.h"
 
 #include <QList>
+#include <QStringDecoder>
 
 namespace {
 bool refusedCharacter(char32_t c) {
@@ -42,6 +43,8 @@ bool IsShareName(const QString& name) {
 bool IsUploadableName(const QString& name) {
     if (!IsShareName(name) || name.contains(QLatin1String("..")))
         return false;
+    if (name.front().isSpace() || name.back().isSpace() || name.back() == QLatin1Char('.'))
+        return false;
     for (const QChar c : name) {
         if (c == QLatin1Char(':') || c == QLatin1Char('?') || c == QLatin1Char('*'))
             return false;
@@ -52,4 +55,16 @@ bool IsUploadableName(const QString& name) {
 bool IsPageName(const QString& name) {
     return name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive) ||
            name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive);
+}
+
+QString ReceivedName(const QString& name) {
+    return name.normalized(QString::NormalizationForm_C);
+}
+
+std::optional<QString> ReceivedNameFromUtf8(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString name = utf8(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return ReceivedName(name);
 }

@@ -8,7 +8,10 @@
 //   if (!IsShareName(name)) skip();              // listing, request
 //   if (!IsUploadableName(name)) refuse();       // upload command
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 // True when the name can be a file of the share folder as offered, requested or uploaded:
 // - not empty and not beginning with '.' (hidden entries, "." and "..");
@@ -21,9 +24,20 @@
 //   that name).
 bool IsShareName(const QString& name);
 
-// True when a peer may create a file of this name: IsShareName, and also no ".." anywhere and
-// none of : ? * (names other systems refuse or read as patterns).
+// True when a peer may create a file of this name: IsShareName, and also no ".." anywhere, none
+// of : ? * (names other systems refuse or read as patterns), no blank at its start and no blank
+// or '.' at its end (look-alikes of other names that some systems cannot open). Names received
+// are made NFC first (ReceivedName).
 bool IsUploadableName(const QString& name);
+
+// A name as received, in the one form names are stored and compared in (NFC): "café" sent
+// composed or decomposed is one name.
+QString ReceivedName(const QString& name);
+
+// A received name's UTF-8 bytes as that name (ReceivedName); nothing when they are not UTF-8.
+// A byte-order mark at its start stays part of the name (which IsShareName then refuses), so a
+// name is never stored as another than was sent.
+std::optional<QString> ReceivedNameFromUtf8(const QByteArray& bytes);
 
 // True for names of pages: ending in .htm or .html, any case.
 bool IsPageName(const QString& name);

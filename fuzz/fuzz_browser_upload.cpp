@@ -18,17 +18,20 @@ struct Recording : MultipartReader::Sink {
 };
 
 void checkHead(const QByteArray& input) {
-    const UploadHead head = ReadUploadHead(input);
-    if (head.status != UploadHead::Status::Ok)
+    const RequestHead request = ParseRequestHead(input, 16384);
+    if (request.status != RequestHead::Status::Complete)
         return;
-    // The head ends at its blank line, within what arrived; the body's length is known.
-    FUZZ_CHECK(head.headSize >= 4 && head.headSize <= input.size());
-    FUZZ_CHECK(input.mid(head.headSize - 4, 4) == "\r\n\r\n");
-    FUZZ_CHECK(head.length >= 0);
-    if (head.kind == UploadHead::Kind::Post)
-        FUZZ_CHECK(!head.boundary.isEmpty() && !head.boundary.contains('\n'));
-    else
-        FUZZ_CHECK(input.startsWith("PUT /upload/"));
+    for (const UploadHead::Kind kind : {UploadHead::Kind::Put, UploadHead::Kind::Post}) {
+        const UploadHead head = ReadUploadHead(request, kind);
+        if (head.status != UploadHead::Status::Ok)
+            continue;
+        // A length is one the request stated, once, in digits; a form has its boundary.
+        FUZZ_CHECK(head.length >= 0 && request.headerCount("Content-Length") == 1);
+        if (kind == UploadHead::Kind::Post)
+            FUZZ_CHECK(!head.boundary.isEmpty() && !head.boundary.contains('\n'));
+        else
+            FUZZ_CHECK(request.rawPath.startsWith(UploadPutPrefix));
+    }
 }
 
 // However the body is cut, the reader reports the same parts and the same verdict.

@@ -1,7 +1,9 @@
-// Request parsing: any bytes a browser could send, as one received chunk.
+// Request parsing and routing: any bytes a browser could send, read by the one request head
+// parser, then the site's rules and the route table over the parsed request.
 #include "FuzzSupport.h"
 #include "RequestParsing.h"
 #include "ServerAnswers.h"
+#include "ServerRoutes.h"
 #include "ShareNames.h"
 #include "http/ByteRange.h"
 
@@ -21,17 +23,27 @@ void checkFoundName(const QString& name) {
         FUZZ_CHECK(c.category() != QChar::Other_Control);
 }
 
+constexpr qsizetype kMaxHeadBytes = 16384;
+
 void checkParsing(const QByteArray& request) {
-    const std::optional<QString> page = GetRequestedPage(request);
-    const std::optional<QString> file = GetRequestedFile(request);
-    // Both read the same path: either both can be parsed or neither can.
-    FUZZ_CHECK(page.has_value() == file.has_value());
-    if (page && !page->isEmpty()) {
-        checkFoundName(*page);
-        FUZZ_CHECK(*page == QLatin1String("index.htm") || page->contains(QLatin1String(".htm")));
+    const RequestHead head = ParseRequestHead(request, kMaxHeadBytes);
+    if (head.status != RequestHead::Status::Complete)
+        return;
+    const QString page = GetRequestedPage(head);
+    const QString file = GetRequestedFile(head);
+    if (!page.isEmpty()) {
+        checkFoundName(page);
+        FUZZ_CHECK(page == QLatin1String("index.htm") || page.contains(QLatin1String(".htm")));
     }
-    if (file && !file->isEmpty())
-        checkFoundName(*file);
+    if (!file.isEmpty())
+        checkFoundName(file);
+    // Every request gets one decision; a refusal always names what is taken instead.
+    const RouteDecision decision = DecideServerRoute(head);
+    if (decision.kind == RouteDecision::Kind::NotAllowed ||
+        decision.kind == RouteDecision::Kind::Options)
+        FUZZ_CHECK(decision.allow.endsWith("OPTIONS") && !decision.allow.contains(head.method));
+    if (decision.kind == RouteDecision::Kind::Route && decision.route != ServerRoute::Site)
+        FUZZ_CHECK(head.method == "PUT" || head.method == "POST");
 }
 
 // A name a browser asks for, percent-encoded as it does, comes back unchanged when the name
@@ -41,29 +53,33 @@ void checkNameRoundTrip(const QByteArray& bytes) {
     const QString name = utf8(bytes);
     if (utf8.hasError() || name.isEmpty())
         return;
-    const QByteArray request =
-        "GET /" + QUrl::toPercentEncoding(name) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const RequestHead request = ParseRequestHead("GET /" + QUrl::toPercentEncoding(name) +
+                                                     " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                                                 kMaxHeadBytes);
+    FUZZ_CHECK(request.status == RequestHead::Status::Complete);
     const bool offered = IsShareName(name);
-    const std::optional<QString> page = GetRequestedPage(request);
-    FUZZ_CHECK(page.has_value());
+    const QString page = GetRequestedPage(request);
     if (offered && name.contains(QLatin1String(".htm")))
-        FUZZ_CHECK(*page == name);
+        FUZZ_CHECK(page == name);
     else
-        FUZZ_CHECK(page->isEmpty());
-    const std::optional<QString> file = GetRequestedFile(request);
-    FUZZ_CHECK(file.has_value());
+        FUZZ_CHECK(page.isEmpty());
+    const QString file = GetRequestedFile(request);
     if (offered)
-        FUZZ_CHECK(*file == name);
+        FUZZ_CHECK(file == name);
     else
-        FUZZ_CHECK(file->isEmpty());
+        FUZZ_CHECK(file.isEmpty());
 }
 
 // Whatever Range and If-Range a request carries, the answer names bytes inside the file, its
 // head is one well-formed head, and its length is the body it announces.
-void checkFileAnswer(const QByteArray& request) {
-    const qint64 size = request.size() * 37;
+void checkFileAnswer(const QByteArray& bytes) {
+    const RequestHead request =
+        ParseRequestHead("GET /a.zip HTTP/1.1\r\n" + bytes + "\r\n\r\n", kMaxHeadBytes);
+    if (request.status != RequestHead::Status::Complete)
+        return;
+    const qint64 size = bytes.size() * 37;
     const QDateTime modified = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
-    const ByteRange range = ParseByteRange(RequestHeader(request, "Range"), size);
+    const ByteRange range = ParseByteRange(request.header("Range"), size);
     if (range.kind == ByteRange::Kind::Partial)
         FUZZ_CHECK(range.first >= 0 && range.first <= range.last && range.last < size);
     const FileAnswer plan = PlanFileAnswer(request, QStringLiteral("a.zip"), size, modified);

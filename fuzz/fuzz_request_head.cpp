@@ -1,4 +1,4 @@
-// The directory's request head reader: any bytes a client could send, split into pieces as a
+// The request head reader of both servers: any bytes a client could send, split into pieces as a
 // connection might deliver them. The verdict never depends on how the bytes were split, a head
 // is only read whole and within its limit, and what a complete head yields is well formed.
 #include "FuzzSupport.h"
@@ -17,8 +17,9 @@ namespace {
 constexpr qsizetype kMaxHeadBytes = 512;
 
 bool sameHead(const RequestHead& a, const RequestHead& b) {
-    return a.status == b.status && a.requestLine == b.requestLine && a.method == b.method &&
-           a.path == b.path && a.query == b.query;
+    return a.status == b.status && a.text == b.text && a.requestLine == b.requestLine &&
+           a.method == b.method && a.target == b.target && a.path == b.path && a.query == b.query &&
+           a.headers == b.headers;
 }
 
 // Feeds the pieces until the reader decides, as a connection does.
@@ -44,8 +45,15 @@ void checkCompleteHead(const RequestHead& head) {
     FUZZ_CHECK(!head.requestLine.contains('\n') && !head.requestLine.contains('\r'));
     FUZZ_CHECK(head.requestLine.size() <= kMaxHeadBytes);
     FUZZ_CHECK(head.requestLine.startsWith(QByteArray(head.method + ' ')));
-    FUZZ_CHECK(head.path.startsWith(QLatin1Char('/')));
-    FUZZ_CHECK(!head.query.contains('#') && !head.query.contains(' '));
+    FUZZ_CHECK(head.rawPath.startsWith('/') || (head.target == "*" && head.method == "OPTIONS"));
+    FUZZ_CHECK(head.path.isEmpty() || head.path.startsWith(QLatin1Char('/')));
+    FUZZ_CHECK(!head.query.contains('#') && !head.rawPath.contains('?'));
+    FUZZ_CHECK(head.version.startsWith("HTTP/1."));
+    // Field names are tokens and values carry no line end, so no field can hide another.
+    for (const auto& [name, value] : head.headers) {
+        FUZZ_CHECK(!name.isEmpty() && !name.contains(' ') && !name.contains(':'));
+        FUZZ_CHECK(!value.contains('\r') && !value.contains('\n'));
+    }
 }
 } // namespace
 

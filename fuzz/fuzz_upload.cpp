@@ -3,6 +3,7 @@
 // connection ends. A real engine works on temporary folders, uploads allowed.
 #include "FuzzSupport.h"
 #include "ServerEngine.h"
+#include "ShareNames.h"
 #include "UploadReceiver.h"
 
 #include <QCoreApplication>
@@ -37,7 +38,7 @@ public:
     bool shareNameTaken(const QString& name) override {
         const QStringList names = QDir(share).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         for (const QString& existing : names)
-            if (existing.compare(name, Qt::CaseInsensitive) == 0)
+            if (ReceivedName(existing).compare(name, Qt::CaseInsensitive) == 0)
                 return true;
         return false;
     }

@@ -85,12 +85,13 @@ texture 26 383x186 relief:2.5 '#080a06' '#2c3222'
 texture 27 96x96 pattern:hs_cross '#0c0c0c' '#2e2e2e'
 texture 28 200x170 plasma '#0e040a' '#3a1830'
 
-# Icons, drawn on black. PNG without time stamps, so that a re-run gives the same bytes.
-icon() { # icon NAME DRAW-ARGS...: a 32x32 picture on black
+# Icons, drawn on a transparent ground, so that a skin shows around them. PNG without time
+# stamps, so that a re-run gives the same bytes.
+icon() { # icon NAME DRAW-ARGS...: a 32x32 picture with an alpha channel
     local name=$1
     shift
-    convert -size 32x32 xc:black "$@" -strip -define png:exclude-chunks=date,time \
-        "$icons/$name"
+    convert -size 32x32 xc:none "$@" -strip -define png:exclude-chunks=date,time \
+        PNG32:"$icons/$name"
 }
 
 # A circular arrow (reset) around a small sign.

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTimer>
 
 SearchRun::SearchRun(ProgramFolders folders, UserInteraction& ui, SearchDisplay& display)
@@ -197,14 +198,20 @@ void SearchRun::fetchFileLists() {
 bool SearchRun::writeResultPage(const SearchText& wanted) {
     const QString resultPath = writtenFile(Latin1Text("result.htm"));
     const QString blankPath = folders_.editableTemplate(Latin1Text("result_blank.htm"));
-    if (!QFile::exists(blankPath))
-        return false;
-    if (QFile::exists(resultPath) && !QFile::remove(resultPath))
-        return false;
-    if (!QFile::copy(blankPath, resultPath))
-        return false;
-    const std::unique_ptr<DataFile> result = OpenDataFile(resultPath, FileOpenMode::AppendLines);
-    if (!result)
+    QByteArray blankBytes;
+    {
+        QFile blank(blankPath);
+        if (!blank.open(QIODevice::ReadOnly))
+            return false;
+        blankBytes = blank.readAll();
+    }
+    // Written whole or not at all: the page takes its name once complete, so a full disk
+    // leaves the last result as it was rather than a cut one.
+    QSaveFile result(resultPath);
+    const auto writeLine = [&result](const QByteArray& line) {
+        return result.write(line + "\r\n") == line.size() + 2;
+    };
+    if (!result.open(QIODevice::WriteOnly) || result.write(blankBytes) != blankBytes.size())
         return false;
     status(Latin1Text("Performing search for ") + wanted.typed() + Latin1Text("..."));
     pause(1);
@@ -227,15 +234,16 @@ bool SearchRun::writeResultPage(const SearchText& wanted) {
             const std::optional<QByteArray> hit = ResultLine(address, line);
             if (!hit)
                 continue;
-            if (!result->writeLine(*hit))
+            if (!writeLine(*hit))
                 return false;
             ++MatchCount;
         }
     }
     for (const char* closing : {"</div>", "</body>", "</html>"})
-        if (!result->writeLine(QByteArray(closing)))
+        if (!writeLine(QByteArray(closing)))
             return false;
-    return result->flush();
+    // Flushed first: commit() would name the page even when its buffer could not be written.
+    return result.flush() && result.commit();
 }
 
 void SearchRun::removeFetchedLists() {

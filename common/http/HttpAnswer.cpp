@@ -113,8 +113,14 @@ QByteArray ReasonPhrase(int status) {
         return "OK";
     case 201:
         return "Created";
+    case 204:
+        return "No Content";
     case 206:
         return "Partial Content";
+    case 207:
+        return "Multi-Status";
+    case 304:
+        return "Not Modified";
     case 400:
         return "Bad Request";
     case 403:
@@ -131,12 +137,20 @@ QByteArray ReasonPhrase(int status) {
         return "Length Required";
     case 413:
         return "Content Too Large";
+    case 412:
+        return "Precondition Failed";
+    case 415:
+        return "Unsupported Media Type";
     case 416:
         return "Range Not Satisfiable";
+    case 423:
+        return "Locked";
     case 431:
         return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
     case 502:
         return "Bad Gateway";
     case 503:

@@ -1,6 +1,6 @@
 #include "RequestHead.h"
 
-#include <QList>
+#include "PercentDecoding.h"
 
 #include <algorithm>
 #include <optional>
@@ -12,25 +12,32 @@ constexpr qsizetype kMaxLeadingBytes = 4;
 
 bool isTokenChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           QByteArray("!#$%&'*+-.^_`|~").contains(c);
+           QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
 }
 
-bool isToken(const QByteArray& text) {
-    if (text.isEmpty())
-        return false;
-    for (const char c : text) {
-        if (!isTokenChar(c))
-            return false;
-    }
-    return true;
+bool isToken(QByteArrayView text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), isTokenChar);
 }
 
-bool isVisible(const QByteArray& text) {
-    for (const char c : text) {
-        if (c <= ' ' || c == 0x7f)
-            return false;
-    }
-    return true;
+// A target holds visible characters; blanks inside it are tolerated (older clients send them
+// unescaped), other control characters are not.
+bool isTargetText(QByteArrayView text) {
+    return !text.isEmpty() && std::none_of(text.begin(), text.end(),
+                                           [](char c) { return (c >= 0 && c < ' ') || c == 0x7f; });
+}
+
+// A field value may hold anything but a line end or a NUL: a CR inside a line could let two
+// readers disagree on where the line ends.
+bool isFieldValue(QByteArrayView text) {
+    return !text.contains('\r') && !text.contains('\0');
+}
+
+QByteArrayView trimmedBlanks(QByteArrayView text) {
+    while (!text.isEmpty() && (text.front() == ' ' || text.front() == '\t'))
+        text = text.sliced(1);
+    while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\t'))
+        text.chop(1);
+    return text;
 }
 
 // Where the head ends (the position after the empty line), -1 when it has not arrived. Lines
@@ -46,17 +53,81 @@ qsizetype headEnd(const QByteArray& text, qsizetype from) {
     return -1;
 }
 
-// The path of an origin-form target, or of an absolute-form one ("http://host/path").
-std::optional<QByteArray> pathPart(const QByteArray& target) {
+// The path and query of an origin-form target, or of an absolute-form one ("http://host/path").
+std::optional<QByteArray> originPart(const QByteArray& target) {
     if (target.startsWith('/'))
         return target;
-    const QByteArray lower = target.toLower();
+    const QByteArray lower = target.left(8).toLower();
     if (!lower.startsWith("http://") && !lower.startsWith("https://"))
         return std::nullopt;
     const qsizetype slash = target.indexOf('/', target.indexOf("//") + 2);
     return slash < 0 ? QByteArray("/") : target.mid(slash);
 }
+
+// Method, target and version; false when the line is not a request line.
+bool readRequestLine(RequestHead& head) {
+    const QByteArray& line = head.requestLine;
+    const qsizetype firstBlank = line.indexOf(' ');
+    const qsizetype lastBlank = line.lastIndexOf(' ');
+    if (firstBlank <= 0 || lastBlank <= firstBlank)
+        return false;
+    const QByteArrayView method = QByteArrayView(line).first(firstBlank);
+    const QByteArrayView version = QByteArrayView(line).sliced(lastBlank + 1);
+    const QByteArrayView target =
+        trimmedBlanks(QByteArrayView(line).sliced(firstBlank, lastBlank - firstBlank));
+    if (!isToken(method) || !isTargetText(target))
+        return false;
+    if (version.size() != 8 || !version.startsWith("HTTP/1.") || version[7] < '0' ||
+        version[7] > '9')
+        return false;
+    head.method = method.toByteArray();
+    head.target = target.toByteArray();
+    head.version = version.toByteArray();
+    if (head.target == "*") // the server as a whole, for OPTIONS only
+        return head.method == "OPTIONS";
+    std::optional<QByteArray> origin = originPart(head.target);
+    if (!origin)
+        return false;
+    const qsizetype fragment = origin->indexOf('#');
+    if (fragment >= 0)
+        origin->truncate(fragment);
+    const qsizetype question = origin->indexOf('?');
+    head.rawPath = question < 0 ? *origin : origin->left(question);
+    if (question >= 0)
+        head.query = origin->mid(question + 1);
+    return true;
+}
+
+bool readFields(RequestHead& head, const QList<QByteArray>& lines) {
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        if (line.isEmpty())
+            continue;
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0 || !isToken(QByteArrayView(line).first(colon)))
+            return false;
+        const QByteArrayView value = trimmedBlanks(QByteArrayView(line).sliced(colon + 1));
+        if (!isFieldValue(value))
+            return false;
+        head.headers.append({line.left(colon), value.toByteArray()});
+    }
+    return true;
+}
 } // namespace
+
+QByteArray RequestHead::header(QByteArrayView name) const {
+    for (const auto& [fieldName, value] : headers) {
+        if (QByteArrayView(fieldName).compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+int RequestHead::headerCount(QByteArrayView name) const {
+    return int(std::count_if(headers.begin(), headers.end(), [name](const auto& field) {
+        return QByteArrayView(field.first).compare(name, Qt::CaseInsensitive) == 0;
+    }));
+}
 
 RequestHead ParseRequestHead(const QByteArray& received, qsizetype maxHeadBytes) {
     RequestHead head;
@@ -72,40 +143,18 @@ RequestHead ParseRequestHead(const QByteArray& received, qsizetype maxHeadBytes)
         head.status = received.size() > maxHeadBytes ? Status::TooLarge : Status::Incomplete;
         return head;
     }
+    head.text = received.left(end);
     QList<QByteArray> lines = received.mid(start, end - start).split('\n');
     for (QByteArray& line : lines) {
         if (line.endsWith('\r'))
             line.chop(1);
     }
     head.requestLine = lines.constFirst();
-    head.status = Status::Malformed;
-
-    const QList<QByteArray> parts = head.requestLine.split(' ');
-    if (parts.size() != 3 || !isToken(parts[0]) || !isVisible(parts[1]))
+    if (!readRequestLine(head) || !readFields(head, lines)) {
+        head.status = Status::Malformed;
         return head;
-    const QByteArray& version = parts[2];
-    if (version.size() != 8 || !version.startsWith("HTTP/1.") || version[7] < '0' ||
-        version[7] > '9')
-        return head;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (lines[i].isEmpty())
-            continue;
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon <= 0 || !isToken(lines[i].left(colon)))
-            return head;
     }
-    std::optional<QByteArray> target = pathPart(parts[1]);
-    if (!target)
-        return head;
-    const qsizetype fragment = target->indexOf('#');
-    if (fragment >= 0)
-        target->truncate(fragment);
-    const qsizetype question = target->indexOf('?');
-    head.path = QString::fromUtf8(
-        QByteArray::fromPercentEncoding(target->left(question < 0 ? target->size() : question)));
-    if (question >= 0)
-        head.query = target->mid(question + 1);
-    head.method = parts[0];
+    head.path = PercentDecodedUtf8(head.rawPath).value_or(QString());
     head.status = Status::Complete;
     return head;
 }
@@ -118,9 +167,17 @@ RequestHead RequestHeadReader::feed(QByteArrayView chunk) {
     if (from > kMaxLeadingBytes && received_.size() <= maxHeadBytes_ &&
         received_.indexOf("\n\n", from) < 0 && received_.indexOf("\n\r\n", from) < 0)
         return {};
-    return ParseRequestHead(received_, maxHeadBytes_);
+    RequestHead head = ParseRequestHead(received_, maxHeadBytes_);
+    headSize_ = head.status == Status::Complete ? head.text.size() : 0;
+    return head;
 }
 
 QByteArray RequestHeadReader::firstLine() const {
     return received_.left(received_.indexOf('\n')).trimmed();
+}
+
+QByteArray RequestHeadReader::takeRest() {
+    QByteArray rest = received_.mid(headSize_);
+    clear();
+    return rest;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "BodySender.h"
+
 #include <QDateTime>
-#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -17,7 +18,7 @@ class QSocketNotifier;
 //
 // Events: sent() after every batch handed to the system; failed() when the file cannot be read
 // or the connection is gone. Both arrive from the event loop, never from open().
-class FileSender : public QObject {
+class FileSender : public BodySender {
     Q_OBJECT
 public:
     // Most bytes handed to the system in one turn of the event loop, so one fast download
@@ -37,17 +38,13 @@ public:
     void limitTo(qint64 offset, qint64 length);
 
     // The socket's own queue made progress: sending resumes once it is empty.
-    void pump();
+    void pump() override;
     // Something else is about to be queued on the socket: sending waits until that has left.
-    void pause();
+    void pause() override;
     // Every byte of the file has been handed to the system.
-    bool allQueued() const { return left_ == 0; }
+    bool allQueued() const override { return left_ == 0; }
     // Bytes of the file not yet handed to the system.
-    qint64 unqueued() const { return left_; }
-
-signals:
-    void sent(qint64 bytes);
-    void failed();
+    qint64 unqueued() const override { return left_; }
 
 private:
     FileSender(EventSocket& socket, int file, qint64 size, const QDateTime& modified);

@@ -26,6 +26,8 @@ public:
     void extend(qint64 now, int ms) { deadline_ = now + ms; }
     void end() { phase_ = ended_; }
     bool overdue(qint64 now) const { return phase_ != ended_ && now >= deadline_; }
+    // When the phase runs out.
+    qint64 deadline() const { return deadline_; }
 
 private:
     Phase phase_;

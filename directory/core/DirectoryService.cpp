@@ -28,6 +28,11 @@ DirectoryService::DirectoryService(ServerStore& store, const QString& dataFolder
         }
     });
     connect(&checks_, &HealthChecks::dropped, this, &DirectoryService::changed);
+    storeCheck_.setInterval(StoreCheckMs);
+    connect(&storeCheck_, &QTimer::timeout, this, [this] {
+        if (const QString said = store_.keepFile(); !said.isEmpty())
+            log_.note(said);
+    });
 }
 
 bool DirectoryService::start(QString* error) {
@@ -39,6 +44,7 @@ bool DirectoryService::start(QString* error) {
     if (!rebuild(error))
         return false;
     rebuildTimer_.start();
+    storeCheck_.start();
     checks_.start();
     return true;
 }

@@ -31,12 +31,15 @@ enum class RemoveOutcome { Removed, NotListed, NotSaved };
 // The directory itself: the servers in their store, the test a server passes to be registered,
 // the regular tests that drop servers which stopped answering, and the page list.htm, built
 // from the store at most once a second (at once after a change here while the list is short)
-// and also written into the data folder when it changes, for another web server to serve.
+// and also written into the data folder when it changes, for another web server to serve. Every
+// few seconds the store checks that its file is still there (ServerStore::keepFile).
 class DirectoryService : public QObject {
     Q_OBJECT
 public:
     // Tests of servers asking to be listed that may run at once.
     static constexpr int MaxJoinTests = 32;
+    // How often the store checks its file.
+    static constexpr int StoreCheckMs = 2000;
 
     DirectoryService(ServerStore& store, const QString& dataFolder, int checkSeconds,
                      RequestLog& log, QObject* parent = nullptr);
@@ -67,6 +70,7 @@ private:
     HealthChecks checks_;
     RecentTests recentFailures_;
     QTimer rebuildTimer_;
+    QTimer storeCheck_;
     QByteArray template_;
     QByteArray page_;
     ServerStore::ListCursor cursor_;

@@ -72,6 +72,13 @@ public:
     virtual bool listed(ListCursor& cursor, QStringList* addresses) = 0;
     virtual bool counts(qint64 now, Counts* counts) = 0;
 
+    // A store kept in a file of this node's own checks that the file is still the one it opened:
+    // when it is gone or another file took its name (deleted or replaced while the node runs),
+    // the store writes what it holds there anew and goes on in it, so the next start loses
+    // nothing. Empty when there was nothing to say; else a line for the log (a failure is said
+    // once, until a check finds the file in place or written again).
+    virtual QString keepFile() { return {}; }
+
 protected:
     QString lastError_;
 };

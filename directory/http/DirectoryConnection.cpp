@@ -3,6 +3,7 @@
 #include "DirectoryPages.h"
 #include "DirectoryRoutes.h"
 #include "RequestLog.h"
+#include "http/RequestMethods.h"
 
 #include <QPointer>
 
@@ -63,8 +64,10 @@ void DirectoryConnection::onData() {
 void DirectoryConnection::dispatch(const RequestHead& head) {
     head_.clear();
     headOnly_ = head.method == "HEAD";
+    if (head.method == "OPTIONS")
+        return answer(OptionsReply());
     if (head.method != "GET" && !headOnly_)
-        return answer(MethodNotAllowedPage());
+        return answer(IsKnownMethod(head.method) ? MethodNotAllowedPage() : NotImplementedPage());
     deadline_.enter(Phase::Answering, MonotonicMs(), limits_.answerMs);
     QPointer<DirectoryConnection> self(this);
     routes_.handle({head.path, head.query, peer_, this}, [self](const HttpReply& reply) {

@@ -1,6 +1,7 @@
 #include "DirectoryPages.h"
 
 #include "EntryLines.h"
+#include "http/RequestMethods.h"
 
 namespace {
 QString url(const QString& address) {
@@ -87,8 +88,25 @@ HttpReply MethodNotAllowedPage() {
     HttpReply reply = MessagePage(405, QStringLiteral("Method not allowed"),
                                   QStringLiteral("This server directory answers GET and HEAD "
                                                  "requests only."));
-    reply.headers.append(qMakePair(QByteArray("Allow"), QByteArray("GET, HEAD")));
+    reply.headers.append(qMakePair(QByteArray("Allow"), DirectoryMethods()));
     return reply;
+}
+
+HttpReply NotImplementedPage() {
+    return MessagePage(501, QStringLiteral("Not implemented"),
+                       QStringLiteral("This server directory does not know the request's "
+                                      "method."));
+}
+
+HttpReply OptionsReply() {
+    HttpReply reply;
+    reply.status = 204;
+    reply.headers.append(qMakePair(QByteArray("Allow"), DirectoryMethods()));
+    return reply;
+}
+
+QByteArray DirectoryMethods() {
+    return AllowValue({"GET", "HEAD"});
 }
 
 HttpReply BadRequestPage() {

@@ -15,6 +15,11 @@ HttpReply DeleteAnswerPage(RemoveOutcome outcome, const QString& address);
 HttpReply BadPortPage();
 HttpReply NotFoundPage();
 HttpReply MethodNotAllowedPage();
+HttpReply NotImplementedPage();
+// 204 with Allow: what OPTIONS is answered with.
+HttpReply OptionsReply();
+// The methods the directory takes: "GET, HEAD, OPTIONS".
+QByteArray DirectoryMethods();
 HttpReply BadRequestPage();
 HttpReply RequestTooLargePage();
 HttpReply RequestTimeoutPage();

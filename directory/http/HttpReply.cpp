@@ -4,9 +4,10 @@
 
 QByteArray SerializeHead(const HttpReply& reply, qint64 contentLength, const QDateTime& now) {
     HttpAnswer answer(reply.status, now);
-    answer.contentType(reply.contentType)
-        .contentLength(contentLength)
-        .header("Cache-Control", "no-cache");
+    // An answer without content says nothing of one.
+    if (reply.status != 204)
+        answer.contentType(reply.contentType).contentLength(contentLength);
+    answer.header("Cache-Control", "no-cache");
     for (const auto& [name, value] : reply.headers)
         answer.header(name, value);
     return answer.head();

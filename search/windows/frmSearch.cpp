@@ -101,7 +101,7 @@ void frmSearch::buildControls() {
 }
 
 void frmSearch::buildMenu() {
-    QMenu* file = NewMenu(menuBar(), "mFile", QStringLiteral("File"));
+    QMenu* file = NewMenu(menuBar(), "mFile", QStringLiteral("&File"));
     menuBar()->addMenu(file);
     QAction* server = AddMenuItem(file, "mMainServerIP", QStringLiteral("Main Server IP"));
     connect(server, &QAction::triggered, this, &frmSearch::MainServerIP);

@@ -1,6 +1,7 @@
 #include "LoadSequence.h"
 
 #include "ConnectionPool.h"
+#include "DateTimeText.h"
 #include "HitCounter.h"
 #include "MainWindowRestore.h"
 #include "ServerEngine.h"
@@ -10,6 +11,7 @@
 #include "UploadTempFile.h"
 #include "UserInteraction.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -32,7 +34,16 @@ void requireOpenLogs(ServerEngine& engine) {
     if (error.isEmpty())
         return;
     engine.appendActivity(QStringLiteral("\r\n") + error);
-    throw std::runtime_error("a log is not open");
+    throw std::runtime_error(error.toStdString());
+}
+
+// Where the sequence stopped and why, in the pane and the server log.
+void reportLoadFailure(ServerEngine& engine, const char* step, const std::exception& e) {
+    const QString line = DateTimeText() + QStringLiteral(" Loading stopped at ") +
+                         QLatin1String(step) + QStringLiteral(": ") + QString::fromUtf8(e.what());
+    engine.appendActivity(QStringLiteral("\r\n") + line);
+    engine.logs().writeServerLine("\r\n" + line.toUtf8());
+    engine.logs().flushServerLog();
 }
 
 void copyReplacing(const QString& from, const QString& to) {
@@ -100,6 +111,8 @@ LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
                            MainWindowRestore* window) {
     // Error boundary of the start-up: whatever fails below (a log, a template, the port) ends
     // the sequence here with the load error; EndOfRun is the user ending the program meanwhile.
+    // The box keeps its one fixed text; the step and the cause go to the pane and the log.
+    const char* step = "the logs";
     try {
         requireOpenLogs(engine);
         engine.setMaxConnections(50);
@@ -109,8 +122,10 @@ LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
             engine.setShareFolder(dir);
         else if (!askShareFolder(engine, windows))
             return LoadResult::Declined;
+        step = "removing unfinished uploads";
         RemoveUploadLeftovers(engine.shareFolder());
 
+        step = "the address";
         const QString ip = engine.settings().value(QStringLiteral("ip"));
         if (!ip.isEmpty())
             engine.setLocalIP(ip);
@@ -118,16 +133,21 @@ LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
             askAddress(engine);
 
         SiteContent& site = engine.content();
+        step = "resetting files.htm";
         site.ResetFilesPage();
+        step = "loading filetypes.dat";
         site.loadFileTypes();
+        step = "loading the share folder";
         site.ReloadShareFolder();
 
+        step = "listening";
         const int port = engine.settings().intValue(QStringLiteral("Port"));
         if (port < 0 || port > 65535)
             throw std::runtime_error("port out of range");
         engine.createConnectionPool(engine.maxConnections());
         engine.startListening(static_cast<quint16>(port));
 
+        step = "restoring the options";
         engine.setHitCount(0);
         engine.setDownloadCount(0);
         engine.setUploadCount(0);
@@ -143,13 +163,19 @@ LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
 
         engine.content().hitCounter().restore();
 
+        step = "loading banlist.dat";
         engine.pool()->loadBanList();
 
         if (window)
             window->addTrayIcon();
     } catch (const EndOfRun&) {
         return LoadResult::Ended;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // The box names no cause: standard error does, for whoever started the program from a
+        // terminal or without a screen.
+        qWarning("%s: the load stopped: %s", qPrintable(QCoreApplication::applicationName()),
+                 error.what());
+        reportLoadFailure(engine, step, error);
         engine.interaction().message(Latin1Text(LoadTexts::LoadError));
         return LoadResult::Failed;
     }

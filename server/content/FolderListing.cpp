@@ -20,15 +20,43 @@ bool matchesPattern(const QString& name, const QString& pattern) {
 ShareListing::ShareListing(const QString& folder) {
     const QStringList names = QDir(folder).entryList(
         QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    QSet<QString> twinNames; // upper-case names of more than one entry
     for (const QString& diskName : names) {
         if (!IsShareName(diskName))
             continue;
         const QString name = MatchName(diskName);
-        if (!diskNames_.contains(name))
+        if (diskNames_.contains(name)) {
+            if (diskName.contains(QLatin1Char('.')))
+                twinNames.insert(name);
+        } else {
             diskNames_.insert(name, diskName);
+        }
+        // Uploads compare names in the form they are received in: one on disk in another
+        // form (decomposed) takes that name too.
+        const QString composed = ReceivedName(diskName);
+        if (composed != diskName && !receivedNames_.contains(MatchName(composed)))
+            receivedNames_.insert(MatchName(composed), diskName);
         if (diskName.contains(QLatin1Char('.')))
-            entries_.append(ShareEntry{name, diskName});
+            entries_.append(ShareEntry{name, diskName, name});
     }
+    for (ShareEntry& entry : entries_) {
+        if (twinNames.contains(entry.name)) {
+            entry.offered = entry.diskName;
+            caseTwins_.insert(entry.diskName);
+        }
+    }
+}
+
+QString ShareListing::diskName(const QString& requested) const {
+    if (caseTwins_.contains(requested))
+        return requested;
+    return diskNames_.value(MatchName(requested));
+}
+
+QString ShareListing::takenBy(const QString& receivedName) const {
+    const QString name = MatchName(receivedName);
+    const QString diskName = diskNames_.value(name);
+    return diskName.isEmpty() ? receivedNames_.value(name) : diskName;
 }
 
 int CountFilesAll(const ShareListing& listing, const QString& pattern) {

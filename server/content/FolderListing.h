@@ -10,7 +10,7 @@
 //   auto listing = std::make_shared<const ShareListing>(folder);
 //   int n = CountFilesAll(*listing, "*.htm");
 //   for (const ShareEntry& e : GetFileNames(*listing, "*.*", &types)) use(e.name, e.diskName);
-//   QString onDisk = listing->diskName("SONG.MP3");
+//   QString onDisk = listing->diskName("song.mp3");
 //
 // Patterns: "*.*" takes every entry; "*.htm" takes names ending in .htm or .html (any case).
 
@@ -18,13 +18,17 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class FileTypes;
 
 struct ShareEntry {
-    QString name;     // upper case, as matched and offered
+    QString name;     // upper case, as matched
     QString diskName; // as the entry is named on disk
+    // As links and lists offer it: the upper-case name, or the name on disk where another
+    // entry's name differs from it only in case (each then has a link of its own).
+    QString offered;
 };
 
 // Upper-case form used for matching; multi-byte letters stay intact (café.mp3 -> CAFÉ.MP3).
@@ -41,14 +45,20 @@ public:
     explicit ShareListing(const QString& folder);
 
     const QList<ShareEntry>& entries() const { return entries_; }
-    // The disk name of the first entry with this upper-case name (names equal but for case
-    // are all listed, the first is the one opened); empty when there is none. Entries without
-    // a '.' are found here too, though not listed: the name is taken all the same.
-    QString diskName(const QString& upperName) const { return diskNames_.value(upperName); }
+    // The entry a name asks for, matched without regard to case: the one named exactly so
+    // where names differ only in case, else the first of them in listing order. Empty when
+    // there is none. Entries without a '.' are found here too, though not listed: the name is
+    // taken all the same.
+    QString diskName(const QString& requested) const;
+    // The entry that holds a name an upload would take (already in received form, NFC):
+    // matched without regard to case, names on disk taken in that form too. Empty when none.
+    QString takenBy(const QString& receivedName) const;
 
 private:
     QList<ShareEntry> entries_;
-    QHash<QString, QString> diskNames_;
+    QHash<QString, QString> diskNames_;     // upper-case name -> first disk name
+    QSet<QString> caseTwins_;               // disk names another differs from only in case
+    QHash<QString, QString> receivedNames_; // the same for names not in received form (NFD)
 };
 
 // Number of listed entries matching the pattern.

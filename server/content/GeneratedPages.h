@@ -2,13 +2,16 @@
 
 // The two pages of the share folder that the server writes itself: files.htm (one entry line
 // per offered file, built from files_blank.htm) and index.htm (its Files and Help links carry
-// the server's address). None of these catch failures: a missing template, a template without
-// an anchor line or a file that cannot be written throws std::runtime_error to the caller.
+// the server's address). Each is written whole or not at all (a temporary file in the same
+// folder takes the page's name once complete), so a page that cannot be written (a full disk)
+// leaves the one before in place. A missing template or a template without an anchor line
+// throws std::runtime_error to the caller; so does a page that cannot be written, except where
+// the caller asks for the result (WriteFilesPage, FilesPage::write).
 //
 //   ResetFilesPage(share);                // files.htm = files_blank.htm
 //   FilesPage page(share, localIP);       // start of the file list page
 //   page.UpdateFilesPage("A.ZIP");        // once per offered file (FilesEntryLine)
-//   page.write();                         // files.htm written once, complete
+//   if (!page.write(&error)) report(error); // files.htm written once, complete
 //   UpdateIndexIP(share, localIP);
 
 #include "EntryLines.h"
@@ -19,10 +22,10 @@
 
 // Copies files_blank.htm over files.htm in the folder.
 void ResetFilesPage(const QString& shareFolder);
-// The bytes of the folder's files_blank.htm: files.htm when nothing is offered.
+// The folder's files_blank.htm as it is.
 QByteArray BlankFilesPage(const QString& shareFolder);
-// Writes files.htm of the folder, replacing it.
-void WriteFilesPage(const QString& shareFolder, const QByteArray& bytes);
+// Writes the folder's files.htm, or leaves the one there as it was: false with the reason.
+bool WriteFilesPage(const QString& shareFolder, const QByteArray& text, QString* error);
 
 // Rewrites the Files and Help links of index.htm with the address; the page is written back
 // as its lines followed by one more CR LF.
@@ -41,8 +44,8 @@ public:
     int entryCount() const { return entries_; }
     // The text of files.htm: the list followed by one more CR LF.
     QByteArray text() const;
-    // Writes files.htm, replacing it.
-    void write() const;
+    // Writes files.htm, replacing it, or leaves it as it was: false with the reason.
+    bool write(QString* error) const;
 
 private:
     QString shareFolder_;

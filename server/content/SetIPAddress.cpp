@@ -28,12 +28,17 @@ bool SetIPAddress(ServerEngine& engine) {
     const std::optional<QString> answer = askForAddress(ui);
     if (!answer)
         return false;
-    engine.setLocalIP(*answer);
-    engine.settings().setValue(QStringLiteral("ip"), *answer);
+    ApplyIPAddress(engine, *answer);
+    return true;
+}
+
+void ApplyIPAddress(ServerEngine& engine, const QString& address) {
+    engine.setLocalIP(address);
+    engine.settings().setValue(QStringLiteral("ip"), address);
     SiteContent& site = engine.content();
     site.ResetFilesPage();
     site.UpdateIndexIP();
     site.ReloadShareFolder();
-    ui.message(QString::fromLatin1(SetIPTexts::Changed), UserInteraction::Icon::Information);
-    return true;
+    engine.interaction().message(QString::fromLatin1(SetIPTexts::Changed),
+                                 UserInteraction::Icon::Information);
 }

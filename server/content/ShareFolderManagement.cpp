@@ -70,9 +70,6 @@ void ChangeShareFolder(ServerEngine& engine, const QString& folder) {
     }
     engine.setShareFolder(folder);
     engine.settings().setValue(QStringLiteral("dir"), engine.shareFolder());
-    const QString blank = engine.shareFile(QStringLiteral("files_blank.htm"));
-    if (!QFileInfo::exists(blank))
-        QFile::copy(engine.folders().editableTemplate(QStringLiteral("files_blank.htm")), blank);
     SiteContent& site = engine.content();
     site.ResetFilesPage();
     site.ReloadShareFolder();
@@ -112,7 +109,7 @@ std::optional<QString> DeleteSharedFile(ServerEngine& engine, const QString& ite
         ui.message(Latin1Text(ShareTexts::SelectItem));
         return std::nullopt;
     }
-    std::optional<QString> tip;
+    bool deleted = false;
     RunUserOperation(ui, Latin1Text(ShareTexts::DeleteFailed), [&] {
         if (!ui.askYesNo(QStringLiteral("Delete (permanent) ") + itemText +
                          QStringLiteral(" from the share folder?")))
@@ -121,6 +118,14 @@ std::optional<QString> DeleteSharedFile(ServerEngine& engine, const QString& ite
         const QString diskName = engine.content().fileDiskName(itemText);
         if (diskName.isEmpty() || !QFile::remove(engine.shareFile(diskName)))
             throw std::runtime_error("cannot delete " + itemText.toStdString());
+        deleted = true;
+    });
+    if (!deleted)
+        return std::nullopt;
+    // The file is gone whatever the rebuild does: a failed rebuild says that, not that the
+    // deletion failed.
+    std::optional<QString> tip;
+    RunUserOperation(ui, Latin1Text(ShareTexts::DeletedNotReloaded), [&] {
         engine.content().ReloadShareFolder();
         ui.message(Latin1Text(ShareTexts::FileDeleted));
         const QStringList left = engine.content().offeredFiles();

@@ -24,6 +24,8 @@ inline constexpr char AddFailed[] = "Error in add file to file list.";
 inline constexpr char SelectItem[] = "Please select an item to delete from the list.";
 inline constexpr char FileDeleted[] = "File deleted from share folder.";
 inline constexpr char DeleteFailed[] = "There was an error deleting the file.";
+inline constexpr char DeletedNotReloaded[] =
+    "The file was deleted, but the list of shared files could not be rebuilt.";
 // The shared-file list's tooltip as designed, and its two forms naming a file.
 inline constexpr char ListTip[] = "Current Shared Files";
 inline constexpr char ClickedTip[] = "Current Shared Files: ";
@@ -31,7 +33,7 @@ inline constexpr char AfterDeleteTip[] = "Current shared files: ";
 } // namespace ShareTexts
 
 // A confirmed folder that exists becomes the share folder: stored under "dir", files.htm reset
-// (files_blank.htm is copied from the program folder when the folder has none), the content
+// (files_blank.htm is put back from the program's copy when the folder has none), the content
 // rebuilt, and the change announced. A folder that does not exist is reported and changes
 // nothing. Other failures reach the caller.
 void ChangeShareFolder(ServerEngine& engine, const QString& folder);
@@ -42,7 +44,8 @@ void ChangeShareFolder(ServerEngine& engine, const QString& folder);
 bool AddFileToShare(ServerEngine& engine, const QString& folder, const QString& fileName);
 
 // "Delete": asks, then deletes the catalogued file named by the list item (its name on disk,
-// whatever the case shown) and rebuilds. The list's new tooltip when the file was deleted: it
+// whatever the case shown) and rebuilds; a rebuild that fails after the deletion is reported as
+// such. The list's new tooltip when the file was deleted: it
 // names the first file still offered, or is the designed one when none is left.
 std::optional<QString> DeleteSharedFile(ServerEngine& engine, const QString& itemText);
 

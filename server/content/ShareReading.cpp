@@ -1,55 +1,45 @@
 #include "ShareReading.h"
 
+#include "AtomicFile.h"
 #include "FolderListing.h"
+#include "PageTemplates.h"
 #include "clsWebFiles.h"
 #include "clsWebPages.h"
 
-#include <QFile>
-#include <QTemporaryFile>
-
-#include <cstdio>
 #include <exception>
 
-ShareReading::ShareReading(QString shareFolder, QString address, const FileTypes& fileTypes)
-    : folder(std::move(shareFolder)), localIP(std::move(address)), types(fileTypes) {}
+namespace {
+const QString blankTemplate = QStringLiteral("files_blank.htm");
+} // namespace
 
-ShareReading::~ShareReading() {
-    if (!pageFile_.isEmpty())
-        QFile::remove(pageFile_);
-}
+ShareReading::ShareReading(QString shareFolder, QString address, const FileTypes& fileTypes,
+                           ProgramFolders folders)
+    : folder(std::move(shareFolder)), localIP(std::move(address)), types(fileTypes),
+      programFolders_(std::move(folders)) {}
+
+ShareReading::~ShareReading() = default;
 
 void ShareReading::run() {
     try {
+        restoredTemplate =
+            RestoreTemplate(folder, blankTemplate, programFolders_.editableTemplate(blankTemplate));
         listing = std::make_shared<const ShareListing>(folder);
         pages = std::make_unique<clsWebPages>();
         hasPages = pages->Load(folder, listing);
         files = std::make_unique<clsWebFiles>(localIP);
-        const QByteArray page = files->Take(folder, types, listing);
-        // Hidden, so no listing ever offers it; beside files.htm, so the rename is atomic.
-        QTemporaryFile out(folder + QStringLiteral("/.tavlo-page-XXXXXX"));
-        if (!out.open() || out.write(page) != page.size() || !out.flush()) {
-            error = QStringLiteral("cannot write into ") + folder + QStringLiteral(": ") +
-                    out.errorString();
-            return;
-        }
-        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                           QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        out.setAutoRemove(false);
-        pageFile_ = out.fileName();
+        const QByteArray text = files->Take(folder, types, listing);
+        page_ = std::make_unique<AtomicFileWrite>(folder + QStringLiteral("/files.htm"));
+        if (!page_->write(text, &pageError))
+            page_.reset();
     } catch (const std::exception& e) {
         error = QString::fromLocal8Bit(e.what());
     }
 }
 
 bool ShareReading::publishPage() {
-    if (pageFile_.isEmpty())
+    if (!page_)
         return false;
-    const QString target = folder + QStringLiteral("/files.htm");
-    if (std::rename(QFile::encodeName(pageFile_).constData(),
-                    QFile::encodeName(target).constData()) != 0) {
-        error = QStringLiteral("cannot replace ") + target;
-        return false;
-    }
-    pageFile_.clear();
-    return true;
+    const bool published = page_->commit(&pageError);
+    page_.reset();
+    return published;
 }

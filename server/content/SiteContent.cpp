@@ -1,28 +1,25 @@
 #include "SiteContent.h"
 
-#include "DateTimeText.h"
+#include "ActivityReport.h"
 #include "FolderListing.h"
 #include "GeneratedPages.h"
+#include "PageTemplates.h"
 #include "ServerEngine.h"
-#include "ShareNames.h"
 #include "ShareReading.h"
 #include "UserInteraction.h"
 #include "clsWebFiles.h"
 #include "clsWebPages.h"
 
 #include <QEventLoop>
-#include <QFile>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
-
-#include <sys/stat.h>
 
 namespace {
 struct Superseded {
     std::unique_ptr<clsWebPages> pages;
     std::unique_ptr<clsWebFiles> files;
-    std::shared_ptr<const ShareListing> listing;
 };
 } // namespace
 
@@ -35,15 +32,11 @@ SiteContent::SiteContent(ServerEngine& engine, QObject* parent)
     start_.setSingleShot(true);
     start_.setInterval(0);
     connect(&start_, &QTimer::timeout, this, &SiteContent::startReading);
-    if (watch_.fd() >= 0) {
-        watchReady_ = new QSocketNotifier(watch_.fd(), QSocketNotifier::Read, this);
-        connect(watchReady_, &QSocketNotifier::activated, this, &SiteContent::absorbWatch);
-    }
+    connect(&names_, &KnownShareNames::reportsLost, this, &SiteContent::requestReload);
 }
 
 SiteContent::~SiteContent() {
     readers_.waitForDone();
-    delete watchReady_; // before the watch's descriptor closes
 }
 
 bool SiteContent::pageExists(const QString& name) const {
@@ -58,25 +51,42 @@ QByteArray SiteContent::pageText(const QString& name) {
     return mcWebPages_->text(name);
 }
 
+QStringList SiteContent::pageNames() const {
+    return mcWebPages_->Pages();
+}
+
 QString SiteContent::fileDiskName(const QString& name) const {
-    return mcWebFiles_->DiskName(name);
+    const QString diskName = mcWebFiles_->DiskName(name);
+    return diskName.isEmpty() ? names_.receivedDiskName(name) : diskName;
 }
 
 QStringList SiteContent::offeredFiles() const {
-    return mcWebFiles_->Files();
+    QStringList names = mcWebFiles_->Files();
+    for (const QString& name : names_.receivedNames()) {
+        if (!mcWebFiles_->FileExists(name))
+            names.append(name);
+    }
+    return names;
 }
 
 void SiteContent::loadFileTypes() {
     fileTypes_.load(engine_.folders().written(QStringLiteral("filetypes.dat")));
 }
 
+void SiteContent::restoreTemplate(const QString& name) {
+    if (RestoreTemplate(engine_.shareFolder(), name, engine_.folders().editableTemplate(name)))
+        engine_.appendActivity(RestoredTemplateLine(name));
+}
+
 void SiteContent::ReloadShareFolder() {
     requestReload();
     const quint64 wanted = requested_;
+    waited_.append(wanted);
     QEventLoop wait;
     connect(this, &SiteContent::reloadDone, &wait, &QEventLoop::quit);
     while (applied_ < wanted && !released_)
         wait.exec();
+    waited_.removeOne(wanted);
     if (failedUpTo_ >= wanted)
         throw std::runtime_error(failure_.toStdString());
 }
@@ -93,14 +103,12 @@ void SiteContent::startReading() {
         return;
     reading_ = true;
     const quint64 upTo = requested_;
-    const quint64 number = ++readingsBegun_;
     const QString folder = engine_.shareFolder();
     // Watched before it is listed: nothing that comes between is missed.
-    if (watch_.folder() != folder) {
-        absorbWatch();
-        watch_.watch(folder);
-    }
-    auto reading = std::make_shared<ShareReading>(folder, engine_.localIP(), fileTypes_);
+    names_.watch(folder);
+    const quint64 number = names_.readingBegins();
+    auto reading =
+        std::make_shared<ShareReading>(folder, engine_.localIP(), fileTypes_, engine_.folders());
     readers_.start([this, reading, upTo, number] {
         reading->run();
         QMetaObject::invokeMethod(
@@ -117,87 +125,76 @@ void SiteContent::takeOver(const std::shared_ptr<ShareReading>& reading, quint64
     const bool current =
         reading->folder == engine_.shareFolder() && reading->localIP == engine_.localIP();
     if (current && !released_) {
-        if (reading->pages) {
-            // The old store and catalogue hold a name per file: they are let go on the
-            // reading thread, not here.
-            auto old = std::make_shared<Superseded>();
-            old->pages = std::exchange(mcWebPages_, std::move(reading->pages));
-            old->files = std::exchange(mcWebFiles_, std::move(reading->files));
-            old->listing = std::exchange(listing_, reading->listing);
-            reading->listing.reset();
-            readers_.start([old]() mutable { old.reset(); });
-            // Types met for the first time, registered as the catalogue did in its copy.
-            for (int row = 1; row <= FileTypes::RowCount; ++row) {
-                const QString& extension = reading->types.row(row).extension;
-                if (!extension.isEmpty() && fileTypes_.find(extension) == 0)
-                    fileTypes_.addShown(extension);
-            }
-            emit sharedFilesChanged({});
-            if (!reading->hasPages)
-                engine_.interaction().notice(QString::fromLatin1(PageStoreTexts::NoPages));
-        }
-        if (reading->error.isEmpty())
-            reading->publishPage();
+        if (reading->restoredTemplate)
+            engine_.appendActivity(RestoredTemplateLine(QStringLiteral("files_blank.htm")));
+        if (reading->pages)
+            takeStore(*reading, number);
         if (reading->error.isEmpty()) {
-            failureShown_ = false;
+            reading->publishPage();
         } else {
             failedUpTo_ = upTo;
             failure_ = reading->error;
-            // Said once, not at every upload while the disk stays full; the page before stays.
-            if (!failureShown_)
-                engine_.appendActivity(QStringLiteral("\r\n") + DateTimeText() +
-                                           QStringLiteral(" files.htm could not be rebuilt: ") +
-                                           failure_,
-                                       ActivityColour::Red);
-            failureShown_ = true;
         }
-        emit sharedFilesChanged(mcWebFiles_->Files());
+        reportPage(*reading, upTo);
+        emit sharedFilesChanged(offeredFiles());
     }
     applied_ = std::max(applied_, upTo);
-    // What came before this reading began is in its listing.
-    for (auto it = arrived_.begin(); it != arrived_.end();)
-        it = it->readingsBegun < number ? arrived_.erase(it) : std::next(it);
     if (applied_ < requested_)
         start_.start();
     emit reloadDone();
 }
 
+void SiteContent::takeStore(ShareReading& reading, quint64 number) {
+    // The old store and catalogue hold a name per file: they are let go on the reading thread,
+    // not here.
+    auto old = std::make_shared<Superseded>();
+    old->pages = std::exchange(mcWebPages_, std::move(reading.pages));
+    old->files = std::exchange(mcWebFiles_, std::move(reading.files));
+    names_.readingTaken(number, std::exchange(reading.listing, nullptr));
+    readers_.start([old]() mutable { old.reset(); });
+    // Types met for the first time, registered as the catalogue did in its copy.
+    for (int row = 1; row <= FileTypes::RowCount; ++row) {
+        const QString& extension = reading.types.row(row).extension;
+        if (!extension.isEmpty() && fileTypes_.find(extension) == 0)
+            fileTypes_.addShown(extension);
+    }
+    emit sharedFilesChanged({});
+    if (!reading.hasPages)
+        engine_.interaction().notice(QString::fromLatin1(PageStoreTexts::NoPages));
+}
+
+void SiteContent::reportPage(const ShareReading& reading, quint64 upTo) {
+    // A failed reading reaches a caller who waits for it; one nobody waits for (an upload's)
+    // is said in the pane, like a page that could not be written.
+    const bool told =
+        std::any_of(waited_.cbegin(), waited_.cend(), [upTo](quint64 w) { return w <= upTo; });
+    const QString why =
+        !reading.error.isEmpty() ? (told ? QString() : reading.error) : reading.pageError;
+    // The files are offered all the same; the pane says once that files.htm lags behind, not
+    // at every rebuild while the disk stays full.
+    if (!why.isEmpty() && !std::exchange(filesPageFailing_, true))
+        ActivityReport(engine_).pageNotWritten(why);
+    else if (reading.error.isEmpty() && reading.pageError.isEmpty())
+        filesPageFailing_ = false;
+}
+
 bool SiteContent::shareNameTaken(const QString& name) {
-    absorbWatch();
-    const QString upper = MatchName(name);
-    // An entry deleted since (by hand) frees its name again.
-    const auto exists = [this](const QString& diskName) {
-        struct stat info {};
-        return !diskName.isEmpty() &&
-               ::lstat(QFile::encodeName(engine_.shareFile(diskName)).constData(), &info) == 0;
-    };
-    const auto arrived = arrived_.constFind(upper);
-    if (arrived != arrived_.cend() && exists(arrived->diskName))
-        return true;
-    return listing_ && exists(listing_->diskName(upper));
+    return names_.taken(name);
 }
 
 void SiteContent::fileReceived(const QString& name) {
-    arrived_.insert(MatchName(name), Arrived{name, readingsBegun_});
+    // Served at once, as the catalogue would offer it, before a reading lists it.
+    names_.received(name, fileTypes_.IsVisibleType(MatchName(name)));
     requestReload();
 }
 
-void SiteContent::absorbWatch() {
-    bool overflowed = false;
-    for (const QString& name : watch_.take(&overflowed)) {
-        if (IsShareName(name))
-            arrived_.insert(MatchName(name), Arrived{name, readingsBegun_});
-    }
-    // Reports were lost: the next reading knows the folder again.
-    if (overflowed)
-        requestReload();
-}
-
 void SiteContent::ResetFilesPage() {
+    restoreTemplate(QStringLiteral("files_blank.htm"));
     ::ResetFilesPage(engine_.shareFolder());
 }
 
 void SiteContent::UpdateIndexIP() {
+    restoreTemplate(QStringLiteral("index.htm"));
     ::UpdateIndexIP(engine_.shareFolder(), engine_.localIP());
 }
 
@@ -208,5 +205,5 @@ void SiteContent::release() {
     hitCounter_.countStore().flush();
     mcWebPages_ = std::make_unique<clsWebPages>();
     mcWebFiles_ = std::make_unique<clsWebFiles>(QString());
-    listing_.reset();
+    names_.clear();
 }

@@ -8,7 +8,7 @@
 //   site.pageExists(name);     // false until the first reload
 //   site.fileDiskName(name);   // empty when the catalogue does not offer it
 //   site.ReloadShareFolder();  // after any change of the folder, types or address
-//   site.fileReceived(name);   // an upload took its name: offered after a reload soon
+//   site.fileReceived(name);   // an upload took its name: offered now, listed after a reload
 //
 // A reload replaces the page store and the catalogue; the queries answer from the ones of the
 // last reload, and nothing of them is handed out to be kept. The folder is read on a thread of
@@ -17,11 +17,10 @@
 
 #include "FileTypes.h"
 #include "HitCounter.h"
-#include "ShareWatch.h"
+#include "KnownShareNames.h"
 
-#include <QHash>
+#include <QList>
 #include <QObject>
-#include <QSocketNotifier>
 #include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
@@ -29,7 +28,6 @@
 #include <memory>
 
 class ServerEngine;
-class ShareListing;
 class ShareReading;
 class clsWebFiles;
 class clsWebPages;
@@ -47,10 +45,14 @@ public:
     // The page's text as read from disk now (or unchanged since it was). Throws when the store
     // does not hold it or it cannot be read.
     QByteArray pageText(const QString& name);
+    // The pages held, in upper case, in listing order.
+    QStringList pageNames() const;
 
-    // The catalogue's answers: the offered file's name on disk, empty when it is not offered.
+    // The catalogue's answers, and files received since its reading began (fileReceived): the
+    // offered file's name on disk, empty when it is not offered.
     QString fileDiskName(const QString& name) const;
-    // Offered names in upper case, in listing order.
+    // Offered names in listing order: upper case, or as on disk where names differ only in
+    // case; files received since, in upper case, after them.
     QStringList offeredFiles() const;
 
     FileTypes& fileTypes() { return fileTypes_; }
@@ -60,11 +62,14 @@ public:
     void loadFileTypes();
     // Fresh page store and catalogue loaded from the share folder, page store first; the
     // catalogue rebuilds files.htm. Returns once they are in place, running the event loop
-    // while the folder is read (so never from a socket's event). Failures reach the caller.
+    // while the folder is read (so never from a socket's event). A files.htm that cannot be
+    // written stays as it was, and the pane says so once (until one is written again); other
+    // failures reach the caller.
     void ReloadShareFolder();
     // A reload as above that is not waited for: done soon, off the event loop; asking again
     // before it has started or while one reads gives one more reload, not one per call.
-    // Failures are said in the activity pane, once until a reload works again.
+    // Failures are said in the activity pane (ActivityReport::pageNotWritten), once until a
+    // reload works again.
     void requestReload();
     // True while a reload asked for has not been taken over yet.
     bool reloadPending() const { return applied_ < requested_; }
@@ -74,12 +79,15 @@ public:
     // entry the system could not report is not known: the upload's no-replace rename is the
     // last word.
     bool shareNameTaken(const QString& name);
-    // A received file has taken its name: it is taken from now on, and a reload offers it.
+    // A received file has taken its name: it is taken from now on, offered at once when its
+    // type is shown, and a reload soon lists it in files.htm.
     void fileReceived(const QString& name);
     // files.htm of the share folder becomes files_blank.htm.
     void ResetFilesPage();
     // index.htm of the share folder carries the current address.
     void UpdateIndexIP();
+    // Each of these first puts back the template it needs (files_blank.htm, index.htm) from the
+    // program's copy when the share folder lacks it, with a line in the activity pane.
     // Writes the hit count still waiting to be stored and releases the page store and the
     // catalogue (shutdown).
     void release();
@@ -91,17 +99,20 @@ signals:
     void reloadDone();
 
 private:
+    void restoreTemplate(const QString& name);
     void startReading();
     void takeOver(const std::shared_ptr<ShareReading>& reading, quint64 upTo, quint64 number);
-    // Names the system reported in the share folder since the last call become known.
-    void absorbWatch();
+    // The reading's page store and catalogue become the ones answering.
+    void takeStore(ShareReading& reading, quint64 number);
+    // The pane line for a files.htm that lags behind, once until one is written again.
+    void reportPage(const ShareReading& reading, quint64 upTo);
 
     ServerEngine& engine_;
     FileTypes fileTypes_;
     HitCounter hitCounter_;
     std::unique_ptr<clsWebPages> mcWebPages_;
     std::unique_ptr<clsWebFiles> mcWebFiles_;
-    std::shared_ptr<const ShareListing> listing_; // of the last reload
+    KnownShareNames names_;
 
     // Reloads are numbered as they are asked for; one reading covers every number up to the
     // one asked when it started.
@@ -109,20 +120,10 @@ private:
     quint64 applied_ = 0;
     quint64 failedUpTo_ = 0; // the last reading that failed covered up to this number
     QString failure_;        // why it failed
+    QList<quint64> waited_;  // the numbers callers of ReloadShareFolder wait for
     bool reading_ = false;
-    bool failureShown_ = false;
     bool released_ = false;
-    // Names that came after a reading began (received, or reported by the system), until a
-    // reading that began after them is taken over: upper case -> name on disk, and the number
-    // of readings begun when it came.
-    struct Arrived {
-        QString diskName;
-        quint64 readingsBegun;
-    };
-    QHash<QString, Arrived> arrived_;
-    quint64 readingsBegun_ = 0;
-    ShareWatch watch_;
-    QSocketNotifier* watchReady_ = nullptr;
-    QTimer start_;        // a reload starts once the current event has ended
-    QThreadPool readers_; // one thread, which reads the folder
+    bool filesPageFailing_ = false; // the last rebuild could not write files.htm
+    QTimer start_;                  // a reload starts once the current event has ended
+    QThreadPool readers_;           // one thread, which reads the folder
 };

@@ -51,6 +51,21 @@ QString SiteServing::offeredFilePath(const QString& name) const {
     return engine_.shareFile(diskName);
 }
 
+QString SiteServing::pagePath(const QString& name) const {
+    const QString diskName = content_.pageDiskName(name);
+    if (diskName.isEmpty())
+        return {};
+    return engine_.shareFile(diskName);
+}
+
+QStringList SiteServing::pageNames() const {
+    return content_.pageNames();
+}
+
+QStringList SiteServing::offeredFileNames() const {
+    return content_.offeredFiles();
+}
+
 void SiteServing::reloadShareFolder() {
     content_.ReloadShareFolder();
 }

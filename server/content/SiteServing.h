@@ -15,6 +15,9 @@ public:
     QByteArray pageText(const QString& name) override;
     QByteArray homePageVisit() override;
     QString offeredFilePath(const QString& name) const override;
+    QString pagePath(const QString& name) const override;
+    QStringList pageNames() const override;
+    QStringList offeredFileNames() const override;
     void reloadShareFolder() override;
     bool shareNameTaken(const QString& name) override;
     void fileReceived(const QString& name) override;

@@ -9,7 +9,8 @@ void clsWebFiles::Load(const QString& directory, FileTypes& fileTypes,
                        std::shared_ptr<const ShareListing> listing) {
     if (!listing)
         listing = std::make_shared<const ShareListing>(directory);
-    WriteFilesPage(directory, Take(directory, fileTypes, std::move(listing)));
+    if (WriteFilesPage(directory, Take(directory, fileTypes, std::move(listing)), &pageError_))
+        pageError_.clear();
 }
 
 QByteArray clsWebFiles::Take(const QString& directory, FileTypes& fileTypes,
@@ -17,14 +18,15 @@ QByteArray clsWebFiles::Take(const QString& directory, FileTypes& fileTypes,
     listing_ = std::move(listing);
     const QList<ShareEntry> offered = GetFileNames(*listing_, QStringLiteral("*.*"), &fileTypes);
     for (const ShareEntry& entry : offered) {
-        files_.append(entry.name);
+        files_.append(entry.offered);
         offered_.insert(entry.name);
     }
+    // Nothing offered: the bare template, as it is.
     if (offered.isEmpty())
         return BlankFilesPage(directory);
     FilesPage page(directory, localIP_);
     for (const ShareEntry& entry : offered)
-        page.UpdateFilesPage(entry.name);
+        page.UpdateFilesPage(entry.offered);
     return page.text();
 }
 
@@ -34,5 +36,5 @@ bool clsWebFiles::FileExists(const QString& theFile) const {
 
 QString clsWebFiles::DiskName(const QString& theFile) const {
     const QString name = MatchName(theFile);
-    return offered_.contains(name) ? listing_->diskName(name) : QString();
+    return offered_.contains(name) ? listing_->diskName(theFile) : QString();
 }

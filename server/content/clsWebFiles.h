@@ -1,7 +1,8 @@
 #pragma once
 
 // The catalogue: the files of the share folder offered for download (types not hidden, names
-// that an entry line can carry), in upper case. Loading it rebuilds files.htm.
+// that an entry line can carry), in upper case. Loading it rebuilds files.htm. Names that differ
+// only in case are offered as they are on disk, so that each has a link that reaches it.
 //
 // The live catalogue is SiteContent's, which answers through it and replaces it on every
 // reload.
@@ -32,7 +33,8 @@ public:
     // none is given), and writes the folder's files.htm: the template with one entry line per
     // offered file, or the bare template when none is offered. New types met are registered
     // into the table. Throws std::runtime_error when files_blank.htm cannot be read or has no
-    // anchor line, or files.htm cannot be written.
+    // anchor line. A files.htm that cannot be written is left as it was, and pageError() says
+    // why.
     void Load(const QString& directory, FileTypes& fileTypes,
               std::shared_ptr<const ShareListing> listing = nullptr);
     // As Load, but answers the text of files.htm instead of writing it. The offered files are
@@ -40,8 +42,11 @@ public:
     QByteArray Take(const QString& directory, FileTypes& fileTypes,
                     std::shared_ptr<const ShareListing> listing);
     bool FileExists(const QString& theFile) const;
-    // Offered names in upper case, in listing order.
+    // Offered names in listing order: upper case, or as on disk where names differ only in
+    // case (ShareEntry::offered).
     const QStringList& Files() const { return files_; }
+    // Why the last Load could not write files.htm; empty when it did.
+    const QString& pageError() const { return pageError_; }
     // The file's name on disk; empty when it is not catalogued.
     QString DiskName(const QString& theFile) const;
 
@@ -50,4 +55,5 @@ private:
     QStringList files_;
     QSet<QString> offered_;
     std::shared_ptr<const ShareListing> listing_; // upper-case name -> disk name
+    QString pageError_;
 };

@@ -52,7 +52,7 @@ QString clsWebPages::DiskName(const QString& thePage) const {
     const QString name = MatchName(thePage);
     if (!listing_ || !IsPageName(name))
         return {};
-    return listing_->diskName(name);
+    return listing_->diskName(thePage);
 }
 
 QByteArray clsWebPages::text(const QString& thePage) {

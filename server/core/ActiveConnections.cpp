@@ -53,7 +53,7 @@ QList<ActiveConnections::Row> ActiveConnections::buildRows() const {
         const EventSocket& socket = *pool->slot(i);
         rows.append({QString::number(i), stateText(socket.state()), socket.remoteHostIP(),
                      QString::number(socket.remotePort()), QString::number(socket.bytesReceived()),
-                     QStringLiteral("0")});
+                     QString::number(pool->connectionBytesSent(i))});
     }
     return rows;
 }

@@ -23,7 +23,9 @@ public:
     // Text of a socket state in the State column.
     static QString stateText(int state);
 
-    // One row per slot of the pool, in slot order; "Bytes Sent" starts at "0".
+    // One row per slot of the pool, in slot order. "Bytes Sent" is the running total of the
+    // answer going out (0 once it has been handed over), so a rebuild never hides a download's
+    // progress.
     QList<Row> buildRows() const;
 
     // One timer tick: true when the table is due to be rebuilt (more than 5 seconds after the

@@ -74,6 +74,16 @@ void ActivityReport::uploadComplete(const QString& fileName) {
     upload(ActivityTexts::Complete, fileName);
 }
 
+void ActivityReport::pageNotWritten(const QString& why) {
+    const QString when = DateTimeText();
+    engine_.appendActivity(crlf + when + QLatin1String(ActivityTexts::PageNotWritten),
+                           ActivityColour::Black);
+    engine_.appendActivity(why + crlf, ActivityColour::Red);
+    engine_.appendActivity(QString(), ActivityColour::Black);
+    engine_.logs().writeServerLine("\r\n" + bytes(when) + ActivityTexts::PageNotWritten +
+                                   bytes(why));
+}
+
 void ActivityReport::downloaded(const QString& address, const QString& fileName) {
     if (!engine_.logs().writeDownloadLine(downloadLogLine(DateTimeText(), address, fileName)))
         throw std::runtime_error("download log not written");

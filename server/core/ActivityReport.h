@@ -17,6 +17,9 @@ public:
     void request(const QByteArray& text);
     void uploadInitiated(const QString& fileName);
     void uploadComplete(const QString& fileName);
+    // A generated page could not be written and the one before it is served: the pane, and
+    // the server log as far as it can be written (it may be on the full disk too).
+    void pageNotWritten(const QString& why);
     // Download log only.
     void downloaded(const QString& address, const QString& fileName);
 
@@ -43,4 +46,5 @@ inline constexpr char Banned[] = "IP IS IN THE BAN LIST... DISCONNECTED.";
 inline constexpr char Initiated[] = " File Transfer Initiated...";
 inline constexpr char Complete[] = " File Transfer Complete...";
 inline constexpr char Downloaded[] = "Downloaded ";
+inline constexpr char PageNotWritten[] = " Page not written, the one before is served: ";
 } // namespace ActivityTexts

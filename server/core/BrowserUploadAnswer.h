@@ -17,6 +17,7 @@ namespace BrowserUploadTexts {
 inline constexpr char Received[] = "received";
 inline constexpr char Exists[] = "already exists";
 inline constexpr char Refused[] = "refused";
+inline constexpr char PageRefused[] = "refused: web pages (.htm, .html) are not taken from uploads";
 inline constexpr char Off[] = "Uploading is switched off on this server.";
 inline constexpr char TooLarge[] = "The upload is larger than this server takes";
 inline constexpr char NoSpace[] = "There is not enough free disk space on the server.";

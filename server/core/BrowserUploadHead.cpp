@@ -1,35 +1,12 @@
 #include "BrowserUploadHead.h"
 
+#include "http/PercentDecoding.h"
+
 #include <QList>
-#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace {
-const QByteArray putStart = "PUT /upload/";
-const QByteArray postStart = "POST /upload.htm";
-
-// True when the text is, or may still become, one of the two request lines.
-bool mayBeUpload(const QByteArray& text) {
-    for (const QByteArray& start : {putStart, postStart}) {
-        const qsizetype n = std::min(text.size(), start.size());
-        if (text.left(n) == start.left(n))
-            return true;
-    }
-    return false;
-}
-
-QByteArray headerValue(const QList<QByteArray>& lines, const QByteArray& name, int* count) {
-    QByteArray value;
-    *count = 0;
-    for (const QByteArray& line : lines) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().toLower() == name) {
-            value = line.mid(colon + 1).trimmed();
-            ++*count;
-        }
-    }
-    return value;
-}
-
 // "multipart/form-data; boundary=X" (X may be quoted); empty when it is not such a type.
 QByteArray multipartBoundary(const QByteArray& type) {
     const QList<QByteArray> parts = type.split(';');
@@ -50,70 +27,47 @@ QByteArray multipartBoundary(const QByteArray& type) {
     return {};
 }
 
-bool decodeName(const QByteArray& target, QString* name) {
-    QByteArray path = target;
-    const qsizetype query = path.indexOf('?');
-    if (query >= 0)
-        path.truncate(query);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    *name = utf8(QByteArray::fromPercentEncoding(path));
-    return !utf8.hasError();
+bool isDigits(const QByteArray& text) {
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 } // namespace
 
-UploadHead ReadUploadHead(const QByteArray& received) {
+UploadHead ReadUploadHead(const RequestHead& request, UploadHead::Kind kind,
+                          QByteArrayView prefix) {
     UploadHead head;
-    if (!mayBeUpload(received))
-        return head;
-    const qsizetype end = received.indexOf("\r\n\r\n");
-    if (end < 0) {
-        head.status = received.size() > UploadHeadLimit ? UploadHead::Status::HeadTooLarge
-                                                        : UploadHead::Status::Incomplete;
-        return head;
-    }
-    head.headSize = end + 4;
-    const QList<QByteArray> lines = received.left(end).split('\n');
-    const QList<QByteArray> words = lines.first().trimmed().split(' ');
-    head.status = UploadHead::Status::Bad;
-    if (words.size() != 3 || !words[2].startsWith("HTTP/1."))
-        return head;
-    if (words[0] == "PUT" && words[1].startsWith("/upload/")) {
-        head.kind = UploadHead::Kind::Put;
-        if (!decodeName(words[1].mid(8), &head.name))
+    head.kind = kind;
+    if (kind == UploadHead::Kind::Put) {
+        if (!request.rawPath.startsWith(prefix))
             return head;
-    } else if (words[0] == "POST" &&
-               (words[1] == "/upload.htm" || words[1].startsWith("/upload.htm?"))) {
-        head.kind = UploadHead::Kind::Post;
-    } else {
-        head.status = UploadHead::Status::NotUpload; // e.g. POST /upload.html
-        return head;
+        const std::optional<QString> name =
+            PercentDecodedUtf8(QByteArrayView(request.rawPath).sliced(prefix.size()));
+        if (!name)
+            return head;
+        head.name = *name;
     }
-
-    int count = 0;
-    const QByteArray encoding = headerValue(lines, "transfer-encoding", &count);
-    if (count > 0 && encoding.toLower() != "identity") {
+    if (request.headerCount("Transfer-Encoding") > 0 &&
+        request.header("Transfer-Encoding").toLower() != "identity") {
         head.status = UploadHead::Status::NoLength;
         return head;
     }
-    const QByteArray length = headerValue(lines, "content-length", &count);
-    if (count == 0) {
+    const int lengths = request.headerCount("Content-Length");
+    if (lengths == 0) {
         head.status = UploadHead::Status::NoLength;
         return head;
     }
+    // One length, digits only: two differing lengths could make two readers disagree.
+    const QByteArray length = request.header("Content-Length");
     bool ok = false;
     head.length = length.toLongLong(&ok);
-    // One length, digits only: two differing lengths could make two readers disagree.
-    for (const char c : length)
-        ok = ok && c >= '0' && c <= '9';
-    if (!ok || count != 1 || head.length < 0)
+    if (!ok || lengths != 1 || !isDigits(length) || head.length < 0)
         return head;
-    if (head.kind == UploadHead::Kind::Post) {
-        head.boundary = multipartBoundary(headerValue(lines, "content-type", &count));
+    if (kind == UploadHead::Kind::Post) {
+        head.boundary = multipartBoundary(request.header("Content-Type"));
         if (head.boundary.isEmpty())
             return head;
     }
-    head.expectsContinue =
-        headerValue(lines, "expect", &count).toLower() == QByteArrayLiteral("100-continue");
+    head.expectsContinue = request.header("Expect").toLower() == QByteArrayLiteral("100-continue");
     head.status = UploadHead::Status::Ok;
     return head;
 }

@@ -1,36 +1,33 @@
 #pragma once
 
+#include "http/RequestHead.h"
+
 #include <QByteArray>
 #include <QString>
 
-// The head of a browser upload: "PUT /upload/NAME" (one file, the body is its bytes) or
-// "POST /upload.htm" with a multipart/form-data body (a form without script). Pure: bytes in,
-// result out.
-//
-//   switch (ReadUploadHead(received).status) { ... }
-
+// What a browser upload's request head says: "PUT /upload/NAME" (one file, the body is its
+// bytes) or "POST /upload.htm" with a multipart/form-data body (a form without script). Pure:
+// the parsed head in, the upload's terms out.
 struct UploadHead {
     enum class Status {
-        NotUpload,    // some other request: served as usual
-        Incomplete,   // an upload's head whose end has not arrived yet
-        Bad,          // an upload request that cannot be taken as it is
-        HeadTooLarge, // no end of the head within UploadHeadLimit bytes
-        NoLength,     // no Content-Length (or a chunked body): the size must be known first
+        Bad,      // an upload request that cannot be taken as it is
+        NoLength, // no Content-Length (or a chunked body): the size must be known first
         Ok,
     };
     enum class Kind { Put, Post };
 
-    Status status = Status::NotUpload;
+    Status status = Status::Bad;
     Kind kind = Kind::Put;
     QString name;        // Put: the file's name, percent-decoded (UTF-8), not yet checked
     qint64 length = -1;  // the body's length in bytes
     QByteArray boundary; // Post: the multipart boundary
     bool expectsContinue = false;
-    qsizetype headSize = 0; // bytes up to and including the blank line after the headers
 };
 
-// A head longer than this without its blank line is a bad request.
-inline constexpr qsizetype UploadHeadLimit = 16384;
+// The path under which the upload page PUTs a file, and the page the form POSTs to.
+inline constexpr char UploadPutPrefix[] = "/upload/";
+inline constexpr char UploadFormPath[] = "/upload.htm";
 
-// Reads what a connection has sent so far.
-UploadHead ReadUploadHead(const QByteArray& received);
+// Reads the head of an upload request of the given kind; a PUT names its file after `putPrefix`.
+UploadHead ReadUploadHead(const RequestHead& head, UploadHead::Kind kind,
+                          QByteArrayView putPrefix = UploadPutPrefix);

@@ -5,18 +5,18 @@
 #include "MultipartReader.h"
 #include "ReceivedFiles.h"
 #include "ServerEngine.h"
+#include "ShareNames.h"
 #include "UploadReceiver.h"
 #include "UploadTempFile.h"
 
 #include <QElapsedTimer>
 #include <QList>
 #include <QStorageInfo>
-#include <QStringDecoder>
 
 #include <optional>
 
 namespace {
-enum class Outcome { Received, Exists, Refused, NotStored };
+enum class Outcome { Received, Exists, Refused, Page, NotStored };
 
 int statusOf(Outcome outcome) {
     switch (outcome) {
@@ -25,6 +25,7 @@ int statusOf(Outcome outcome) {
     case Outcome::Exists:
         return 409;
     case Outcome::Refused:
+    case Outcome::Page:
         return 400;
     case Outcome::NotStored:
         return 500;
@@ -40,19 +41,12 @@ QString wordsOf(Outcome outcome) {
         return QLatin1String(BrowserUploadTexts::Exists);
     case Outcome::Refused:
         return QLatin1String(BrowserUploadTexts::Refused);
+    case Outcome::Page:
+        return QLatin1String(BrowserUploadTexts::PageRefused);
     case Outcome::NotStored:
         return QLatin1String(BrowserUploadTexts::NotStored);
     }
     return {};
-}
-
-// Bytes that were not UTF-8 cannot be a name on disk that a browser asks for again.
-std::optional<QString> utf8Name(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString name = utf8(bytes);
-    if (utf8.hasError())
-        return std::nullopt;
-    return name;
 }
 
 // A view's bytes as a QByteArray without copying them; valid while the view's bytes are.
@@ -78,6 +72,8 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
 
     // Whether a file of this name may be received now.
     Outcome check(const QString& name) const {
+        if (IsPageName(name))
+            return Outcome::Page;
         if (host.shareNameTaken(name))
             return Outcome::Exists;
         if (!IsReceivableName(name))
@@ -112,7 +108,8 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
         current.reset();
         if (writeFailed || !fileName || fileName->isEmpty())
             return; // a form field, or a chooser left empty
-        const std::optional<QString> name = utf8Name(*fileName);
+        // Bytes that were not UTF-8 cannot be a name on disk that a browser asks for again.
+        const std::optional<QString> name = ReceivedNameFromUtf8(*fileName);
         const QString shown = name.value_or(QString::fromLatin1(*fileName));
         Outcome outcome = name ? check(*name) : Outcome::Refused;
         if (outcome == Outcome::Received) {
@@ -138,9 +135,7 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
 
     ServerEngine& engine;
     UploadHost& host;
-    QByteArray held; // the head while it arrives
     UploadHead head;
-    bool started = false;
     qint64 remaining = 0; // of the body
     std::unique_ptr<MultipartReader> reader;
     QByteArray pending; // of a form's body: received, taken up to pendingAt
@@ -150,58 +145,37 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
     bool writeFailed = false;
 };
 
-BrowserUploads::BrowserUploads(ServerEngine& engine, UploadHost& host)
-    : engine_(engine), host_(host) {}
+BrowserUploads::BrowserUploads(ServerEngine& engine, UploadHost& host, QByteArray putPrefix)
+    : engine_(engine), host_(host), putPrefix_(std::move(putPrefix)) {}
 
 BrowserUploads::~BrowserUploads() = default;
-
-bool BrowserUploads::receiving(int slot) const {
-    const auto it = uploads_.constFind(slot);
-    return it != uploads_.cend() && (*it)->started;
-}
 
 void BrowserUploads::connectionEnded(int slot) {
     uploads_.remove(slot); // an unfinished file's hidden copy goes with it
 }
 
 BrowserUploads::Step BrowserUploads::feed(int slot, const QByteArray& chunk) {
-    auto it = uploads_.find(slot);
-    if (it == uploads_.end()) {
-        if (ReadUploadHead(chunk).status == UploadHead::Status::NotUpload)
-            return {Step::NotMine, chunk};
-        it = uploads_.insert(slot, std::make_shared<Upload>(engine_, host_));
-    }
-    const std::shared_ptr<Upload> upload = *it; // outlives its removal below
-    if (upload->started)
-        return body(slot, *upload, chunk);
+    const auto it = uploads_.find(slot);
+    if (it == uploads_.end())
+        return {Step::Receiving, {}};
+    const std::shared_ptr<Upload> upload = *it; // outlives its removal by answer()
+    return body(slot, *upload, chunk);
+}
 
-    upload->held += chunk;
-    upload->head = ReadUploadHead(upload->held);
-    switch (upload->head.status) {
-    case UploadHead::Status::NotUpload: {
-        const QByteArray request = upload->held;
-        uploads_.remove(slot);
-        return {Step::NotMine, request};
-    }
-    case UploadHead::Status::Incomplete:
-        return {Step::Waiting, {}};
+BrowserUploads::Step BrowserUploads::start(int slot, const RequestHead& request,
+                                           const QByteArray& rest) {
+    const UploadHead::Kind kind =
+        request.method == "POST" ? UploadHead::Kind::Post : UploadHead::Kind::Put;
+    const UploadHead head = ReadUploadHead(request, kind, putPrefix_);
+    switch (head.status) {
     case UploadHead::Status::Bad:
         return answer(slot,
                       BrowserUploadAnswer(400, QLatin1String(BrowserUploadTexts::BadRequest)));
-    case UploadHead::Status::HeadTooLarge:
-        return answer(slot,
-                      BrowserUploadAnswer(431, QLatin1String(BrowserUploadTexts::BadRequest)));
     case UploadHead::Status::NoLength:
         return answer(slot, BrowserUploadAnswer(411, QLatin1String(BrowserUploadTexts::NoLength)));
     case UploadHead::Status::Ok:
         break;
     }
-    return start(slot, *upload);
-}
-
-BrowserUploads::Step BrowserUploads::start(int slot, Upload& upload) {
-    const UploadHead& head = upload.head;
-    ActivityReport(engine_).request(upload.held.left(head.headSize));
     if (!engine_.uploadingAllowed())
         return answer(slot, BrowserUploadAnswer(403, QLatin1String(BrowserUploadTexts::Off)));
     const qint64 limit = engine_.maxUploadBytes();
@@ -210,30 +184,34 @@ BrowserUploads::Step BrowserUploads::start(int slot, Upload& upload) {
                                 413, QLatin1String(BrowserUploadTexts::TooLarge),
                                 {QStringLiteral("At most %1 MB.").arg(limit / (1024 * 1024))}));
     }
+    const auto upload = std::make_shared<Upload>(engine_, host_);
+    upload->head = head;
+    // The one form names are stored and compared in.
+    upload->head.name = ReceivedName(head.name);
+    const QString& name = upload->head.name;
     if (head.kind == UploadHead::Kind::Put) {
-        const Outcome outcome = upload.check(head.name);
+        const Outcome outcome = upload->check(name);
         if (outcome != Outcome::Received)
-            return answer(slot,
-                          BrowserUploadAnswer(statusOf(outcome), head.name, {wordsOf(outcome)}));
+            return answer(slot, BrowserUploadAnswer(statusOf(outcome), name, {wordsOf(outcome)}));
     }
+    // A full disk takes not even an empty file: its name must be written into the folder and
+    // files.htm rebuilt.
     QStorageInfo disk(engine_.shareFolder());
-    if (disk.isValid() && disk.bytesAvailable() < head.length)
+    if (disk.isValid() && disk.bytesAvailable() <= head.length)
         return answer(slot, BrowserUploadAnswer(507, QLatin1String(BrowserUploadTexts::NoSpace)));
 
     if (head.kind == UploadHead::Kind::Put) {
-        if (!upload.begin(head.name))
+        if (!upload->begin(name))
             return answer(slot,
                           BrowserUploadAnswer(500, QLatin1String(BrowserUploadTexts::NotStored)));
     } else {
-        upload.reader = std::make_unique<MultipartReader>(head.boundary);
+        upload->reader = std::make_unique<MultipartReader>(head.boundary);
     }
-    upload.started = true;
-    upload.remaining = head.length;
+    upload->remaining = head.length;
+    uploads_.insert(slot, upload);
     if (head.expectsContinue)
         host_.sendOnSlot(slot, ContinueAnswer());
-    const QByteArray rest = upload.held.mid(head.headSize);
-    upload.held.clear();
-    return body(slot, upload, rest);
+    return body(slot, *upload, rest);
 }
 
 BrowserUploads::Step BrowserUploads::body(int slot, Upload& upload, const QByteArray& bytes) {
@@ -289,11 +267,6 @@ BrowserUploads::Step BrowserUploads::formBody(int slot, Upload& upload, const QB
     if (upload.remaining > 0)
         return {Step::Receiving, {}};
     return finish(slot, upload);
-}
-
-bool BrowserUploads::waiting(int slot) const {
-    const auto it = uploads_.constFind(slot);
-    return it != uploads_.cend() && (*it)->pendingAt < (*it)->pending.size();
 }
 
 BrowserUploads::Step BrowserUploads::finish(int slot, Upload& upload) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BodyRoute.h"
 #include "BrowserUploadHead.h"
 
 #include <QByteArray>
@@ -17,31 +18,21 @@ class UploadHost;
 // and takes its name when complete, as a peer upload does. Several connections may upload at
 // once; each gets one answer and is then closed.
 //
-//   BrowserUploads::Step step = uploads.feed(slot, chunk);   // every chunk of the slot
-//   uploads.feed(slot, {});                                   // when the host resumes the slot
-//   uploads.connectionEnded(slot);                            // the slot closed: temp removed
-class BrowserUploads {
+// The kind of upload is the request's method: PUT one file, POST a form.
+//
+//   BrowserUploads::Step step = uploads.start(slot, head, rest);  // the head was read
+//   step = uploads.feed(slot, chunk);                            // each piece of the body
+//   step = uploads.feed(slot, {});          // a form's rest, when the host resumes the slot
+//   uploads.connectionEnded(slot);                               // the slot closed: temp removed
+class BrowserUploads : public BodyRoute {
 public:
-    struct Step {
-        enum Kind {
-            NotMine,   // `bytes` is a request to serve as usual (what was held, then the chunk)
-            Waiting,   // the upload's head has not fully arrived
-            Receiving, // the body is arriving
-            Answered,  // `bytes` is the answer; the connection closes once it has gone
-        } kind;
-        QByteArray bytes;
-    };
+    // A PUT names its file after `putPrefix` (the share mounted as a folder PUTs at the root).
+    BrowserUploads(ServerEngine& engine, UploadHost& host, QByteArray putPrefix = UploadPutPrefix);
+    ~BrowserUploads() override;
 
-    BrowserUploads(ServerEngine& engine, UploadHost& host);
-    ~BrowserUploads();
-
-    Step feed(int slot, const QByteArray& chunk);
-    // The slot's connection carries an upload request (its head or body).
-    bool owns(int slot) const { return uploads_.contains(slot); }
-    bool receiving(int slot) const;
-    // Part of a form's body has arrived and waits for its turn (UploadHost::resumeLater).
-    bool waiting(int slot) const;
-    void connectionEnded(int slot);
+    Step start(int slot, const RequestHead& head, const QByteArray& rest) override;
+    Step feed(int slot, const QByteArray& chunk) override;
+    void connectionEnded(int slot) override;
 
     // A form's body is taken in slices of this many bytes, until a turn has taken this long...
     static constexpr qsizetype FormSliceBytes = 4 * 1024;
@@ -52,7 +43,6 @@ public:
     struct Upload; // one connection's upload
 
 private:
-    Step start(int slot, Upload& upload);
     Step body(int slot, Upload& upload, const QByteArray& bytes);
     Step formBody(int slot, Upload& upload, const QByteArray& bytes);
     Step finish(int slot, Upload& upload);
@@ -60,5 +50,6 @@ private:
 
     ServerEngine& engine_;
     UploadHost& host_;
+    QByteArray putPrefix_;
     QHash<int, std::shared_ptr<Upload>> uploads_;
 };

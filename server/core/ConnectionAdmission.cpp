@@ -40,6 +40,12 @@ void ConnectionAdmission::onConnectionRequest(qintptr requestId) {
                 return;
             }
         }
+        // A connection kept open for a next request never costs a new visitor its answer.
+        if (const int idle = pool_.idlePersistentSlot(); idle > 0) {
+            pool_.closeSlot(idle);
+            acceptOn(idle, requestId, given);
+            return;
+        }
         answerOverflow(requestId);
     } catch (const std::exception&) {
         if (given > 0)

@@ -11,7 +11,8 @@ class ServerEngine;
 
 // Who gets a slot: a connection request first reclaims slots whose peer has gone, then takes
 // the lowest free slot, logs the connection and checks the peer against the ban list. When every
-// slot is busy, the overflow socket answers full.htm (503) and closes once the page has gone.
+// slot is busy, a connection kept open for a next request gives way; when none is, the overflow
+// socket answers full.htm (503) and closes once the page has gone.
 class ConnectionAdmission : public QObject {
     Q_OBJECT
 public:

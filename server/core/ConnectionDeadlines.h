@@ -6,4 +6,8 @@
 struct ConnectionDeadlines : ConnectionLimits {
     // An upload that receives nothing for this long ends as an interrupted upload.
     int uploadIdleMs = 120000;
+    // A persistent connection waiting for its client's next request.
+    int keepAliveIdleMs = 5000;
+    // Requests one connection may carry; the answer to the last says it closes.
+    int maxRequestsPerConnection = 100;
 };

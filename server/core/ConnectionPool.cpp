@@ -4,14 +4,19 @@
 #include "RequestHandler.h"
 #include "ServedContent.h"
 #include "ServerEngine.h"
+#include "ServerRoutes.h"
+#include "StatusAnswers.h"
+#include "http/Persistence.h"
 
 #include <exception>
+#include <stdexcept>
+#include <utility>
 
 using Phase = ConnectionSession::Phase;
 
 ConnectionPool::ConnectionPool(ServerEngine& engine, ServedContent& content, QObject* parent)
     : QObject(parent), engine_(engine), content_(content), admission_(engine, content, *this),
-      uploads_(engine, *this), browserUploads_(engine, *this) {
+      uploads_(engine, *this), browserUploads_(engine, *this), dav_(engine, content, *this) {
     sessions_.push_back(std::make_unique<ConnectionSession>(0));
     admission_.rejected().setLingering(&lingering_);
     connect(&deadlineCheck_, &QTimer::timeout, this, &ConnectionPool::checkDeadlines);
@@ -64,6 +69,17 @@ void ConnectionPool::slotAccepted(int index) {
     session(index).enter(Phase::AwaitingRequest, now(), deadlines_.requestMs);
 }
 
+int ConnectionPool::idlePersistentSlot() const {
+    int longest = 0;
+    for (int i = 1; i <= slotCount(); ++i) {
+        const ConnectionSession& s = *sessions_[size_t(i)];
+        if (s.idlePersistent() &&
+            (longest == 0 || s.deadline() < sessions_[size_t(longest)]->deadline()))
+            longest = i;
+    }
+    return longest;
+}
+
 void ConnectionPool::reclaimLostSlots() {
     for (int i = 1; i <= slotCount(); ++i) {
         ConnectionSession& s = session(i);
@@ -91,50 +107,154 @@ void ConnectionPool::takeChunk(int index) {
     const QByteArray chunk = s.socket().getData();
     if (chunk.isEmpty())
         return;
-    // Once a connection has its answer, what else it sends is no new request: the rest of its
-    // headers, say. It is shown and logged as it came (bounded like any chunk), never parsed.
     if (s.phase() == Phase::Answering && !uploads_.keepsOpen(index)) {
+        // A persistent connection's next requests wait until this answer has gone, so that
+        // answers leave in the order of their requests; a client that sends more ahead than one
+        // head may hold gets no further answer on this connection.
+        if (s.keepAlive && s.pipelined.size() + chunk.size() <= ConnectionSession::HeadLimit) {
+            s.pipelined += chunk;
+            return;
+        }
+        s.keepAlive = false;
+        // What a closing connection sends after its request is no new request: the rest of a
+        // body, say. It is shown and logged as it came (bounded like any chunk), never parsed.
         ActivityReport(engine_).request(chunk);
         return;
     }
-    if (browserUploads_.owns(index)) {
-        browserUploadStep(index, browserUploads_.feed(index, chunk));
+    if (s.body) {
+        bodyStep(index, *s.body, s.body->feed(index, chunk));
         return;
     }
+    // The peer protocol's commands open a connection; inside an HTTP head, or on a connection
+    // kept open after an answer, they are just text.
+    if ((!s.head.isEmpty() || s.requestsServed > 0) && !uploads_.keepsOpen(index))
+        return readHead(index, chunk);
     const std::optional<QByteArray> request = uploads_.dispatch(index, chunk);
     if (uploads_.keepsOpen(index))
         s.enter(Phase::Uploading, now(), deadlines_.uploadIdleMs);
     if (request)
-        browserUploadStep(index, browserUploads_.feed(index, *request));
+        readHead(index, *request);
 }
 
-void ConnectionPool::browserUploadStep(int index, const BrowserUploads::Step& step) {
+void ConnectionPool::readHead(int index, const QByteArray& bytes) {
+    ConnectionSession& s = session(index);
+    RequestHeadReader& reader = s.head;
+    // The next request on a persistent connection has begun: it has as long as a first one.
+    if (reader.isEmpty() && s.requestsServed > 0)
+        s.enter(Phase::AwaitingRequest, now(), deadlines_.requestMs);
+    const RequestHead head = reader.feed(bytes);
+    switch (head.status) {
+    case RequestHead::Status::Incomplete:
+        return; // the request's deadline runs
+    case RequestHead::Status::TooLarge:
+        return refuse(index, 431);
+    case RequestHead::Status::Malformed:
+        return refuse(index, 400);
+    case RequestHead::Status::Complete:
+        break;
+    }
+    route(index, head, reader.takeRest());
+}
+
+void ConnectionPool::refuse(int index, int status) {
+    ConnectionSession& s = session(index);
+    ActivityReport(engine_).request(s.head.received());
+    s.head.clear();
+    sendOnSlot(index, StatusAnswer(status));
+    answered(index);
+}
+
+void ConnectionPool::route(int index, const RequestHead& head, const QByteArray& rest) {
+    ConnectionSession& s = session(index);
+    ActivityReport(engine_).request(head.text);
+    // The request is in the log before its answer leaves.
+    if (!engine_.logs().flushServerLog())
+        throw std::runtime_error("server log not written");
+    const RouteDecision decision = DecideServerRoute(head);
+    // Only an answer that leaves nothing of its request unread can be followed by another.
+    const bool takesBody =
+        decision.kind == RouteDecision::Kind::Route && decision.route != ServerRoute::Site;
+    // A client that has finished sending has no next request either.
+    s.keepAlive = !takesBody && !HasRequestBody(head) && WantsPersistentConnection(head) &&
+                  s.requestsServed + 1 < deadlines_.maxRequestsPerConnection &&
+                  s.socket().state() == EventSocket::Connected;
+    if (s.keepAlive)
+        s.pipelined = rest;
+    else if (!takesBody && !rest.isEmpty())
+        ActivityReport(engine_).request(rest); // no request of its own: shown as it came
+    switch (decision.kind) {
+    case RouteDecision::Kind::NotImplemented:
+        return sendAnswer(index, {StatusAnswer(501), {}, {}, {}}, head);
+    case RouteDecision::Kind::NotAllowed:
+        return sendAnswer(index, {StatusAnswer(405, decision.allow), {}, {}, {}}, head);
+    case RouteDecision::Kind::Options:
+        return sendAnswer(index, {OptionsAnswer(decision.allow), {}, {}, {}}, head);
+    case RouteDecision::Kind::Route:
+        break;
+    }
+    switch (decision.route) {
+    case ServerRoute::Site: {
+        std::optional<RouteAnswer> answer = AnswerSiteRequest(engine_, content_, s.socket(), head);
+        if (!answer)
+            return closeSlot(index); // nothing to answer with: the connection is not left waiting
+        return sendAnswer(index, std::move(*answer), head);
+    }
+    case ServerRoute::PutUpload:
+    case ServerRoute::FormUpload:
+    case ServerRoute::Dav: {
+        BodyRoute& taker = bodyRoute(decision.route);
+        return bodyStep(index, taker, taker.start(index, head, rest));
+    }
+    }
+}
+
+BodyRoute& ConnectionPool::bodyRoute(ServerRoute route) {
+    switch (route) {
+    case ServerRoute::PutUpload:
+    case ServerRoute::FormUpload:
+        return browserUploads_;
+    case ServerRoute::Dav:
+        return dav_;
+    case ServerRoute::Site:
+        break;
+    }
+    throw std::logic_error("the route takes no request body");
+}
+
+void ConnectionPool::bodyStep(int index, BodyRoute& route, BodyRoute::Step step) {
+    ConnectionSession& s = session(index);
     switch (step.kind) {
-    case BrowserUploads::Step::NotMine:
-        answer(index, step.bytes);
-        return;
-    case BrowserUploads::Step::Waiting:
-        return; // the head's deadline is the request's
-    case BrowserUploads::Step::Receiving:
+    case BodyRoute::Step::Receiving:
+        s.body = &route;
         // Each piece of the body starts the upload's deadline again.
-        session(index).enter(Phase::Uploading, now(), deadlines_.uploadIdleMs);
+        s.enter(Phase::Uploading, now(), deadlines_.uploadIdleMs);
         return;
-    case BrowserUploads::Step::Answered:
+    case BodyRoute::Step::Answered:
+        s.body = nullptr;
         sendOnSlot(index, step.bytes);
+        if (step.producer) {
+            s.sender = std::make_unique<ChunkedSender>(s.socket(), std::move(step.producer));
+            watchSender(index);
+        }
         answered(index);
         return;
     }
 }
 
-void ConnectionPool::answer(int index, const QByteArray& request) {
+void ConnectionPool::sendAnswer(int index, RouteAnswer&& answer, const RequestHead& request) {
     ConnectionSession& s = session(index);
-    const FileSender* before = s.sender.get();
-    if (!HandleRequest(engine_, content_, s.socket(), request, s.sender)) {
-        closeSlot(index); // nothing to answer with: the connection is not left waiting
-        return;
+    // A HEAD gets the head of the GET answer: no body, and nothing counted.
+    const bool headOnly = request.method == "HEAD";
+    const QByteArray head = s.keepAlive ? PersistentHead(answer.head) : answer.head;
+    s.socket().sendData(headOnly ? head : head + answer.body);
+    if (!headOnly) {
+        if (answer.file) {
+            s.sender = std::move(answer.file);
+            watchSender(index);
+        }
+        if (answer.delivered)
+            answer.delivered();
     }
-    if (s.sender && s.sender.get() != before)
-        watchSender(index);
     answered(index);
 }
 
@@ -144,17 +264,37 @@ void ConnectionPool::answered(int index) {
     // An answer already handed to the system in full (a page mostly is, at once) or one of no
     // bytes at all (an empty file) is done now.
     if (!s.inFlight())
-        closeSlot(index);
+        answerDone(index);
+}
+
+void ConnectionPool::answerDone(int index) {
+    ConnectionSession& s = session(index);
+    // The socket and the file sender may both report the same end.
+    if (s.phase() != Phase::Answering)
+        return;
+    // A client that has finished sending has no next request.
+    if (!s.keepAlive || s.socket().state() != EventSocket::Connected)
+        return closeSlot(index);
+    s.sender.reset();
+    s.bytesSent = 0;
+    s.keepAlive = false;
+    ++s.requestsServed;
+    s.enter(Phase::AwaitingRequest, now(), deadlines_.keepAliveIdleMs);
+    emit bytesSentChanged(index, 0);
+    // Requests that came while the answer went out are taken now, in order.
+    const QByteArray next = std::exchange(s.pipelined, {});
+    if (!next.isEmpty())
+        readHead(index, next);
 }
 
 void ConnectionPool::watchSender(int index) {
-    FileSender* sender = session(index).sender.get();
-    connect(sender, &FileSender::sent, this, [this, index](qint64 bytes) {
+    BodySender* sender = session(index).sender.get();
+    connect(sender, &BodySender::sent, this, [this, index](qint64 bytes) {
         // The file goes past the socket's own queue, so its progress is reported here.
         if (onSendProgress(index, bytes))
             onSendComplete(index);
     });
-    connect(sender, &FileSender::failed, this, [this, index] { closeSlot(index); });
+    connect(sender, &BodySender::failed, this, [this, index] { closeSlot(index); });
 }
 
 bool ConnectionPool::onSendProgress(int index, qint64 bytesSent) {
@@ -178,9 +318,9 @@ void ConnectionPool::onSendComplete(int index) {
         return;
     s.sender.reset();
     // "BEGINTRANSFER" or "100 Continue" has gone: the upload goes on.
-    if (uploads_.keepsOpen(index) || browserUploads_.owns(index))
+    if (uploads_.keepsOpen(index) || s.body)
         return;
-    closeSlot(index);
+    answerDone(index);
 }
 
 void ConnectionPool::onConnectionLost(int index) {
@@ -195,8 +335,8 @@ void ConnectionPool::onConnectionLost(int index) {
             closeSlot(index);
         return;
     }
-    // A form whose last bytes wait for their turn is answered once they are taken.
-    if (state == EventSocket::Closing && browserUploads_.waiting(index))
+    // A body whose last bytes wait for their turn is answered once they are taken.
+    if (state == EventSocket::Closing && s.resumePending)
         return;
     // A peer that has finished sending still gets the answer it is taking; otherwise nobody
     // is left to answer.
@@ -218,9 +358,11 @@ void ConnectionPool::closeSlot(int index) {
         return;
     // What the connection left in the log is there before its peer sees the end.
     engine_.logs().flushServerLog();
-    session(index).end();
+    ConnectionSession& s = session(index);
+    if (s.body)
+        s.body->connectionEnded(index);
+    s.end();
     uploads_.connectionEnded(index);
-    browserUploads_.connectionEnded(index);
 }
 
 void ConnectionPool::sendOnSlot(int index, const QByteArray& bytes) {
@@ -228,7 +370,7 @@ void ConnectionPool::sendOnSlot(int index, const QByteArray& bytes) {
     if (!socket)
         return;
     // A download in flight waits until these bytes have left: the two never share the socket.
-    if (FileSender* sender = session(index).sender.get())
+    if (BodySender* sender = session(index).sender.get())
         sender->pause();
     engine_.logs().flushServerLog();
     socket->sendData(bytes);
@@ -243,11 +385,17 @@ void ConnectionPool::fileReceived(const QString& name) {
 }
 
 void ConnectionPool::resumeLater(int index) {
+    ConnectionSession& s = session(index);
+    if (std::exchange(s.resumePending, true))
+        return;
     QTimer::singleShot(0, this, [this, index] {
-        if (!browserUploads_.owns(index))
-            return; // ended meanwhile
+        ConnectionSession& resumed = session(index);
+        // Ended meanwhile (then the flag went with the connection), or resumed already.
+        if (!std::exchange(resumed.resumePending, false) || !resumed.body)
+            return;
+        // The same error boundary as a chunk's arrival.
         try {
-            browserUploadStep(index, browserUploads_.feed(index, QByteArray()));
+            bodyStep(index, *resumed.body, resumed.body->feed(index, QByteArray()));
         } catch (const std::exception&) {
             closeSlot(index);
         }

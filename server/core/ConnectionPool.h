@@ -4,7 +4,10 @@
 #include "ConnectionAdmission.h"
 #include "ConnectionDeadlines.h"
 #include "ConnectionSession.h"
+#include "DavShare.h"
 #include "LingeringClose.h"
+#include "RouteAnswer.h"
+#include "ServerRoutes.h"
 #include "UploadReceiver.h"
 
 #include <QObject>
@@ -20,10 +23,10 @@ class ServerEngine;
 // The connection slots behind the listener (socket 0 of the engine): slots 1 to
 // MaxConnections, created once and reused. Admission (slot choice, bans, the overflow answer) is
 // ConnectionAdmission; each slot's connection is a ConnectionSession with a phase and a deadline;
-// closing connections linger in LingeringCloses. Each chunk a slot receives goes to the upload
-// receivers first (a peer's upload, a browser's upload) and is otherwise a request. A connection is
-// closed once its response has gone, and one coarse timer closes every connection whose phase has
-// run past its deadline.
+// closing connections linger in LingeringCloses. Each chunk a slot receives goes to the running
+// upload of the slot, else to the peer protocol's commands, else to the slot's request head;
+// a complete head is routed by ServerRoutes. A connection is closed once its response has gone,
+// and one coarse timer closes every connection whose phase has run past its deadline.
 class ConnectionPool : public QObject, private UploadHost {
     Q_OBJECT
 public:
@@ -61,6 +64,9 @@ public:
     void reclaimLostSlots();
     // For admission: the slot has just accepted a connection.
     void slotAccepted(int index);
+    // For admission when every slot is busy: a connection kept open that waits for a next
+    // request (the longest waiting first), or 0.
+    int idlePersistentSlot() const;
 
 signals:
     void bytesSentChanged(int index, qint64 total);
@@ -71,10 +77,18 @@ private:
     void onDataArrival(int index);
     // Below onDataArrival: may throw, which closes the connection.
     void takeChunk(int index);
-    void answer(int index, const QByteArray& request);
-    void browserUploadStep(int index, const BrowserUploads::Step& step);
-    // The answer has been handed to the socket: the connection closes once all of it has gone.
+    // The request head grows by these bytes; once complete, the request is routed.
+    void readHead(int index, const QByteArray& bytes);
+    // A head that cannot be taken: the status answers it, then the connection closes.
+    void refuse(int index, int status);
+    void route(int index, const RequestHead& head, const QByteArray& rest);
+    void sendAnswer(int index, RouteAnswer&& answer, const RequestHead& request);
+    void bodyStep(int index, BodyRoute& route, BodyRoute::Step step);
+    BodyRoute& bodyRoute(ServerRoute route);
+    // The answer has been handed to the socket: once all of it has gone, the connection closes
+    // or, persistent, waits for its next request.
     void answered(int index);
+    void answerDone(int index);
     void watchSender(int index);
     // True when the whole response has been handed to the system.
     bool onSendProgress(int index, qint64 bytesSent);
@@ -94,5 +108,6 @@ private:
     ConnectionAdmission admission_;
     UploadReceiver uploads_;
     BrowserUploads browserUploads_;
+    DavShare dav_;
     QTimer deadlineCheck_;
 };

@@ -1,18 +1,21 @@
 #pragma once
 
+#include "BodyRoute.h"
 #include "EventSocket.h"
-#include "net/FileSender.h"
+#include "http/RequestHead.h"
+#include "net/BodySender.h"
 #include "net/PhaseDeadline.h"
 
 #include <memory>
 
 // One connection slot: its socket, the phase its connection is in with that phase's deadline,
-// the download being streamed and the bytes sent of the current response.
+// the request head being read, the download being streamed and the bytes sent of the current
+// response.
 class ConnectionSession {
 public:
     enum class Phase {
         Idle,            // no connection
-        AwaitingRequest, // accepted, no request answered yet
+        AwaitingRequest, // accepted, or kept open for the next request
         Answering,       // a page or download is going out; later chunks are no new requests
         Uploading,       // carries the running upload
     };
@@ -28,19 +31,42 @@ public:
     // Progress within the phase: its deadline starts again.
     void extend(qint64 now, int ms) { deadline_.extend(now, ms); }
     bool overdue(qint64 now) const { return deadline_.overdue(now); }
+    qint64 deadline() const { return deadline_.deadline(); }
 
     // Part of the response has not yet been handed to the system.
     bool inFlight() const { return socket_.bytesQueued() > 0 || (sender && !sender->allQueued()); }
 
     // Back to no connection; the socket is closed.
+    // Kept open after an answer, no byte of a next request yet: such a connection gives way
+    // first when a new visitor needs its slot.
+    bool idlePersistent() const {
+        return phase() == Phase::AwaitingRequest && requestsServed > 0 && head.isEmpty() &&
+               pipelined.isEmpty();
+    }
+
     void end() {
+        head.clear();
+        body = nullptr;
+        keepAlive = false;
+        requestsServed = 0;
+        pipelined.clear();
+        resumePending = false;
         sender.reset();
         bytesSent = 0;
         deadline_.end();
         socket_.close();
     }
 
-    std::unique_ptr<FileSender> sender; // the download being streamed
+    // Longer request heads are refused (431).
+    static constexpr qsizetype HeadLimit = 16384;
+
+    RequestHeadReader head{HeadLimit};
+    BodyRoute* body = nullptr;          // the route taking the request's body, while it arrives
+    bool keepAlive = false;             // the answer going out leaves the connection open
+    int requestsServed = 0;             // answers completed on this connection
+    QByteArray pipelined;               // the next requests' bytes, sent while an answer goes out
+    bool resumePending = false;         // the body route is fed again at the loop's next turn
+    std::unique_ptr<BodySender> sender; // the body being streamed
     qint64 bytesSent = 0;
 
 private:

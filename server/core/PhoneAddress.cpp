@@ -44,6 +44,50 @@ QString PhoneUrl(const QString& localIP, quint16 port, const QList<QHostAddress>
     return QStringLiteral("http://") + host + portPart + QLatin1Char('/');
 }
 
+std::optional<PhoneAddressAdvice> AdvisePhoneAddress(const QString& localIP, quint16 port,
+                                                     const QList<QHostAddress>& machine) {
+    const QString trimmed = localIP.trimmed();
+    const std::optional<PeerAddress> set = ParsePeerAddress(trimmed, port);
+    PhoneAddressAdvice::Reason reason;
+    if (trimmed.isEmpty() || !set) {
+        reason = PhoneAddressAdvice::Reason::Unset;
+    } else if (isLoopback(set->host)) {
+        reason = PhoneAddressAdvice::Reason::Loopback;
+    } else {
+        const QHostAddress literal(set->host);
+        if (literal.isNull())
+            return std::nullopt; // a host name
+        for (const QHostAddress& a : machine)
+            if (a.isEqual(literal, QHostAddress::TolerantConversion))
+                return std::nullopt;
+        reason = PhoneAddressAdvice::Reason::NotThisMachine;
+    }
+    const std::optional<QString> host = reachableAddress(machine);
+    if (!host)
+        return std::nullopt; // nothing better to offer
+    const quint16 usedPort = set ? set->port : port;
+    QString address =
+        host->contains(QLatin1Char(':')) ? QLatin1Char('[') + *host + QLatin1Char(']') : *host;
+    if (usedPort != 80)
+        address += QLatin1Char(':') + QString::number(usedPort);
+    return PhoneAddressAdvice{reason, address};
+}
+
+QString PhoneAdviceText(const QString& localIP, const PhoneAddressAdvice& advice) {
+    const QString tail = QStringLiteral(": the links in your pages will not open on a phone.");
+    switch (advice.reason) {
+    case PhoneAddressAdvice::Reason::Unset:
+        return QStringLiteral("No IP address is set") + tail;
+    case PhoneAddressAdvice::Reason::Loopback:
+        return QStringLiteral("The IP address ") + localIP.trimmed() +
+               QStringLiteral(" is a loopback address") + tail;
+    case PhoneAddressAdvice::Reason::NotThisMachine:
+        break;
+    }
+    return QStringLiteral("The IP address ") + localIP.trimmed() +
+           QStringLiteral(" is not an address of this machine") + tail;
+}
+
 QList<QHostAddress> MachineAddresses() {
     QList<QHostAddress> addresses;
     for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {

@@ -2,6 +2,7 @@
 
 #include "ActivityReport.h"
 #include "ServerEngine.h"
+#include "ShareNames.h"
 #include "UploadReceiver.h"
 
 bool IsServerPageName(const QString& name) {
@@ -16,7 +17,7 @@ bool IsServerPageName(const QString& name) {
 }
 
 bool IsReceivableName(const QString& name) {
-    return IsAcceptableUploadName(name) && !IsServerPageName(name);
+    return IsAcceptableUploadName(name) && !IsServerPageName(name) && !IsPageName(name);
 }
 
 void AnnounceReceivedFile(ServerEngine& engine, UploadHost& host, const QString& name) {

@@ -17,10 +17,12 @@ class UploadHost;
 // index, its file list, its error pages or the template of one of them.
 bool IsServerPageName(const QString& name);
 
-// The upload name rule (IsAcceptableUploadName, which also bounds the length on disk) and not a
-// server page.
+// The upload name rule (IsAcceptableUploadName, which also bounds the length on disk), and no
+// page at all: a page sent by anyone would be served as the owner's, from the owner's address
+// (the owner adds pages through the window or the folder).
 bool IsReceivableName(const QString& name);
 
 // A file has been received and named: the pane and the server log say so, Uploads counts it,
-// and the share folder is reloaded (soon, off the event loop) so it is offered.
+// the file is offered, and the share folder is reloaded (soon, off the event loop) so that
+// files.htm lists it.
 void AnnounceReceivedFile(ServerEngine& engine, UploadHost& host, const QString& name);

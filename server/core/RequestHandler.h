@@ -1,23 +1,23 @@
 #pragma once
 
+#include "RouteAnswer.h"
+#include "http/RequestHead.h"
+
 #include <QByteArray>
 #include <QString>
 
-#include <memory>
+#include <optional>
 
 class EventSocket;
-class FileSender;
 class ServedContent;
 class ServerEngine;
 
-// Sends a page answer (its head, then the page text unless `headOnly`) as one piece.
-void SendPage(EventSocket& socket, int status, const QString& pageName, const QByteArray& pageText,
-              bool headOnly = false);
+// Sends a page answer (its head, then the page text) as one piece.
+void SendPage(EventSocket& socket, int status, const QString& pageName, const QByteArray& pageText);
 
-// Answers one request chunk received on a connection: the chunk is shown and logged, then the
-// page it names is sent, or else the offered file it names is started on `sender` (whole or the
-// range asked for); a request that gets neither gets notfound.htm as 404 when the share folder
-// has it. True when anything was sent. Throws when the request cannot be parsed or its answer
-// cannot be read; the caller then drops the connection.
-bool HandleRequest(ServerEngine& engine, ServedContent& content, EventSocket& socket,
-                   const QByteArray& request, std::unique_ptr<FileSender>& sender);
+// The site's answer to a GET (or HEAD) on a connection: the page the request names, or else the
+// offered file it names (whole or the range asked for, sent from `socket`); a request that gets
+// neither gets notfound.htm as 404 when the share folder has it. Nothing when there is nothing to
+// answer with. Throws when the answer cannot be read; the caller then drops the connection.
+std::optional<RouteAnswer> AnswerSiteRequest(ServerEngine& engine, ServedContent& content,
+                                             EventSocket& socket, const RequestHead& request);

@@ -1,13 +1,31 @@
 #include "ServerAnswers.h"
 
 #include "ContentTypes.h"
-#include "RequestParsing.h"
 #include "http/ByteRange.h"
 #include "http/HttpAnswer.h"
 
 namespace {
 constexpr int busyRetrySeconds = 5;
+
+// If-None-Match holds "*" or a list of tags; they are compared weakly, as for a cache.
+bool matchesAnyTag(const QByteArray& header, const QByteArray& tag) {
+    if (header.trimmed() == "*")
+        return true;
+    for (QByteArray candidate : header.split(',')) {
+        candidate = candidate.trimmed();
+        if (candidate.startsWith("W/"))
+            candidate = candidate.mid(2);
+        if (candidate == tag)
+            return true;
+    }
+    return false;
+}
 } // namespace
+
+QByteArray FileEntityTag(qint64 size, const QDateTime& modified) {
+    return '"' + QByteArray::number(size, 16) + '-' +
+           QByteArray::number(modified.toMSecsSinceEpoch(), 16) + '"';
+}
 
 QByteArray PageAnswerHead(int status, const QString& pageName, qint64 bodyLength) {
     HttpAnswer answer(status);
@@ -17,18 +35,24 @@ QByteArray PageAnswerHead(int status, const QString& pageName, qint64 bodyLength
     return answer.head();
 }
 
-FileAnswer PlanFileAnswer(const QByteArray& request, const QString& diskName, qint64 size,
+FileAnswer PlanFileAnswer(const RequestHead& request, const QString& diskName, qint64 size,
                           const QDateTime& modified) {
-    ByteRange range = ParseByteRange(RequestHeader(request, "Range"), size);
-    if (range.kind != ByteRange::Kind::Whole &&
-        !IfRangeHolds(RequestHeader(request, "If-Range"), modified))
+    const QByteArray tag = FileEntityTag(size, modified);
+    FileAnswer plan;
+    if (request.headerCount("If-None-Match") > 0 &&
+        matchesAnyTag(request.header("If-None-Match"), tag)) {
+        plan.head = HttpAnswer(304).header("ETag", tag).lastModified(modified).head();
+        return plan;
+    }
+    ByteRange range = ParseByteRange(request.header("Range"), size);
+    if (range.kind != ByteRange::Kind::Whole && !IfRangeHolds(request.header("If-Range"), modified))
         range = ParseByteRange({}, size);
 
     const QByteArray type = ContentTypeOf(diskName);
-    FileAnswer plan;
     if (range.kind == ByteRange::Kind::Unsatisfiable) {
         plan.head = HttpAnswer(416)
                         .contentLength(0)
+                        .header("ETag", tag)
                         .lastModified(modified)
                         .acceptRanges()
                         .unsatisfiedRange(size)
@@ -39,6 +63,7 @@ FileAnswer PlanFileAnswer(const QByteArray& request, const QString& diskName, qi
     HttpAnswer answer(partial ? 206 : 200);
     answer.contentType(type)
         .contentLength(partial ? range.length() : size)
+        .header("ETag", tag)
         .lastModified(modified)
         .acceptRanges();
     if (partial)
@@ -47,8 +72,6 @@ FileAnswer PlanFileAnswer(const QByteArray& request, const QString& diskName, qi
                                                      : HttpAnswer::Disposition::Attachment,
                               diskName);
     plan.head = answer.head();
-    if (IsHeadRequest(request))
-        return plan;
     plan.offset = partial ? range.first : 0;
     plan.length = partial ? range.length() : size;
     plan.newDownload = plan.offset == 0;

@@ -83,9 +83,10 @@ void ServerEngine::startListening(quint16 port) {
     if (port < 1024)
         why += QStringLiteral(" (on Linux a port below 1024 needs administrator privileges;"
                               " choose another Port in the settings)");
-    appendActivity(QStringLiteral("\r\nCould not listen on port ") + QString::number(port) +
-                   QStringLiteral(": ") + why);
-    throw std::runtime_error("listen failed");
+    const QString failure = QStringLiteral("Could not listen on port ") + QString::number(port) +
+                            QStringLiteral(": ") + why;
+    appendActivity(QStringLiteral("\r\n") + failure);
+    throw std::runtime_error(failure.toStdString());
 }
 
 void ServerEngine::attachContent(SiteContent& content, ServedContent& served) {

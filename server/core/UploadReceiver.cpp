@@ -8,7 +8,6 @@
 #include "UserInteraction.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <climits>
 #include <stdexcept>
@@ -17,10 +16,9 @@ namespace {
 const QByteArray commandWord = UploadReceiver::Command;
 const QByteArray separator = "||";
 
+// Senders of old wrote names in Latin-1: bytes that are not UTF-8 are read so.
 QString nameText(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString name = utf8(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : name;
+    return ReceivedNameFromUtf8(bytes).value_or(ReceivedName(QString::fromLatin1(bytes)));
 }
 } // namespace
 

@@ -12,6 +12,10 @@
 SkinPaintFilter::SkinPaintFilter(QWidget* client, SkinTextures& textures)
     : QObject(client), client_(client), textures_(&textures) {
     setObjectName(QStringLiteral("skinPaint"));
+    // A window that is open when the choice changes wears the new mode at once: nothing else
+    // would repaint it (a window uncovered is shown again from its stored picture).
+    connect(&textures.selection(), &SkinSelection::modeChanged, this,
+            [this] { client_->update(); });
 }
 
 bool SkinPaintFilter::eventFilter(QObject* watched, QEvent* event) {

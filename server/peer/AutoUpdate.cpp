@@ -23,6 +23,12 @@ constexpr QByteArray::size_type kBuildLength = 7;
 constexpr QFile::Permissions kExecutable =
     QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
 
+// An installed copy's news of a newer build: the package manager that installed it updates it.
+QString newerPackageText(const QByteArray& build) {
+    return QStringLiteral("A newer version (Build ") + QString::fromLatin1(build) +
+           QStringLiteral(") is available. Install it with your package manager (") +
+           QLatin1String(TAVLO_PACKAGE_MANAGER) + QStringLiteral(").");
+}
 } // namespace
 
 namespace UpdateRules {
@@ -80,6 +86,13 @@ AutoUpdate::Outcome AutoUpdate::run() {
     page->close();
     if (!UpdateRules::isNewer(build, ownVersion()))
         return Outcome::Continue;
+
+    // An installed copy (a program folder the user cannot write) belongs to the system's
+    // package manager: it is told of, never fetched or started.
+    if (folders_.separate()) {
+        interaction_.message(newerPackageText(build), UserInteraction::Icon::Information);
+        return Outcome::Continue;
+    }
 
     if (!interaction_.askYesNo(Latin1Text(UpdateTexts::Offer)))
         return Outcome::Continue;

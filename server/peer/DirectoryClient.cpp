@@ -3,6 +3,8 @@
 #include "DataFile.h"
 #include "DirectoryServer.h"
 #include "EntryLines.h"
+#include "OwnServer.h"
+#include "PhoneAddress.h"
 #include "ServedContent.h"
 #include "ServerCache.h"
 #include "ServerEngine.h"
@@ -54,6 +56,11 @@ void DirectoryClient::LoadServerList(TransferControls& controls) {
         AddLanServer(controls, server);
 }
 
+bool DirectoryClient::isOwnServer(const QString& address) const {
+    return IsOwnServer(address, engine_.localIP(), engine_.listener().localPort(),
+                       MachineAddresses());
+}
+
 void DirectoryClient::AddLanServer(TransferControls& controls, const LanServer& server) {
     // Listed once: by the directory, typed in or found before.
     if (!controls.serverEntries().contains(server.address))
@@ -84,8 +91,10 @@ void DirectoryClient::loadDirectoryList(TransferControls& controls) {
     // A line cut short ends the list here: the addresses before it are offered.
     const QStringList addresses =
         list.cutAt < 0 ? list.addresses : list.addresses.mid(0, list.cutAt);
+    // The directory lists this server too: it is no remote server to exchange files with.
     for (const QString& address : addresses)
-        controls.appendServer(address);
+        if (!isOwnServer(address))
+            controls.appendServer(address);
     if (list.cutAt >= 0) {
         engine_.interaction().message(Latin1Text("There was an error populating servers."));
         return;

@@ -59,6 +59,8 @@ private:
     bool probeServer(const QString& address);
     QString pageUrl(const char* page) const;
     QString withOwnPort(const QString& url) const;
+    // The address is this server (its port, and its address or one of the machine's).
+    bool isOwnServer(const QString& address) const;
 
     ServerEngine& engine_;
     ServerListClient client_;

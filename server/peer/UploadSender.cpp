@@ -159,6 +159,9 @@ bool UploadSender::waitForReply(TransferControls& controls, EventSocket& socket,
 void UploadSender::UploadFile(TransferControls& controls, EventSocket& socket,
                               const QByteArray& firstPiece, const QString& folder,
                               const QString& name) {
+    // Nothing of the file before is left beside this one's size and progress.
+    controls.setCurrentFileText(QStringLiteral("0"));
+    controls.setProgressText(QStringLiteral("0"));
     transferReady_ = false;
     socket.sendData(firstPiece);
     socket.sendData("||" + name.toUtf8() + "||");

@@ -6,6 +6,7 @@
 #include "ScreenCentre.h"
 #include "Twips.h"
 #include "WindowFit.h"
+#include "WindowKeys.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -41,6 +42,7 @@ frmActiveConnections::frmActiveConnections(ActiveConnections& connections, QWidg
     placeButton(closeSocket_, twipsRect(120, 3600, 1095, 375));
     connect(closeSocket_, &QPushButton::clicked, this, &frmActiveConnections::closeSelectedSocket);
 
+    WindowKeys::install(this);
     FitWindowToFont(this);
 
     timer_.setObjectName(QStringLiteral("Timer1"));

@@ -4,6 +4,7 @@
 #include "ScreenCentre.h"
 #include "Twips.h"
 #include "WindowFit.h"
+#include "WindowKeys.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -33,10 +34,12 @@ frmBanIP::frmBanIP(ServerEngine& engine, QWidget* parent)
     QPushButton* add = addButton("Command1", QStringLiteral("Add"), twipsRect(720, 2880, 975, 375));
     add->setToolTip(QStringLiteral("Add an item to the Ban list."));
     connect(add, &QPushButton::clicked, this, &frmBanIP::add);
-    connect(addButton("Command3", QStringLiteral("Ok"), twipsRect(240, 3480, 975, 375)),
-            &QPushButton::clicked, this, &frmBanIP::ok);
-    connect(addButton("Command4", QStringLiteral("Cancel"), twipsRect(1320, 3480, 975, 375)),
-            &QPushButton::clicked, this, &QWidget::close);
+    QPushButton* ok = addButton("Command3", QStringLiteral("Ok"), twipsRect(240, 3480, 975, 375));
+    connect(ok, &QPushButton::clicked, this, &frmBanIP::ok);
+    QPushButton* cancel =
+        addButton("Command4", QStringLiteral("Cancel"), twipsRect(1320, 3480, 975, 375));
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    WindowKeys::install(this, ok, cancel);
 
     showEntries();
     FitWindowToFont(this);

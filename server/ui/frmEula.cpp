@@ -4,6 +4,7 @@
 #include "ScreenCentre.h"
 #include "Twips.h"
 #include "WindowFit.h"
+#include "WindowKeys.h"
 
 #include <QCloseEvent>
 #include <QPushButton>
@@ -35,6 +36,8 @@ frmEula::frmEula(QWidget* parent)
         close();
     });
 
+    // Escape is the close box, which the agreement takes as "Accept".
+    WindowKeys::install(this, accept);
     FitWindowToFont(this);
     placeAtScreenCentre(this);
 }

@@ -115,7 +115,7 @@ void frmMain::buildMenus() {
             &QWidget::close);
 
     QMenuBar* bar = menuBar();
-    QMenu* file = NewMenu(bar, "mFile", QStringLiteral("File"));
+    QMenu* file = NewMenu(bar, "mFile", QStringLiteral("&File"));
     QMenu* open = NewMenu(file, "mOpen", QStringLiteral("Open"));
     menus_.activeConnections =
         AddMenuItem(open, "mActiveConnections", QStringLiteral("Active Connections"));
@@ -126,7 +126,7 @@ void frmMain::buildMenus() {
     connect(quit, &QAction::triggered, this, &QWidget::close);
     bar->addMenu(file);
 
-    QMenu* settings = NewMenu(bar, "mSettings", QStringLiteral("Settings"));
+    QMenu* settings = NewMenu(bar, "mSettings", QStringLiteral("&Settings"));
     menus_.autoUpdate = AddMenuItem(settings, "mAutoUpdate", QStringLiteral("Auto Update"));
     menus_.allowUploading =
         AddMenuItem(settings, "mAllowUploading", QStringLiteral("Allow Uploading"));
@@ -150,7 +150,7 @@ void frmMain::buildMenus() {
     settings->addMenu(menus_.skins);
     bar->addMenu(settings);
 
-    QMenu* tools = NewMenu(bar, "mTools", QStringLiteral("Tools"));
+    QMenu* tools = NewMenu(bar, "mTools", QStringLiteral("&Tools"));
     menus_.addMeToServerList =
         AddMenuItem(tools, "mAddMeToServerList", QStringLiteral("Add Me To Server List"));
     menus_.deleteMeFromServerList =
@@ -160,7 +160,7 @@ void frmMain::buildMenus() {
     menus_.search = AddMenuItem(tools, "mSearch", QStringLiteral("Search"));
     bar->addMenu(tools);
 
-    QMenu* info = NewMenu(bar, "mInfo", QStringLiteral("Info"));
+    QMenu* info = NewMenu(bar, "mInfo", QStringLiteral("&Info"));
     menus_.connectPhone =
         AddMenuItem(info, "mConnectPhone", QLatin1String(ConnectPhoneTexts::Title));
     connect(AddMenuItem(info, "mHelp", QStringLiteral("Help")), &QAction::triggered, this, [this] {

@@ -45,6 +45,14 @@ private slots:
             row(qPrintable(QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'))),
                 withCode("evil", c, "piz.exe"), false, false);
         row("replacement character", withCode("a", U'\uFFFD', ".zip"), false, false);
+        // Look-alikes of other names, and names some systems cannot open: share names (a file
+        // the owner put there is offered), never uploaded.
+        row("trailing dot", QStringLiteral("index.htm."), true, false);
+        row("trailing blank", QStringLiteral("song.mp3 "), true, false);
+        row("trailing no-break space", QStringLiteral("song.mp3\u00A0"), true, false);
+        row("leading blank", QStringLiteral(" lead.txt"), true, false);
+        row("leading ideographic space", QStringLiteral("\u3000lead.txt"), true, false);
+        row("blank inside", QStringLiteral("a b.txt"), true, true);
         row("unpaired surrogate", QStringLiteral("a") + QChar(0xD800) + QStringLiteral(".zip"),
             false, false);
     }
@@ -54,6 +62,36 @@ private slots:
         QFETCH(bool, uploadable);
         QCOMPARE(IsShareName(name), shareName);
         QCOMPARE(IsUploadableName(name), uploadable);
+    }
+
+    // What a received name's bytes become: one form (NFC) however the sender composed it, and
+    // a byte-order mark kept, so the rule refuses the name instead of storing another.
+    void receivedNames_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("uploadable");
+        const QString cafe = QStringLiteral("caf\u00E9.txt");
+        QTest::newRow("composed") << QByteArray("caf\xC3\xA9.txt") << true << cafe << true;
+        QTest::newRow("decomposed") << QByteArray("cafe\xCC\x81.txt") << true << cafe << true;
+        QTest::newRow("Hangul jamo") << QByteArray("\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB.txt")
+                                     << true << QStringLiteral("\uD55C.txt") << true;
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF"
+                                                       "bom.txt")
+                                         << true << withCode("", U'\uFEFF', "bom.txt") << false;
+        QTest::newRow("not UTF-8") << QByteArray("caf\xE9.txt") << false << QString() << false;
+    }
+    void receivedNames() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, utf8);
+        QFETCH(QString, name);
+        QFETCH(bool, uploadable);
+        const std::optional<QString> received = ReceivedNameFromUtf8(bytes);
+        QCOMPARE(received.has_value(), utf8);
+        if (!received)
+            return;
+        QCOMPARE(*received, name);
+        QCOMPARE(IsUploadableName(*received), uploadable);
     }
 };
 

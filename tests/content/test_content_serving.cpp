@@ -80,7 +80,8 @@ private slots:
         QCOMPARE(url.authority(), address);
         QCOMPARE(url.fragment(), QString());
         const QByteArray request = "GET " + url.path(QUrl::FullyEncoded).toLatin1() +
-                                   " HTTP/1.1\r\nHost: " + address.toLatin1() + "\r\n\r\n";
+                                   " HTTP/1.1\r\nHost: " + address.toLatin1() +
+                                   "\r\nConnection: close\r\n\r\n";
         QCOMPARE(parseReply(rawExchange(server.port, request)).body, bytes);
         QCOMPARE(server.engine->downloadCount(), qint64(1));
     }

@@ -137,8 +137,10 @@ private slots:
                  QByteArray("<p><a href=http://10.9.9.9/files.htm>Files</a></p>\r\n\r\n"));
         QCOMPARE(window_->findChild<QListWidget*>(s("ListView1"))->count(), 5);
 
-        // A failure is reported, not passed off as success.
-        QFile::remove(share_->file(s("files_blank.htm")));
+        // A failure is reported, not passed off as success: files.htm cannot be written where
+        // a folder holds its name.
+        QFile::remove(share_->file(s("files.htm")));
+        QVERIFY(QDir(share_->path()).mkdir(s("files.htm")));
         ui_.clear();
         ui_.queueInput(s("10.1.1.1"));
         action("mIPAddress")->trigger();

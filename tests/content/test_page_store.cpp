@@ -150,11 +150,16 @@ private slots:
         QVERIFY(!pages.PageExists(QStringLiteral("a.zip")));
 
         engine_->setShareFolder(share.path());
-        // Without pages there is no files_blank.htm either: files.htm cannot be made after.
+        // Without pages there is no files_blank.htm either: the reload puts it back from the
+        // program's copy, which makes it a page; without that copy, files.htm cannot be made.
+        QVERIFY(QFile::rename(program_.file(QStringLiteral("files_blank.htm")),
+                              program_.file(QStringLiteral("files_blank.away"))));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, engine_->content().ReloadShareFolder());
-        QCOMPARE(
-            ui_.texts(QStringLiteral("notice")),
-            QStringList{QStringLiteral("There are no web pages in that directory.  Try Again.")});
+        QVERIFY(QFile::rename(program_.file(QStringLiteral("files_blank.away")),
+                              program_.file(QStringLiteral("files_blank.htm"))));
+        engine_->content().ReloadShareFolder();
+        QVERIFY(engine_->content().pageExists(QStringLiteral("files_blank.htm")));
+        QVERIFY(ui_.shown().isEmpty());
     }
 
     // A visit to the home page as serving makes it: the page as the store reads it, counted.

@@ -182,8 +182,10 @@ private slots:
         HiddenTypesChoice choice = HiddenTypesChoice::load(*server_->engine);
         QCOMPARE(choice.captions, QStringList{QString()});
         QCOMPARE(choice.checked, QList<bool>{false});
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, choice.apply(*server_->engine));
+        // The rebuild that follows puts the files template the folder lacks back.
+        choice.apply(*server_->engine);
         QCOMPARE(readFileBytes(server_->program.file(s("filetypes.dat"))), QByteArray());
+        QVERIFY(QFileInfo::exists(bare.file(s("files_blank.htm"))));
     }
 
     void cancelKeepsTheShareFolder() {
@@ -338,6 +340,40 @@ private slots:
         QVERIFY(!QFileInfo::exists(server_->share.file(s("a.zip"))));
         QVERIFY(!texts(list()).contains(s("A.ZIP")));
         QCOMPARE(list()->toolTip(), s("Current shared files: ") + texts(list()).first());
+    }
+
+    // A deleted template is put back by the rebuild that follows, with one pane line; the box
+    // says what happened, and files.htm goes on listing new files.
+    void deletedTemplateIsPutBack() {
+        server_->add(s("a.zip"), "a");
+        const QByteArray programCopy = readFileBytes(server_->program.file(s("files_blank.htm")));
+        list()->setCurrentRow(texts(list()).indexOf(s("FILES_BLANK.HTM")));
+        ui().queueYesNo(true);
+        button("Command4")->click();
+        QCOMPARE(ui().messages(), QStringList{t(ShareTexts::FileDeleted)});
+        QCOMPARE(readFileBytes(server_->share.file(s("files_blank.htm"))), programCopy);
+        const QString pane = server_->activity.allText();
+        QCOMPARE(pane.count(s("files_blank.htm was missing from the share folder and has been put "
+                              "back from the program's copy.")),
+                 1);
+        QVERIFY(pane.startsWith(s("\r\n")));
+        QVERIFY(texts(list()).contains(s("FILES_BLANK.HTM")));
+
+        server_->add(s("new.zip"), "n");
+        QVERIFY(readFileBytes(server_->share.file(s("files.htm"))).contains("/NEW.ZIP>"));
+        QCOMPARE(server_->activity.allText(), pane); // nothing more to put back
+    }
+
+    // Deleted, but the rebuild failed: the box says the file is gone.
+    void deletedButNotRebuilt() {
+        server_->add(s("a.zip"), "a");
+        // files.htm cannot be written where a folder holds its name.
+        QFile::remove(server_->share.file(s("files.htm")));
+        QVERIFY(QDir(server_->share.path()).mkdir(s("files.htm")));
+        ui().queueYesNo(true);
+        QCOMPARE(DeleteSharedFile(*server_->engine, s("A.ZIP")), std::optional<QString>());
+        QCOMPARE(ui().messages(), QStringList{t(ShareTexts::DeletedNotReloaded)});
+        QVERIFY(!QFileInfo::exists(server_->share.file(s("a.zip"))));
     }
 
     void deleteCases_data() {

@@ -2,6 +2,7 @@
 // "Set IP Address".
 #include "ContentFixtures.h"
 #include "LoadSequence.h"
+#include "RecordingActivity.h"
 #include "ScriptedInteraction.h"
 #include "ServerParts.h"
 #include "SetIPAddress.h"
@@ -11,6 +12,7 @@
 #include "clsWebFiles.h"
 #include "clsWebPages.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -206,10 +208,60 @@ private slots:
         for (int i = 0; i <= 100; ++i)
             types += "T" + QByteArray::number(i) + "0\r\n";
         writeProgramFile("filetypes.dat", types);
+        QVERIFY(engine_->logs().open());
+        RecordingActivity pane;
+        engine_->setActivitySink(&pane);
         NoStartupWindows windows;
         QCOMPARE(runLoadSequence(*engine_, windows), LoadResult::Failed);
         QCOMPARE(ui_.messages(), QStringList{s("There was an error loading main form.")});
         QVERIFY(engine_->listener().state() != EventSocket::Listening);
+        // The box keeps its text; the pane and the server log say where and why.
+        const QString cause =
+            s(" Loading stopped at loading filetypes.dat: filetypes.dat holds more than 100 types");
+        QVERIFY2(pane.allText().startsWith(s("\r\n")) && pane.allText().endsWith(cause),
+                 qPrintable(pane.allText()));
+        engine_->logs().close();
+        QVERIFY(readFileBytes(program_.file(s("serverlog.dat")))
+                    .endsWith(QByteArray(cause.toUtf8() + "\r\n")));
+        engine_->setActivitySink(nullptr);
+    }
+
+    // A share folder without the files template (deleted, or never there) starts: the template
+    // is put back from the program's copy, said in one pane line. A file that cannot be written
+    // stops the load, and the pane names it with the system's reason.
+    void startUpPutsBackAMissingTemplate() {
+        prepareRun();
+        QVERIFY(QFile::remove(share_->file(s("files_blank.htm"))));
+        RecordingActivity pane;
+        engine_->setActivitySink(&pane);
+        NoStartupWindows windows;
+        QCOMPARE(runLoadSequence(*engine_, windows), LoadResult::Loaded);
+        QVERIFY2(ui_.shown().isEmpty(), qPrintable(ui_.messages().join(s("|"))));
+        QCOMPARE(readFileBytes(share_->file(s("files_blank.htm"))),
+                 readFileBytes(program_.file(s("files_blank.htm"))));
+        QCOMPARE(pane.allText().count(s("files_blank.htm was missing from the share folder and has "
+                                        "been put back from the program's copy.")),
+                 1);
+        QVERIFY(readFileBytes(share_->file(s("files.htm"))).contains(entry("10.0.0.5", "A.ZIP")));
+        QCOMPARE(engine_->listener().state(), EventSocket::Listening);
+        engine_->setActivitySink(nullptr);
+    }
+
+    void loadErrorNamesTheFileAndReason() {
+        prepareRun();
+        QFile::remove(share_->file(s("files.htm")));
+        QVERIFY(QDir(share_->path()).mkdir(s("files.htm")));
+        RecordingActivity pane;
+        engine_->setActivitySink(&pane);
+        NoStartupWindows windows;
+        QCOMPARE(runLoadSequence(*engine_, windows), LoadResult::Failed);
+        QCOMPARE(ui_.messages(), QStringList{s("There was an error loading main form.")});
+        // The step, the file and the system's reason, whatever words the system uses for it.
+        const QString cause = s(" Loading stopped at resetting files.htm: cannot write ") +
+                              share_->file(s("files.htm")) + s(": ");
+        const qsizetype at = pane.allText().lastIndexOf(cause);
+        QVERIFY2(at >= 0 && pane.allText().size() > at + cause.size(), qPrintable(pane.allText()));
+        engine_->setActivitySink(nullptr);
     }
 
     void firstAddressIsWrittenIntoTheIndex() {

@@ -71,8 +71,14 @@ class HeadlessBrowser:
 
     def wait_for(self, expression, session):
         while time.monotonic() < self.deadline:
-            if self.evaluate(expression, session):
-                return
+            try:
+                if self.evaluate(expression, session):
+                    return
+            except RuntimeError as error:
+                # A click that starts a navigation can tear down the page being asked;
+                # the next page answers the next try.
+                if "navigated or closed" not in str(error):
+                    raise
             time.sleep(0.1)
         raise TimeoutError("never true: " + expression)
 

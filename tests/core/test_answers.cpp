@@ -12,7 +12,7 @@ using namespace serving;
 namespace {
 QByteArray get(quint16 port, const QByteArray& path, const QByteArray& headers = {},
                const QByteArray& method = "GET", const QByteArray& version = "HTTP/1.1") {
-    return rawExchange(port, method + " /" + path + ' ' + version + "\r\nHost: 127.0.0.1\r\n" +
+    return rawExchange(port, method + " /" + path + ' ' + version + "\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
                                  headers + "\r\n");
 }
 } // namespace
@@ -163,8 +163,8 @@ private slots:
         const HttpReplyParts reply = parseReply(get(server.port, "a.zip", {}, "GET", "HTTP/1.0"));
         QVERIFY(reply.head.startsWith("HTTP/1.1 200 OK\r\n"));
         QCOMPARE(reply.body, QByteArray("zip bytes"));
-        // No request line at all: the home page, as before.
-        QCOMPARE(withoutDate(rawExchange(server.port, "\r\n")), pageAnswer(200, page("Home")));
+        // A request line without its version is no HTTP/1.x request.
+        QCOMPARE(parseReply(rawExchange(server.port, "GET /a.zip\r\n\r\n")).status, 400);
     }
 
     void downloadsCountOnceAndResumesAreRequests_data() {

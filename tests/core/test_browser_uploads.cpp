@@ -5,6 +5,7 @@
 #include "MultipartReader.h"
 #include "RawClient.h"
 #include "ServingFixture.h"
+#include "ShareNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -132,7 +133,28 @@ private slots:
         QTest::newRow("exists in another case")
             << "Song.mp3" << qint64(10) << "SONG.MP3" << true << 4096 << 409;
         QTest::newRow("a page of the site")
-            << "index.htm" << qint64(10) << none << true << 4096 << 409;
+            << "index.htm" << qint64(10) << none << true << 4096 << 400;
+        // A page from anyone would be the owner's page, served from the owner's address.
+        QTest::newRow("a page") << "evil.htm" << qint64(10) << none << true << 4096 << 400;
+        QTest::newRow("a page, other case")
+            << "Evil.HTML" << qint64(10) << none << true << 4096 << 400;
+        // Look-alikes of other names.
+        QTest::newRow("trailing dot") << "notes.txt." << qint64(10) << none << true << 4096 << 400;
+        QTest::newRow("trailing blank")
+            << "notes.txt " << qint64(10) << none << true << 4096 << 400;
+        QTest::newRow("leading blank") << " lead.txt" << qint64(10) << none << true << 4096 << 400;
+        // Refused, never stored as "bom.txt".
+        QTest::newRow("byte-order mark")
+            << QStringLiteral("\uFEFFbom.txt") << qint64(10) << none << true << 4096 << 400;
+        // Stored composed (NFC), and so one name with the composed one already there.
+        QTest::newRow("decomposed")
+            << QStringLiteral("cafe\u0301.txt") << qint64(10) << none << true << 4096 << 201;
+        QTest::newRow("decomposed look-alike of a file")
+            << QStringLiteral("cafe\u0301.txt") << qint64(10) << QStringLiteral("caf\u00E9.txt")
+            << true << 4096 << 409;
+        QTest::newRow("composed look-alike of a decomposed file")
+            << QStringLiteral("caf\u00E9.txt") << qint64(10) << QStringLiteral("cafe\u0301.txt")
+            << true << 4096 << 409;
         QTest::newRow("a server page not in the folder")
             << "upload.htm" << qint64(10) << none << true << 4096 << 400;
         QTest::newRow("help page not in the folder")
@@ -177,8 +199,10 @@ private slots:
         QCOMPARE(answer.status, status);
         QVERIFY(answer.body.contains("</html>"));
         QVERIFY(hiddenUploads(server.share).isEmpty());
+        if (IsPageName(name))
+            QVERIFY(answer.body.contains(BrowserUploadTexts::PageRefused));
         if (status == 201) {
-            server.verifyReceived(name, bytes, 1);
+            server.verifyReceived(name.normalized(QString::NormalizationForm_C), bytes, 1);
             QVERIFY(server.ui.shown().isEmpty()); // no message box for a browser upload
             return;
         }
@@ -290,7 +314,8 @@ private slots:
         const QByteArray blankBytes = readFileBytes(blank);
         QVERIFY(QFile::remove(blank));
         QCOMPARE(::mkfifo(QFile::encodeName(blank).constData(), 0600), 0);
-        RawClient client(server.port, "GET /index.htm HTTP/1.1\r\n\r\n", 30000);
+        RawClient client(server.port, "GET /index.htm HTTP/1.1\r\nConnection: close\r\n\r\n",
+                         30000);
         std::thread feeder([&] {
             // At the latest after 10 s, so that a reading on the event loop ends too.
             QElapsedTimer waited;
@@ -306,6 +331,34 @@ private slots:
         feeder.join();
         QCOMPARE(parseReply(meanwhile).status, 200);
         QVERIFY(client.closedByServer());
+    }
+
+    // The names of a form's files go by the same rule as a PUT's: composed before they are
+    // compared, pages and a byte-order mark refused, each said in the answer.
+    void postOfNamesThatLookAlike() {
+        UploadServer server;
+        const QString cafe = QStringLiteral("caf\u00E9.txt");
+        server.add(cafe, "first");
+        TempFolder source;
+        const QString pd = source.write(QStringLiteral("d"), "new one");
+        const auto part = [&](const QString& name) {
+            return QStringList{QStringLiteral("-F"),
+                               QStringLiteral("file=@%1;filename=%2").arg(pd, name)};
+        };
+        const CurlAnswer answer =
+            runCurl(part(QStringLiteral("cafe\u0301.txt")) + part(QStringLiteral("evil.htm")) +
+                    part(QStringLiteral("\uFEFFbom.txt")) + part(QStringLiteral("fine.txt")) +
+                    QStringList{server.url(QStringLiteral("upload.htm"))});
+        QCOMPARE(answer.status, 409);
+        QVERIFY(answer.body.contains(": already exists"));
+        QVERIFY(answer.body.contains(
+            QByteArray(QByteArray("evil.htm: ") + BrowserUploadTexts::PageRefused)));
+        QVERIFY(answer.body.contains("bom.txt: refused"));
+        server.verifyReceived(QStringLiteral("fine.txt"), "new one", 1);
+        QCOMPARE(readFileBytes(server.share.file(cafe)), QByteArray("first"));
+        QCOMPARE(QDir(server.share.path()).entryList({QStringLiteral("*.txt")}, QDir::Files),
+                 (QStringList{cafe, QStringLiteral("fine.txt")}));
+        QVERIFY(!QFile::exists(server.share.file(QStringLiteral("evil.htm"))));
     }
 
     // Answers a client gets before it sends its body, and requests that are no upload.

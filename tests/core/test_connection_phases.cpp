@@ -70,7 +70,9 @@ private slots:
     void halfClosingClientsGetTheWholeAnswer_data() {
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<int>("fileSize"); // 0: the page
-        QTest::newRow("page") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << 0;
+        QTest::newRow("page") << QByteArray(
+                                     "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+                              << 0;
         QTest::newRow("small download") << QByteArray("GET /f.zip HTTP/1.1\r\n\r\n") << 5000;
         QTest::newRow("large download")
             << QByteArray("GET /f.zip HTTP/1.1\r\n\r\n") << 24 * 1024 * 1024;
@@ -254,22 +256,23 @@ private slots:
         QCOMPARE(clients.readAllStandardOutput().trimmed(), QByteArray("1"));
     }
 
-    // One huge chunk is shown and logged in part, with a note of what was left out.
+    // A huge head is refused (431), and what arrived of it is shown and logged in part, with a
+    // note of what was left out.
     void oversizedChunkIsCappedInPaneAndLog() {
         Server server;
         const QByteArray request =
             "GET / HTTP/1.1\r\nX-Filler: " + QByteArray(100000, 'f') + "\r\n\r\n";
         RawClient client(server.port, request, 10000);
-        QCOMPARE(withoutDate(client.waitForReply()), pageAnswer(200, page("Home")));
+        QCOMPARE(parseReply(client.waitForReply()).status, 431);
         const QByteArray log = server.serverLog();
         QVERIFY2(log.size() < 10000, QByteArray::number(log.size()).constData());
-        const QByteArray left = QByteArray::number(request.size() - 8192);
-        QVERIFY(log.contains(QByteArray(left + " more bytes not shown")));
+        QVERIFY(log.contains("GET / HTTP/1.1\r\nX-Filler: ffff"));
+        QVERIFY(log.contains(" more bytes not shown]"));
         QString pane;
         for (const RecordingActivity::Piece& piece : server.activity.pieces)
             pane += piece.text;
         QVERIFY(pane.size() < 10000);
-        QVERIFY(pane.contains(QString::fromLatin1(left) + QStringLiteral(" more bytes not shown")));
+        QVERIFY(pane.contains(QStringLiteral(" more bytes not shown]")));
     }
 
     // A failure below a connection's event (here the server log cannot take the request's line)

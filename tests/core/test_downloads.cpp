@@ -40,6 +40,39 @@ private slots:
         QVERIFY2(notifierWarnings().isEmpty(), qPrintable(notifierWarnings().join(u'\n')));
     }
 
+    // Files and pages whose names differ only in case: each has a link of its own in
+    // files.htm (its exact name) and the shared-file list, and each link gives its own bytes;
+    // other names stay matched without regard to case.
+    void namesDifferingOnlyInCaseEachHaveTheirLink() {
+        Server server;
+        server.share.write(QStringLiteral("readme.txt"), "lower");
+        server.share.write(QStringLiteral("README.TXT"), "upper");
+        server.share.write(QStringLiteral("Page.htm"), "mixed page");
+        server.share.write(QStringLiteral("PAGE.HTM"), "upper page");
+        server.add(QStringLiteral("Other.txt"), "other");
+        const QStringList offered = server.engine->content().offeredFiles();
+        for (const char* name : {"readme.txt", "README.TXT", "OTHER.TXT", "Page.htm", "PAGE.HTM"})
+            QVERIFY2(offered.contains(QLatin1String(name)), name);
+        const QByteArray page = readFileBytes(server.share.file(QStringLiteral("files.htm")));
+        const auto body = [&](const QByteArray& path) {
+            const HttpReplyParts reply =
+                parseReply(rawExchange(server.port, "GET /" + path + " HTTP/1.1\r\n\r\n"));
+            return reply.status == 200 ? reply.body : QByteArray::number(reply.status);
+        };
+        for (const auto& [link, bytes] : {std::pair<QByteArray, QByteArray>{"readme.txt", "lower"},
+                                          {"README.TXT", "upper"},
+                                          {"OTHER.TXT", "other"},
+                                          {"other.TXT", "other"}}) {
+            if (link != "other.TXT")
+                QVERIFY2(
+                    page.contains(QByteArray("/" + link + ">http://127.0.0.1/" + link + "</a>")),
+                    link.constData());
+            QCOMPARE(body(link), bytes);
+        }
+        QCOMPARE(body("Page.htm"), QByteArray("mixed page\r\n"));
+        QCOMPARE(body("PAGE.HTM"), QByteArray("upper page\r\n"));
+    }
+
     void fileFollowsItsHead_data() {
         QTest::addColumn<int>("size");
         QTest::newRow("small") << 5000;

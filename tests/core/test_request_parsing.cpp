@@ -1,7 +1,9 @@
+#include "BrowserUploadHead.h"
 #include "ContentTypes.h"
 #include "DateTimeText.h"
 #include "RequestParsing.h"
 #include "ServerAnswers.h"
+#include "ServerRoutes.h"
 #include "ServingFixture.h"
 #include "TestEnvironment.h"
 #include "UploadReceiver.h"
@@ -11,12 +13,20 @@
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
-// The pure parts of serving: reading a request, the heads of page and file answers, content
-// types, upload names and the date-and-time text.
+namespace {
+// The request as the server reads it; its heads are far below the limit.
+RequestHead parsed(const QByteArray& request) {
+    return ParseRequestHead(request, 16384);
+}
+} // namespace
+
+// The pure parts of serving: reading a request, routing it, the heads of page and file answers,
+// content types, upload names and the date-and-time text.
 class TestRequestParsing : public QObject {
     Q_OBJECT
 
-    static std::optional<QString> fails() { return std::nullopt; }
+    // Not a request the server takes: malformed, or its head never ends.
+    static std::optional<QString> refused() { return std::nullopt; }
     static std::optional<QString> name(const char* text) { return QString::fromUtf8(text); }
 
 private slots:
@@ -44,66 +54,87 @@ private slots:
                                                    << name("a.zip.htm") << name("a.zip.htm");
         QTest::newRow("blanks around the name are dropped")
             << QByteArray("GET /  x.htm  HTTP/1.1\r\n\r\n") << name("x.htm") << name("x.htm");
-        QTest::newRow("no slash and no marker is the root")
-            << QByteArray("\r\n") << name("index.htm") << name("");
-        QTest::newRow("marker without a slash before it fails")
-            << QByteArray("x.htm HTTP/1.1") << fails() << fails();
-        QTest::newRow("slash without marker fails")
-            << QByteArray("User-Agent: Mozilla/5.0\r\n\r\n") << fails() << fails();
-        QTest::newRow("slash after the marker fails")
-            << QByteArray("GET x.zip HTTP/1.1\r\nAccept: */*\r\n") << fails() << fails();
-        QTest::newRow("cut-off request line fails") << QByteArray("GET /ind") << fails() << fails();
+        QTest::newRow("lines ending in a bare line feed")
+            << QByteArray("GET /a.zip HTTP/1.1\nHost: x\n\n") << name("") << name("a.zip");
+        QTest::newRow("absolute form") << QByteArray("GET http://host:8080/a.zip HTTP/1.1\r\n\r\n")
+                                       << name("") << name("a.zip");
+        // What a chunk of the old per-chunk reading could hold is no request of its own now.
+        QTest::newRow("only blank lines") << QByteArray("\r\n") << refused() << refused();
+        QTest::newRow("marker without a slash before it")
+            << QByteArray("x.htm HTTP/1.1\r\n\r\n") << refused() << refused();
+        QTest::newRow("a header line alone")
+            << QByteArray("User-Agent: Mozilla/5.0\r\n\r\n") << refused() << refused();
+        QTest::newRow("target without a slash")
+            << QByteArray("GET x.zip HTTP/1.1\r\nAccept: */*\r\n\r\n") << refused() << refused();
+        QTest::newRow("cut-off request line") << QByteArray("GET /ind") << refused() << refused();
+        QTest::newRow("request line in lower case")
+            << QByteArray("get / http/1.1\r\n\r\n") << refused() << refused();
+        QTest::newRow("blank before a colon")
+            << QByteArray("GET / HTTP/1.1\r\nContent-Length : 5\r\n\r\n") << refused() << refused();
+        QTest::newRow("folded header line")
+            << QByteArray("GET / HTTP/1.1\r\nX-A: 1\r\n  2\r\n\r\n") << refused() << refused();
+        QTest::newRow("carriage return inside a header")
+            << QByteArray("GET / HTTP/1.1\r\nX-A: 1\r2\r\n\r\n") << refused() << refused();
+        QTest::newRow("HTTP/2 request line")
+            << QByteArray("GET / HTTP/2.0\r\n\r\n") << refused() << refused();
         // Names are percent-decoded (UTF-8) and lose their query part.
-        QTest::newRow("escaped blank") << QByteArray("GET /my%20page.htm HTTP/1.1\r\n")
+        QTest::newRow("escaped blank") << QByteArray("GET /my%20page.htm HTTP/1.1\r\n\r\n")
                                        << name("my page.htm") << name("my page.htm");
         QTest::newRow("escaped UTF-8 name")
-            << QByteArray("GET /m%C3%BCsik.mp3 HTTP/1.1\r\n") << name("") << name("müsik.mp3");
-        QTest::newRow("query dropped") << QByteArray("GET /files.htm?sort=1 HTTP/1.1\r\n")
+            << QByteArray("GET /m%C3%BCsik.mp3 HTTP/1.1\r\n\r\n") << name("") << name("müsik.mp3");
+        QTest::newRow("query dropped") << QByteArray("GET /files.htm?sort=1 HTTP/1.1\r\n\r\n")
                                        << name("files.htm") << name("files.htm");
         QTest::newRow("root with a query")
-            << QByteArray("GET /?x=1 HTTP/1.1\r\n") << name("index.htm") << name("");
+            << QByteArray("GET /?x=1 HTTP/1.1\r\n\r\n") << name("index.htm") << name("");
         QTest::newRow("extension only in the query")
-            << QByteArray("GET /x.htm?get=a.zip HTTP/1.1\r\n") << name("x.htm") << name("x.htm");
+            << QByteArray("GET /x.htm?get=a.zip HTTP/1.1\r\n\r\n") << name("x.htm")
+            << name("x.htm");
         QTest::newRow("folder part never matches")
-            << QByteArray("GET /sub/a.zip HTTP/1.1\r\n") << name("") << name("");
+            << QByteArray("GET /sub/a.zip HTTP/1.1\r\n\r\n") << name("") << name("");
         QTest::newRow("escaped folder part never matches")
-            << QByteArray("GET /..%2Fsecret.htm HTTP/1.1\r\n") << name("") << name("");
+            << QByteArray("GET /..%2Fsecret.htm HTTP/1.1\r\n\r\n") << name("") << name("");
         QTest::newRow("backslash never matches")
-            << QByteArray("GET /..%5Ca.zip HTTP/1.1\r\n") << name("") << name("");
+            << QByteArray("GET /..%5Ca.zip HTTP/1.1\r\n\r\n") << name("") << name("");
         QTest::newRow("control character never matches")
-            << QByteArray("GET /a%00.htm HTTP/1.1\r\n") << name("") << name("");
+            << QByteArray("GET /a%00.htm HTTP/1.1\r\n\r\n") << name("") << name("");
         QTest::newRow("broken UTF-8 never matches")
-            << QByteArray("GET /a%FF.zip HTTP/1.1\r\n") << name("") << name("");
+            << QByteArray("GET /a%FF.zip HTTP/1.1\r\n\r\n") << name("") << name("");
         QTest::newRow("next-line control never matches")
-            << QByteArray("GET /a%C2%85.htm HTTP/1.1\r\n") << name("") << name("");
+            << QByteArray("GET /a%C2%85.htm HTTP/1.1\r\n\r\n") << name("") << name("");
         QTest::newRow("right-to-left override never matches")
-            << QByteArray("GET /evil%E2%80%AEpiz.exe HTTP/1.1\r\n") << name("") << name("");
+            << QByteArray("GET /evil%E2%80%AEpiz.exe HTTP/1.1\r\n\r\n") << name("") << name("");
         QTest::newRow("markup characters never match")
-            << QByteArray("GET /a%3Cb%3E.zip HTTP/1.1\r\n") << name("") << name("");
+            << QByteArray("GET /a%3Cb%3E.zip HTTP/1.1\r\n\r\n") << name("") << name("");
         QTest::newRow("escaped hash and percent are names")
-            << QByteArray("GET /%231%25.zip HTTP/1.1\r\n") << name("") << name("#1%.zip");
+            << QByteArray("GET /%231%25.zip HTTP/1.1\r\n\r\n") << name("") << name("#1%.zip");
     }
     void requestedPageAndFile() {
         QFETCH(QByteArray, request);
         QFETCH(std::optional<QString>, page);
         QFETCH(std::optional<QString>, file);
-        QCOMPARE(GetRequestedPage(request), page);
-        QCOMPARE(GetRequestedFile(request), file);
+        const RequestHead head = parsed(request);
+        QCOMPARE(head.status == RequestHead::Status::Complete, page.has_value());
+        if (!page)
+            return;
+        QCOMPARE(GetRequestedPage(head), *page);
+        QCOMPARE(GetRequestedFile(head), *file);
     }
 
-    void methodAndHeaders() {
-        const QByteArray request = "HEAD /a.zip HTTP/1.0\r\nHost: x\r\nrange:  bytes=0-9 \r\n"
-                                   "If-Range: Sun, 06 Nov 1994 08:49:37 GMT\r\n\r\nRange: late";
-        QVERIFY(IsHeadRequest(request));
-        QVERIFY(!IsHeadRequest("GET /a.zip HTTP/1.1\r\n\r\n"));
-        QVERIFY(!IsHeadRequest("HEADER /a.zip HTTP/1.1\r\n\r\n"));
-        QCOMPARE(RequestHeader(request, "Range"), QByteArray("bytes=0-9"));
-        QCOMPARE(RequestHeader(request, "if-range"), QByteArray("Sun, 06 Nov 1994 08:49:37 GMT"));
-        QCOMPARE(RequestHeader(request, "Host"), QByteArray("x"));
-        QCOMPARE(RequestHeader(request, "Accept"), QByteArray());
-        // Neither the request line nor a name that only begins alike is a header.
-        QCOMPARE(RequestHeader("Range: x /a HTTP/1.1\r\n\r\n", "Range"), QByteArray());
-        QCOMPARE(RequestHeader("GET / HTTP/1.1\nRanges: x\nRange: y", "Range"), QByteArray("y"));
+    void headerFields() {
+        const RequestHead head =
+            parsed("HEAD /a.zip HTTP/1.0\r\nHost: x\r\nrange:  bytes=0-9 \r\n"
+                   "If-Range: Sun, 06 Nov 1994 08:49:37 GMT\r\nX-Two: 1\r\nx-two: 2\r\n\r\n"
+                   "Range: late");
+        QCOMPARE(head.method, QByteArray("HEAD"));
+        QCOMPARE(head.header("Range"), QByteArray("bytes=0-9"));
+        QCOMPARE(head.header("if-range"), QByteArray("Sun, 06 Nov 1994 08:49:37 GMT"));
+        QCOMPARE(head.header("Host"), QByteArray("x"));
+        QCOMPARE(head.header("Accept"), QByteArray());
+        QCOMPARE(head.headerCount("X-TWO"), 2);
+        QCOMPARE(head.header("x-two"), QByteArray("1"));
+        // A name that only begins alike is another field.
+        QCOMPARE(parsed("GET / HTTP/1.1\nRanges: x\nRange: y\n\n").header("Range"),
+                 QByteArray("y"));
     }
 
     // The hit counter's decision: only a GET of the root itself is a visit to the home page.
@@ -112,19 +143,115 @@ private slots:
         QTest::addColumn<bool>("visit");
         QTest::newRow("GET /") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << true;
         QTest::newRow("HTTP/1.0") << QByteArray("GET / HTTP/1.0\r\n\r\n") << true;
-        QTest::newRow("request line in lower case") << QByteArray("get / http/1.1\r\n") << true;
         QTest::newRow("HEAD /") << QByteArray("HEAD / HTTP/1.1\r\n\r\n") << false;
         QTest::newRow("POST /") << QByteArray("POST / HTTP/1.1\r\n\r\n") << false;
         QTest::newRow("/index.htm") << QByteArray("GET /index.htm HTTP/1.1\r\n\r\n") << false;
         QTest::newRow("root with a query") << QByteArray("GET /?a HTTP/1.1\r\n\r\n") << false;
+        QTest::newRow("root with an empty query") << QByteArray("GET /? HTTP/1.1\r\n\r\n") << false;
         QTest::newRow("a header that looks like one")
             << QByteArray("GET /index.htm HTTP/1.1\r\nX-Note: GET / HTTP/1.1\r\n\r\n") << false;
-        QTest::newRow("nothing") << QByteArray() << false;
     }
     void homePageVisits() {
         QFETCH(QByteArray, request);
         QFETCH(bool, visit);
-        QCOMPARE(IsHomePageVisit(request), visit);
+        QCOMPARE(IsHomePageVisit(parsed(request)), visit);
+    }
+
+    // One table routes every request: the method and the path decide, OPTIONS and refusals
+    // name the methods taken at the path.
+    void routes_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("route");
+        QTest::addColumn<QByteArray>("allow");
+        const int take = int(RouteDecision::Kind::Route);
+        const int notAllowed = int(RouteDecision::Kind::NotAllowed);
+        const int unknown = int(RouteDecision::Kind::NotImplemented);
+        const int site = int(ServerRoute::Site);
+        const int put = int(ServerRoute::PutUpload);
+        const int form = int(ServerRoute::FormUpload);
+        const int dav = int(ServerRoute::Dav);
+        const QByteArray read = "GET, HEAD, OPTIONS, PROPFIND, PROPPATCH, PUT, LOCK, UNLOCK";
+        QTest::newRow("GET a page") << QByteArray("GET /a.htm") << take << site << QByteArray();
+        QTest::newRow("HEAD a file") << QByteArray("HEAD /a.zip") << take << site << QByteArray();
+        QTest::newRow("GET the upload folder")
+            << QByteArray("GET /upload/a.zip") << take << site << QByteArray();
+        QTest::newRow("PUT an upload")
+            << QByteArray("PUT /upload/a.zip") << take << put << QByteArray();
+        QTest::newRow("POST the form")
+            << QByteArray("POST /upload.htm?x=1") << take << form << QByteArray();
+        // The share mounted as a folder takes its methods at any path; DELETE, MOVE, COPY and
+        // MKCOL only to refuse them, so they are never named as taken.
+        QTest::newRow("DELETE a file")
+            << QByteArray("DELETE /a.zip") << take << dav << QByteArray();
+        QTest::newRow("PUT outside the uploads")
+            << QByteArray("PUT /a.zip") << take << dav << QByteArray();
+        QTest::newRow("MOVE an upload")
+            << QByteArray("MOVE /upload/a.zip") << take << dav << QByteArray();
+        QTest::newRow("POST another page")
+            << QByteArray("POST /upload.html") << notAllowed << site << read;
+        QTest::newRow("POST in another case")
+            << QByteArray("POST /UPLOAD.HTM") << notAllowed << site << read;
+        QTest::newRow("PATCH an upload") << QByteArray("PATCH /upload/a.zip") << notAllowed << site
+                                         << QByteArray("PUT, GET, HEAD, OPTIONS, PROPFIND, "
+                                                       "PROPPATCH, LOCK, UNLOCK");
+        QTest::newRow("OPTIONS a file")
+            << QByteArray("OPTIONS /a.zip") << take << dav << QByteArray();
+        QTest::newRow("OPTIONS the server")
+            << QByteArray("OPTIONS *") << take << dav << QByteArray();
+        QTest::newRow("PROPFIND a page")
+            << QByteArray("PROPFIND /a.htm") << take << dav << QByteArray();
+        QTest::newRow("unknown method")
+            << QByteArray("BREW /pot") << unknown << site << QByteArray();
+    }
+    void routes() {
+        QFETCH(QByteArray, request);
+        QFETCH(int, kind);
+        QFETCH(int, route);
+        QFETCH(QByteArray, allow);
+        const RequestHead head = parsed(request + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        QCOMPARE(head.status, RequestHead::Status::Complete);
+        const RouteDecision decision = DecideServerRoute(head);
+        QCOMPARE(int(decision.kind), kind);
+        if (decision.kind == RouteDecision::Kind::Route)
+            QCOMPARE(int(decision.route), route);
+        QCOMPARE(decision.allow, allow);
+    }
+
+    // What an upload request's head says, or why it cannot be taken.
+    void uploadHeads_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("length");
+        const int ok = int(UploadHead::Status::Ok);
+        const int bad = int(UploadHead::Status::Bad);
+        const int noLength = int(UploadHead::Status::NoLength);
+        QTest::newRow("plain") << QByteArray("Content-Length: 5") << ok << "a b.zip" << 5ll;
+        QTest::newRow("no length") << QByteArray("X-A: 1") << noLength << "a b.zip" << -1ll;
+        QTest::newRow("chunked") << QByteArray("Transfer-Encoding: chunked\r\nContent-Length: 5")
+                                 << noLength << "a b.zip" << -1ll;
+        QTest::newRow("two lengths")
+            << QByteArray("Content-Length: 5\r\nContent-Length: 6") << bad << "a b.zip" << 5ll;
+        QTest::newRow("signed length")
+            << QByteArray("Content-Length: +5") << bad << "a b.zip" << 5ll;
+    }
+    void uploadHeads() {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        QFETCH(QString, name);
+        QFETCH(qint64, length);
+        const RequestHead head =
+            parsed("PUT /upload/a%20b.zip HTTP/1.1\r\n" + request + "\r\n\r\n");
+        const UploadHead upload = ReadUploadHead(head, UploadHead::Kind::Put);
+        QCOMPARE(int(upload.status), status);
+        QCOMPARE(upload.name, name);
+        QCOMPARE(upload.length, length);
+    }
+    void uploadNameIsUtf8() {
+        const RequestHead head =
+            parsed("PUT /upload/a%FF.zip HTTP/1.1\r\nContent-Length: 1\r\n\r\n");
+        QCOMPARE(ReadUploadHead(head, UploadHead::Kind::Put).status, UploadHead::Status::Bad);
     }
 
     void pageAnswerHeads_data() {
@@ -159,8 +286,9 @@ private slots:
         QTest::addColumn<qint64>("offset");
         QTest::addColumn<qint64>("length");
         QTest::addColumn<bool>("newDownload");
-        const QByteArray tail = "Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT\r\n"
-                                "Accept-Ranges: bytes\r\n";
+        const QByteArray tag = "ETag: \"3e8-b690b434e8\"\r\n";
+        const QByteArray date = "Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT\r\n";
+        const QByteArray tail = tag + date + "Accept-Ranges: bytes\r\n";
         const QByteArray disposition = "Content-Disposition: inline; filename=\"Song.mp3\"\r\n"
                                        "Connection: close\r\n\r\n";
         const QByteArray whole = "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\n"
@@ -168,8 +296,6 @@ private slots:
                                  tail + disposition;
         QTest::newRow("whole") << QByteArray("GET /song.mp3 HTTP/1.1\r\n\r\n") << whole << 0ll
                                << 1000ll << true;
-        QTest::newRow("head") << QByteArray("HEAD /song.mp3 HTTP/1.1\r\n\r\n") << whole << 0ll
-                              << 0ll << false;
         QTest::newRow("range from 0")
             << QByteArray("GET /song.mp3 HTTP/1.1\r\nRange: bytes=0-99\r\n\r\n")
             << QByteArray("HTTP/1.1 206 Partial Content\r\nContent-Type: audio/mpeg\r\n"
@@ -196,6 +322,14 @@ private slots:
         QTest::newRow("range under an entity tag")
             << QByteArray("GET /song.mp3 HTTP/1.1\r\nRange: bytes=500-\r\nIf-Range: \"x\"\r\n\r\n")
             << whole << 0ll << 1000ll << true;
+        QTest::newRow("the client has it")
+            << QByteArray("GET /song.mp3 HTTP/1.1\r\nIf-None-Match: \"3e8-b690b434e8\"\r\n\r\n")
+            << QByteArray("HTTP/1.1 304 Not Modified\r\n" + tag + date +
+                          "Connection: close\r\n\r\n")
+            << 0ll << 0ll << false;
+        QTest::newRow("the client has another")
+            << QByteArray("GET /song.mp3 HTTP/1.1\r\nIf-None-Match: \"3e8-b690b434e9\"\r\n\r\n")
+            << whole << 0ll << 1000ll << true;
         QTest::newRow("past the end")
             << QByteArray("GET /song.mp3 HTTP/1.1\r\nRange: bytes=1000-\r\n\r\n")
             << QByteArray("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\n" + tail +
@@ -209,7 +343,8 @@ private slots:
         QFETCH(qint64, length);
         QFETCH(bool, newDownload);
         const QDateTime modified(QDate(1994, 11, 6), QTime(8, 49, 37), Qt::UTC);
-        const FileAnswer plan = PlanFileAnswer(request, QStringLiteral("Song.mp3"), 1000, modified);
+        const FileAnswer plan =
+            PlanFileAnswer(parsed(request), QStringLiteral("Song.mp3"), 1000, modified);
         QCOMPARE(serving::withoutDate(plan.head), headers);
         QCOMPARE(plan.offset, offset);
         QCOMPARE(plan.length, length);

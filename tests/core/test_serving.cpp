@@ -39,7 +39,7 @@ class TestServing : public QObject {
 private slots:
     void rootPageHasTheExactBytesAndLeavesItsEntries() {
         Server server;
-        const QByteArray request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\n\r\n";
+        const QByteArray request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\nConnection: close\r\n\r\n";
         RawClient client(server.port, request);
         QCOMPARE(withoutDate(client.waitForReply()), pageAnswer(200, page("Home")));
         QVERIFY(client.closedByServer());
@@ -229,58 +229,102 @@ private slots:
         QCOMPARE(server.engine->downloadCount(), qint64(0));
     }
 
-    void unansweredAndFailedRequests_data() {
+    void unansweredAndRefusedRequests_data() {
         QTest::addColumn<QString>("folderEntry");
         QTest::addColumn<QByteArray>("request");
-        QTest::addColumn<bool>("notFound");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("allow");
         // Neither page nor offered file: notfound.htm.
         QTest::newRow("download not offered")
-            << QString() << QByteArray("GET /nothere.zip HTTP/1.1\r\n\r\n") << true;
+            << QString() << QByteArray("GET /nothere.zip HTTP/1.1\r\n\r\n") << 404 << QByteArray();
         QTest::newRow("favicon") << QString() << QByteArray("GET /favicon.ico HTTP/1.1\r\n\r\n")
-                                 << true;
-        QTest::newRow("folder part") << QStringLiteral("sub/inner.zip")
-                                     << QByteArray("GET /sub/inner.zip HTTP/1.1\r\n\r\n") << true;
+                                 << 404 << QByteArray();
+        QTest::newRow("folder part")
+            << QStringLiteral("sub/inner.zip") << QByteArray("GET /sub/inner.zip HTTP/1.1\r\n\r\n")
+            << 404 << QByteArray();
         QTest::newRow("escaped parent")
-            << QString() << QByteArray("GET /..%2Fsecret.zip HTTP/1.1\r\n\r\n") << true;
-        // Failures: dropped silently.
-        QTest::newRow("slash without marker")
-            << QString() << QByteArray("User-Agent: x/1\r\n\r\n") << false;
-        QTest::newRow("slash after marker")
-            << QString() << QByteArray("GET a.zip HTTP/1.1\r\nAccept: */*\r\n") << false;
+            << QString() << QByteArray("GET /..%2Fsecret.zip HTTP/1.1\r\n\r\n") << 404
+            << QByteArray();
         QTest::newRow("offered sub-folder")
             << QStringLiteral("music.zip/track.mp3")
-            << QByteArray("GET /music.zip HTTP/1.1\r\n\r\n") << true;
+            << QByteArray("GET /music.zip HTTP/1.1\r\n\r\n") << 404 << QByteArray();
+        // Heads that are no request: 400.
+        QTest::newRow("a header line alone")
+            << QString() << QByteArray("User-Agent: x/1\r\n\r\n") << 400 << QByteArray();
+        QTest::newRow("target without a slash")
+            << QString() << QByteArray("GET a.zip HTTP/1.1\r\nAccept: */*\r\n\r\n") << 400
+            << QByteArray();
+        QTest::newRow("blank before a colon")
+            << QStringLiteral("a.zip")
+            << QByteArray("GET /a.zip HTTP/1.1\r\nRange : bytes=0-1\r\n\r\n") << 400
+            << QByteArray();
+        // Methods the server does not take at the path, or does not know; DELETE is refused.
+        QTest::newRow("DELETE a file")
+            << QStringLiteral("a.zip") << QByteArray("DELETE /a.zip HTTP/1.1\r\n\r\n") << 403
+            << QByteArray();
+        QTest::newRow("POST a page")
+            << QString() << QByteArray("POST /index.htm HTTP/1.1\r\nContent-Length: 0\r\n\r\n")
+            << 405 << QByteArray("GET, HEAD, OPTIONS, PROPFIND, PROPPATCH, PUT, LOCK, UNLOCK");
+        QTest::newRow("unknown method")
+            << QStringLiteral("a.zip") << QByteArray("BREW /a.zip HTTP/1.1\r\n\r\n") << 501
+            << QByteArray();
+        QTest::newRow("OPTIONS a file")
+            << QStringLiteral("a.zip") << QByteArray("OPTIONS /a.zip HTTP/1.1\r\n\r\n") << 200
+            << QByteArray("GET, HEAD, OPTIONS, PROPFIND"); // read-only while uploading is off
     }
-    void unansweredAndFailedRequests() {
+    void unansweredAndRefusedRequests() {
         QFETCH(QString, folderEntry);
         QFETCH(QByteArray, request);
-        QFETCH(bool, notFound);
+        QFETCH(int, status);
+        QFETCH(QByteArray, allow);
         Server server;
         TempFolder outside;
         outside.write(QStringLiteral("secret.zip"), "secret");
         if (!folderEntry.isEmpty())
             server.add(folderEntry, "inner bytes");
         RawClient client(server.port, request, 5000);
-        const QByteArray reply = client.waitForReply();
-        if (notFound)
-            QCOMPARE(withoutDate(reply), pageAnswer(404, page("Not found")));
-        else
-            QCOMPARE(reply, QByteArray());
+        const QByteArray bytes = client.waitForReply();
+        if (status == 404) {
+            QCOMPARE(withoutDate(bytes), pageAnswer(404, page("Not found")));
+        } else {
+            const HttpReplyParts reply = parseReply(bytes);
+            QCOMPARE(reply.status, status);
+            QCOMPARE(headerValue(reply, "Allow"), allow);
+            QCOMPARE(headerValue(reply, "Connection"), QByteArray("close"));
+            QVERIFY(!reply.body.contains("inner bytes"));
+        }
         QVERIFY(client.closedByServer()); // never left open
         QVERIFY(!client.resetByServer());
         QCOMPARE(server.engine->downloadCount(), qint64(0));
         QCOMPARE(server.downloadLog(), QByteArray());
-        // The request was shown and logged before it was handled.
+        // The request was shown and logged before it was answered.
         QVERIFY(server.serverLog().contains(request));
     }
 
-    void restOfARequestInALaterChunkLeavesTheResponseWhole() {
+    // A HEAD gets the head of the GET answer, without its body, and counts nothing.
+    void headIsTheGetAnswersHead() {
+        Server server;
+        server.add(QStringLiteral("song.mp3"), bytesOfSize(5000));
+        for (const QByteArray target : {"/", "/song.mp3", "/nothere.zip"}) {
+            RawClient get(server.port, "GET " + target + " HTTP/1.1\r\n\r\n", 5000);
+            const QByteArray whole = get.waitForReply();
+            RawClient head(server.port, "HEAD " + target + " HTTP/1.1\r\n\r\n", 5000);
+            const QByteArray headOnly = head.waitForReply();
+            QCOMPARE(withoutDate(headOnly), withoutDate(whole.left(whole.indexOf("\r\n\r\n") + 4)));
+            QVERIFY(head.closedByServer());
+        }
+        QCOMPARE(server.engine->downloadCount(), qint64(1));
+        QCOMPARE(server.engine->hitCount(), qint64(1));
+    }
+
+    // A head is read whole, however it arrives, and answered once.
+    void requestInPiecesIsAnsweredOnceWhole() {
         Server server;
         const QByteArray bytes = bytesOfSize(3 * 1024 * 1024);
         server.add(QStringLiteral("clip.mpg"), bytes);
         {
             RawClient client(server.port,
-                             {RawClient::send("GET /index.htm HTTP/1.1\r\nHost: x\r\n"),
+                             {RawClient::send("GET /index.htm HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"),
                               RawClient::pause(150),
                               RawClient::send("User-Agent: Mozilla/5.0\r\nAccept: */*\r\n\r\n")});
             QCOMPARE(withoutDate(client.waitForReply()), pageAnswer(200, page("Home")));
@@ -297,15 +341,19 @@ private slots:
             QVERIFY(!client.resetByServer());
         }
         QCOMPARE(server.engine->downloadCount(), qint64(1));
-        // A request line that names nothing offered is answered at once with notfound.htm; the
-        // final blank line arriving later is no request of its own.
-        RawClient client(server.port, {RawClient::send("GET /nothere.zip HTTP/1.1\r\n"),
-                                       RawClient::pause(150), RawClient::send("\r\n")});
+        // Lines that end in a bare line feed are read as well, at once.
+        QElapsedTimer clock;
+        clock.start();
+        RawClient client(server.port, {RawClient::send("GET /nothere.zip HTTP/1.1\n"),
+                                       RawClient::pause(150), RawClient::send("\n")});
         QCOMPARE(withoutDate(client.waitForReply()), pageAnswer(404, page("Not found")));
+        QVERIFY(clock.elapsed() < 5000);
+        // The log holds each head once, whole.
+        QCOMPARE(server.serverLog().count("GET /clip.mpg HTTP/1.1\r\nAccept: */*\r\n\r\n"), 1);
     }
 
-    // The pieces of a request that come after its answer has started are logged as they came,
-    // each bounded as any chunk, and the download is not disturbed.
+    // What a client sends after its request's head, once the answer has started, is logged as
+    // it came, each piece bounded as any chunk, and the download is not disturbed.
     void laterPiecesOfARequestAreLogged() {
         Server server;
         const QByteArray bytes = bytesOfSize(24 * 1024 * 1024);
@@ -319,9 +367,8 @@ private slots:
         to.sin_port = htons(server.port);
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         QCOMPARE(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-        for (const QByteArray& piece :
-             {QByteArray("GET /big.zip HTTP/1.1\r\n"), QByteArray("Host: x\r\nX-Late: 1\r\n"),
-              filler, QByteArray("\r\n")}) {
+        for (const QByteArray& piece : {QByteArray("GET /big.zip HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"),
+                                        QByteArray("X-Late: 1\r\n"), filler, QByteArray("\r\n")}) {
             QCOMPARE(::send(fd, piece.constData(), size_t(piece.size()), MSG_NOSIGNAL),
                      ssize_t(piece.size()));
             QTest::qWait(200);
@@ -344,8 +391,8 @@ private slots:
         QCOMPARE(received.mid(received.indexOf("\r\n\r\n") + 4), bytes);
         QCOMPARE(server.engine->downloadCount(), qint64(1));
         const QByteArray log = server.serverLog();
-        QVERIFY(log.contains("\r\n\r\nGET /big.zip HTTP/1.1\r\n\r\n"));
-        QVERIFY(log.contains("\r\n\r\nHost: x\r\nX-Late: 1\r\n\r\n"));
+        QVERIFY(log.contains("\r\n\r\nGET /big.zip HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+        QVERIFY(log.contains("\r\n\r\nX-Late: 1\r\n\r\n"));
         const QByteArray capped =
             filler.left(ActivityReport::ShownChunkLimit) + " [" +
             QByteArray::number(filler.size() - ActivityReport::ShownChunkLimit) +
@@ -353,7 +400,7 @@ private slots:
         QVERIFY(log.contains(QByteArray("\r\n\r\n" + capped + "\r\n")));
         QVERIFY(log.endsWith("\r\n\r\n\r\n\r\n")); // the final blank line too
         const QString pane = server.activity.allText();
-        QVERIFY(pane.contains(QStringLiteral("\r\nHost: x\r\nX-Late: 1\r\n")));
+        QVERIFY(pane.contains(QStringLiteral("\r\nX-Late: 1\r\n")));
         QVERIFY(pane.contains(QString::fromLatin1(capped)));
     }
 

@@ -111,6 +111,18 @@ private slots:
         QVERIFY(server.ui.messages().isEmpty());
     }
 
+    // A name sent decomposed is stored composed (NFC), the one form names are compared in.
+    void decomposedNameIsStoredComposed() {
+        UploadServer server;
+        RawClient client(server.port, sendingPeer("cafe\xCC\x81.txt", "data"), 5000);
+        QCOMPARE(client.waitForReply(), QByteArray(UploadReceiver::Begin));
+        QTRY_COMPARE(server.engine->uploadCount(), qint64(1));
+        QCOMPARE(entries(server.share).filter(QStringLiteral(".txt")),
+                 QStringList{QStringLiteral("caf\u00E9.txt")});
+        QCOMPARE(readFileBytes(server.share.file(QStringLiteral("caf\u00E9.txt"))),
+                 QByteArray("data"));
+    }
+
     // A small file arrives whole with its command: it ends like any other upload (Complete
     // line, counter, offered), and then the notice says so.
     void wholeUploadWithItsCommandInOneChunk() {
@@ -295,11 +307,21 @@ private slots:
             << QByteArray(148, 'n').replace("n", "\xC3\xA9") + ".txt";
         // "a" is no name of its own: "b.zip||" would become the file's first bytes.
         QTest::newRow("separator in the name") << QByteArray("a||b.zip");
+        // Pages are the owner's to add, never a peer's.
+        QTest::newRow("a page") << QByteArray("evil.htm");
+        QTest::newRow("a page, other case") << QByteArray("Evil.HTML");
+        // Look-alikes of other names (trailing blanks are the protocol's and removed).
+        QTest::newRow("trailing dot") << QByteArray("notes.txt.");
+        QTest::newRow("leading blank") << QByteArray(" lead.txt");
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF"
+                                                       "bom.txt");
+        QTest::newRow("decomposed look-alike of a file") << QByteArray("cafe\xCC\x81.txt");
     }
     void refusedNames() {
         QFETCH(QByteArray, name);
         UploadServer server;
         QDir(server.share.path()).mkpath(QStringLiteral("sub"));
+        server.add(QStringLiteral("caf\u00E9.txt"), "composed");
         const QStringList before = entries(server.share);
         const QByteArray index = readFileBytes(server.share.file(QStringLiteral("index.htm")));
         RawClient client(server.port, sendingPeer(name, "overwritten?"), 5000);
@@ -376,9 +398,9 @@ private slots:
         QCOMPARE(withoutDate(browser.waitForReply()), pageAnswer(200, page("Home")));
         QVERIFY(browser.closedByServer());
 
-        // A request that fails on another connection ends that connection only, not the upload.
+        // A request refused on another connection ends that connection only, not the upload.
         RawClient broken(server.port, "User-Agent: x/1\r\n\r\n");
-        QCOMPARE(broken.waitForReply(), QByteArray());
+        QCOMPARE(parseReply(broken.waitForReply()).status, 400);
         QVERIFY(broken.closedByServer());
         QVERIFY(server.upload().receiving);
 

@@ -155,6 +155,11 @@ private slots:
         QTest::newRow("a folder") << getRequest("/data/") << 404 << pages;
         QTest::newRow("post") << QByteArray("POST /add.htm HTTP/1.1\r\nContent-Length: 0\r\n\r\n")
                               << 405 << QByteArray("GET and HEAD");
+        QTest::newRow("unknown method")
+            << QByteArray("BREW /add.htm HTTP/1.1\r\n\r\n") << 501 << QByteArray("does not know");
+        QTest::newRow("blank before a colon")
+            << QByteArray("GET /add.htm HTTP/1.1\r\nHost : x\r\n\r\n") << 400
+            << QByteArray("could not be read");
         QTest::newRow("no request")
             << QByteArray("HELLO\r\n\r\n") << 400 << QByteArray("could not be read");
         QTest::newRow("header without a name") << QByteArray("GET / HTTP/1.1\r\n: x\r\n\r\n") << 400
@@ -178,6 +183,18 @@ private slots:
         QVERIFY2(reply.body.contains(says), reply.body.constData());
         QVERIFY(client.closedByServer());
         QVERIFY(!client.resetByServer());
+        QCOMPARE(listed(), QStringList());
+    }
+
+    // OPTIONS and a refused method name what the directory takes; neither changes the list.
+    void namesTheMethodsItTakes() {
+        for (const QByteArray method : {"OPTIONS", "DELETE"}) {
+            RawClient client(directory_->port(), method + " /add.htm HTTP/1.1\r\n\r\n", 15000);
+            const Reply reply = parseReply(client.waitForReply());
+            QCOMPARE(reply.status, method == "OPTIONS" ? 204 : 405);
+            QCOMPARE(headerValue(reply, "Allow"), QByteArray("GET, HEAD, OPTIONS"));
+            QVERIFY(client.closedByServer());
+        }
         QCOMPARE(listed(), QStringList());
     }
 
@@ -363,6 +380,45 @@ private slots:
         QVERIFY(second.start());
         QVERIFY(!second.output().contains("from servers.dat"));
         QVERIFY(status(second).contains("servers: 251\n"));
+        QCOMPARE(second.stop(SIGTERM), 0);
+    }
+
+    // The store's file deleted while the directory runs (with its journal files): the directory
+    // notices within seconds, says so, and writes what it holds there anew, so the next start
+    // lists every server, also one registered after the file went.
+    void storeFileDeletedWhileRunningIsWrittenAnew() {
+        TempFolder data;
+        QByteArray stored;
+        for (int port = 1; port <= 250; ++port)
+            stored += "127.0.0.1:" + QByteArray::number(port) + '\n';
+        data.write(QStringLiteral("servers.dat"), stored);
+        const auto status = [](DirectoryProcess& directory) {
+            return parseReply(rawExchange(directory.port(), getRequest("/status"))).body;
+        };
+        {
+            DirectoryProcess first(data.path(), QStringLiteral("127.0.0.1"),
+                                   QStringLiteral("3600"));
+            QVERIFY(first.start());
+            QVERIFY(status(first).contains("servers: 250\n"));
+            for (const char* name :
+                 {"servers.dat", "servers.db", "servers.db-wal", "servers.db-shm"})
+                QFile::remove(data.file(QLatin1String(name)));
+            QTRY_VERIFY_WITH_TIMEOUT(first.output().contains("servers.db is gone"), 8000);
+            QVERIFY(QFile::exists(data.file(QStringLiteral("servers.db"))));
+
+            HttpFixtureServer live;
+            live.setBody(QStringLiteral("/files.htm"), "<html></html>");
+            QCOMPARE(
+                parseReply(rawExchange(first.port(), getRequest("/add.htm" + pageFor(live.port()))))
+                    .status,
+                200);
+            QVERIFY(status(first).contains("servers: 251\n"));
+            QCOMPARE(first.stop(SIGTERM), 0);
+            QCOMPARE(first.output().count("servers.db is gone"), 1);
+        }
+        DirectoryProcess second(data.path(), QStringLiteral("127.0.0.1"), QStringLiteral("3600"));
+        QVERIFY(second.start());
+        QVERIFY2(status(second).contains("servers: 251\n"), status(second).constData());
         QCOMPARE(second.stop(SIGTERM), 0);
     }
 

@@ -3,6 +3,7 @@
 #include "SqliteServerStore.h"
 #include "TestEnvironment.h"
 
+#include <QFile>
 #include <QSet>
 #include <QTest>
 
@@ -255,6 +256,52 @@ private slots:
         QVERIFY(!store->open());
         QVERIFY(!store->lastError().isEmpty());
         QVERIFY(!store->description().contains(QStringLiteral("secret")));
+    }
+
+    // The SQLite file deleted (with its journal files) or replaced by another file while the
+    // store is open: the store writes what it holds there anew, says so once, and goes on in
+    // the new file, so a store opened later holds every server.
+    void lostSqliteFileIsWrittenAnew_data() {
+        QTest::addColumn<QString>("loss"); // "", "deleted" or "replaced"
+        QTest::newRow("in place") << QString();
+        QTest::newRow("deleted") << QStringLiteral("deleted");
+        QTest::newRow("replaced") << QStringLiteral("replaced");
+    }
+    void lostSqliteFileIsWrittenAnew() {
+        QFETCH_GLOBAL(QString, kind);
+        QFETCH(QString, loss);
+        if (kind != QStringLiteral("sqlite"))
+            QSKIP("a store of its own file is SQLite's");
+        {
+            SqliteServerStore store(database_, QString(), QStringLiteral("a"));
+            QVERIFY(store.open());
+            addServers(store, 300);
+            if (!loss.isEmpty()) {
+                for (const QString& end :
+                     {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                    QVERIFY(QFile::remove(database_ + end));
+            }
+            if (loss == QStringLiteral("replaced"))
+                folder_->write(QStringLiteral("servers.db"), "not the store");
+            const QString said = store.keepFile();
+            QCOMPARE(said.isEmpty(), loss.isEmpty());
+            if (!loss.isEmpty()) {
+                QVERIFY2(said.contains(loss == QStringLiteral("deleted")
+                                           ? QStringLiteral("servers.db is gone")
+                                           : QStringLiteral("servers.db was replaced")),
+                         qPrintable(said));
+            }
+            QVERIFY(store.keepFile().isEmpty()); // in place now
+            addServers(store, 5, 5000);
+            QVERIFY(!QFile::exists(database_ + QStringLiteral(".anew")));
+        }
+        SqliteServerStore again(database_, QString(), QStringLiteral("b"));
+        QVERIFY(again.open());
+        ServerStore::Counts counts;
+        QVERIFY(again.counts(kNow, &counts));
+        QCOMPARE(counts.servers, qint64(305));
+        QVERIFY(again.contains(server(1000)));
+        QVERIFY(again.contains(server(5004)));
     }
 
     void newSqliteFileReadsServersDatOnce() {

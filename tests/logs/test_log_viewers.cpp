@@ -203,7 +203,10 @@ void TestLogViewers::downloadLogWindow() {
     for (const char* name : {"mFile", "mClose", "mEdit", "mFind", "mFindNext"}) {
         QObject* child = viewer->findChild<QObject*>(QLatin1String(name));
         QVERIFY2(child, name);
-        menu.append(child->property(qobject_cast<QMenu*>(child) ? "title" : "text").toString());
+        // As the user reads them: a mnemonic's '&' is not shown.
+        menu.append(child->property(qobject_cast<QMenu*>(child) ? "title" : "text")
+                        .toString()
+                        .remove(QLatin1Char('&')));
     }
     QCOMPARE(menu,
              QStringList({QStringLiteral("File"), QStringLiteral("Close"), QStringLiteral("Edit"),

@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "AutoUpdate.h"
 #include "AutoUpdateItem.h"
+#include "HttpFixtureServer.h"
 #include "PublishingDirectory.h"
 #include "ScriptedInteraction.h"
 #include "ServerEngine.h"
@@ -68,6 +69,8 @@ private slots:
     void cleanup();
     void checkAtStart_data();
     void checkAtStart();
+    void installedCopyLeavesTheUpdateToThePackageManager_data();
+    void installedCopyLeavesTheUpdateToThePackageManager();
     void menuItem_data();
     void menuItem();
 
@@ -213,6 +216,50 @@ void TestAutoUpdate::checkAtStart() {
         if (!installerFetched)
             QVERIFY(isExecutable(fetched)); // not touched
     }
+}
+
+void TestAutoUpdate::installedCopyLeavesTheUpdateToThePackageManager_data() {
+    QTest::addColumn<bool>("installed"); // the program folder cannot be written
+    QTest::addColumn<QString>("build");  // announced by the directory
+    QTest::newRow("installed, newer build") << true << QStringLiteral("9.0.102");
+    QTest::newRow("installed, same build") << true << AutoUpdate::ownVersion();
+    QTest::newRow("portable, newer build") << false << QStringLiteral("9.0.102");
+}
+
+// An installed copy only says, in one box, that a newer build exists and who installs it; it
+// never asks for the installer or its signature. A portable copy still offers the update.
+void TestAutoUpdate::installedCopyLeavesTheUpdateToThePackageManager() {
+    QFETCH(bool, installed);
+    QFETCH(QString, build);
+    HttpFixtureServer directory;
+    const QByteArray page = "<p>Tavlo WebServer - Build " + build.toLatin1() + "</p>\r\n";
+    directory.setBody(QStringLiteral("/index.htm"), page);
+    directory.setBody(QStringLiteral("/") + kInstaller, "#!/bin/sh\n");
+    directory.setBody(QStringLiteral("/") + kInstaller + QStringLiteral(".sig"), "signature");
+    TempProgramFolder program;
+    TempFolder user;
+    const ProgramFolders folders = ProgramFolders::decide(program.path(), !installed, user.path());
+    ScriptedInteraction ui;
+    AutoUpdate update(folders, ui);
+    update.setDirectoryServerAddress(directory.address());
+    const bool newer = build != AutoUpdate::ownVersion();
+    if (newer && !installed)
+        ui.queueYesNo(false);
+
+    QCOMPARE(update.run(), AutoUpdate::Outcome::Continue);
+
+    QCOMPARE(directory.requests(), QList<QString>{QStringLiteral("/index.htm")});
+    QCOMPARE(readFileBytes(folders.written(QStringLiteral("update.htm"))), page);
+    QCOMPARE(ui.messages(), newer && installed
+                                ? QStringList{QStringLiteral(
+                                      "A newer version (Build 9.0.102) is available. Install "
+                                      "it with your package manager (apt).")}
+                                : QStringList());
+    QCOMPARE(ui.texts(QStringLiteral("question")),
+             newer && !installed ? QStringList{text(UpdateTexts::Offer)} : QStringList());
+    QCOMPARE(ui.unexpectedCalls(), 0);
+    QVERIFY(!QFileInfo::exists(folders.written(kInstaller)));
+    QVERIFY(!QFileInfo::exists(program.file(kInstaller)));
 }
 
 void TestAutoUpdate::menuItem_data() {

@@ -81,6 +81,28 @@ private slots:
         QVERIFY(client.server.ui.messages().isEmpty());
     }
 
+    // The directory lists this server too: it is never offered as a remote server, by any
+    // of its addresses; another server on this machine is.
+    void ownServerIsNeverOffered() {
+        Client client;
+        const QString port = QString::number(client.server.port);
+        const QString other =
+            QString::number(client.server.port == 65535 ? 1 : client.server.port + 1);
+        QList<QByteArray> lines;
+        const QStringList addresses{
+            QStringLiteral("127.0.0.1:") + port,  QStringLiteral("127.0.0.2:") + port,
+            QStringLiteral("[::1]:") + port,      QStringLiteral("LOCALHOST:") + port,
+            QStringLiteral("127.0.0.1:") + other, QStringLiteral("192.0.2.1:") + port};
+        for (const QString& address : addresses)
+            lines << ListEntryLine(address);
+        HttpFixtureServer directory;
+        directory.setBody(QStringLiteral("/list.htm"), listPage(lines));
+        client.directory().setDirectoryServerAddress(directory.address());
+        client.directory().LoadServerList(client.controls);
+        QCOMPARE(client.controls.servers, (QStringList{QStringLiteral("127.0.0.1:") + other,
+                                                       QStringLiteral("192.0.2.1:") + port}));
+    }
+
     void serverListFailures() {
         HttpFixtureServer directory;
         Client client;

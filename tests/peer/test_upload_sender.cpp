@@ -129,8 +129,13 @@ private slots:
         Sender sender;
         sender.local.write(QStringLiteral("a.txt"), "a");
         sender.local.write(QStringLiteral("b.txt"), "b");
+        // What a file sent before left: no size beside the next file's.
+        sender.controls.currentFile = QStringLiteral("7 KB");
+        sender.controls.progress = QStringLiteral("7 KB");
         sender.upload(QStringLiteral("127.0.0.1:") + QString::number(receiver.port),
                       {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+        QCOMPARE(sender.controls.currentFile, QStringLiteral("0"));
+        QCOMPARE(sender.controls.progress, QStringLiteral("0"));
         QCOMPARE(sender.controls.pane,
                  QStringList({QStringLiteral("Waiting for response from remote machine..."),
                               QStringLiteral("The remote machine refused the upload of a.txt."),

@@ -432,8 +432,12 @@ private slots:
         };
         tool.run.Search(QStringLiteral("a"));
 
-        QCOMPARE(openMeanwhile, QStringList{tool.file(QStringLiteral("result.htm"))});
+        // result.htm's temporary file, which takes the page's name only once complete.
+        QCOMPARE(openMeanwhile.size(), 1);
         QCOMPARE(openFilesUnder(tool.program.path()), QStringList{});
+        QVERIFY(!QFile::exists(tool.file(QStringLiteral("result.htm"))));
+        QCOMPARE(QDir(tool.program.path()).entryList({QStringLiteral("result.htm*")}),
+                 QStringList{});
         QCOMPARE(tool.display.status, QStringLiteral("Performing search for a..."));
         QCOMPARE(tool.run.matchCount(), 0);
         QVERIFY(tool.ui.shown().isEmpty());

@@ -37,3 +37,13 @@ QString EnterPrivateNetwork() {
     close(control);
     return why;
 }
+
+QString EnterPrivateMounts() {
+    if (geteuid() != 0)
+        return QStringLiteral("mounting a file system needs root");
+    if (unshare(CLONE_NEWNS) != 0)
+        return failed("unshare");
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return failed("making mounts private");
+    return {};
+}

@@ -8,3 +8,9 @@
 // Needs root; call first thing in main, while the process has a single thread. Empty on
 // success, else why it could not.
 QString EnterPrivateNetwork();
+
+// Moves this test process into a mount namespace of its own, so that file systems it mounts
+// (a small tmpfs standing for a full disk) are seen by no other process and go with it. Needs
+// root; call first thing in main, while the process has a single thread. Empty on success, else
+// why it could not.
+QString EnterPrivateMounts();

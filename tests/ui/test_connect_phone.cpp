@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -77,6 +78,71 @@ private slots:
         QFETCH(QList<QHostAddress>, machine);
         QFETCH(QString, url);
         QCOMPARE(PhoneUrl(localIP, quint16(port), machine), url);
+    }
+
+    // When the setting gives a phone dead links, and what to set instead.
+    void adviceOnTheSetting_data() {
+        QTest::addColumn<QString>("localIP");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QList<QHostAddress>>("machine");
+        QTest::addColumn<QString>("advised"); // empty: no advice
+        const auto lan = addresses({"127.0.0.1", "::1", "fe80::1", "192.0.2.9"});
+        QTest::newRow("loopback with its port")
+            << "127.0.0.1:18081" << 80 << lan << "192.0.2.9:18081";
+        QTest::newRow("loopback, listening port") << "127.0.0.1" << 8080 << lan << "192.0.2.9:8080";
+        QTest::newRow("localhost") << "localhost" << 80 << lan << "192.0.2.9";
+        QTest::newRow("IPv6 loopback") << "[::1]:8081" << 80 << lan << "192.0.2.9:8081";
+        QTest::newRow("another machine's") << "198.51.100.4" << 80 << lan << "192.0.2.9";
+        QTest::newRow("unset") << "" << 80 << lan << "192.0.2.9";
+        QTest::newRow("this machine's") << "192.0.2.9:18081" << 80 << lan << "";
+        QTest::newRow("host name") << "desk.lan" << 80 << lan << "";
+        QTest::newRow("IPv6 only")
+            << "::1" << 80 << addresses({"::1", "2001:db8::5"}) << "[2001:db8::5]";
+        QTest::newRow("nothing better to offer")
+            << "127.0.0.1" << 80 << addresses({"127.0.0.1"}) << "";
+    }
+    void adviceOnTheSetting() {
+        QFETCH(QString, localIP);
+        QFETCH(int, port);
+        QFETCH(QList<QHostAddress>, machine);
+        QFETCH(QString, advised);
+        const std::optional<PhoneAddressAdvice> advice =
+            AdvisePhoneAddress(localIP, quint16(port), machine);
+        QCOMPARE(advice ? advice->address : QString(), advised);
+    }
+
+    // A loopback setting: the window says so in one line and sets the address it shows the
+    // way "Set IP Address" does, so files.htm and the home page carry it.
+    void loopbackSettingIsPointedOut() {
+        serving::Server server;
+        const QString loopback = QStringLiteral("127.0.0.1:%1").arg(server.port);
+        server.engine->setLocalIP(loopback);
+        server.engine->settings().setValue(QStringLiteral("ip"), loopback);
+        server.add(QStringLiteral("a.zip"), "a");
+        frmConnectPhone window(*server.engine, nullptr, [] {
+            return addresses({"127.0.0.1", "192.0.2.9"});
+        });
+        window.show();
+        auto* text = window.findChild<QLabel*>(QStringLiteral("adviceText"));
+        auto* button = window.findChild<QPushButton*>(QStringLiteral("adviceButton"));
+        QVERIFY(text && button);
+        QVERIFY(text->isVisible() && button->isVisible());
+        QCOMPARE(text->text(), QStringLiteral("The IP address ") + loopback +
+                                   QStringLiteral(" is a loopback address: the links in your "
+                                                  "pages will not open on a phone."));
+        const QString lan = QStringLiteral("192.0.2.9:%1").arg(server.port);
+        QCOMPARE(button->text(), QStringLiteral("Set IP Address to ") + lan);
+        QCOMPARE(textOf(&window, "siteText"), QStringLiteral("http://") + lan + QLatin1Char('/'));
+
+        button->click();
+        QCOMPARE(server.ui.messages(),
+                 QStringList{QStringLiteral("IP address successfully changed.")});
+        QCOMPARE(server.engine->settings().value(QStringLiteral("ip")), lan);
+        QVERIFY(readFileBytes(server.share.file(QStringLiteral("files.htm")))
+                    .contains(QByteArray("<a href=http://" + lan.toLatin1() + "/A.ZIP>")));
+        QVERIFY(readFileBytes(server.share.file(QStringLiteral("index.htm")))
+                    .contains(QByteArray("<a href=http://" + lan.toLatin1() + "/files.htm>")));
+        QVERIFY(!text->isVisible() && !button->isVisible());
     }
 
     // The codes decode to the very texts under them, on port 80 and another; the upload page's

@@ -19,12 +19,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -85,6 +87,8 @@ private slots:
     void refreshPoint();
     void heldConnectionShowsAfterRebuild();
     void bytesSentGrowsAndReturnsToZero();
+    void throttledDownloadShowsItsTotalAcrossRebuilds_data();
+    void throttledDownloadShowsItsTotalAcrossRebuilds();
     void closeSocket_data();
     void closeSocket();
     void menuItemsOpenOneWindowAndReopeningRebuilds();
@@ -201,6 +205,68 @@ void TestConnectionWindows::bytesSentGrowsAndReturnsToZero() {
     shown.clear();
     rawExchange(server.port, "GET /big.zip HTTP/1.1\r\n\r\n", 30000);
     QCOMPARE(shown, QList<qint64>());
+}
+
+void TestConnectionWindows::throttledDownloadShowsItsTotalAcrossRebuilds_data() {
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<qint64>("from");
+    QTest::newRow("whole file") << QByteArray() << qint64(0);
+    QTest::newRow("range") << QByteArray("Range: bytes=1000-\r\n") << qint64(1000);
+}
+
+// A reader that takes the file slowly over a real loopback socket, so the file goes out with
+// sendfile a piece at a time while the table is rebuilt: every rebuild and every piece shows the
+// running total of the answer, never a 0 in between, and 0 once it has been handed over.
+void TestConnectionWindows::throttledDownloadShowsItsTotalAcrossRebuilds() {
+    QFETCH(QByteArray, headers);
+    QFETCH(qint64, from);
+    Server server;
+    const QByteArray bytes = serving::bytesOfSize(40 * 1024 * 1024);
+    server.add(QStringLiteral("big.zip"), bytes);
+    ActiveConnections connections(*server.engine);
+    FakeClock clock;
+    clock.attach(connections);
+    frmActiveConnections window(connections);
+    window.show();
+    QTreeWidget* table = tableOf(&window);
+
+    QTcpSocket reader;
+    reader.setReadBufferSize(64 * 1024);
+    reader.connectToHost(QStringLiteral("127.0.0.1"), server.port);
+    QVERIFY(reader.waitForConnected(5000));
+    reader.write("GET /big.zip HTTP/1.1\r\n" + headers + "\r\n");
+    QTRY_VERIFY(server.pool().connectionBytesSent(1) > 0);
+    const auto cell = [&] { return table->topLevelItem(0)->text(5); };
+
+    QByteArray got;
+    QList<qint64> shownAfterRebuilds;
+    QElapsedTimer time;
+    time.start();
+    int round = 0;
+    while (reader.state() == QAbstractSocket::ConnectedState && time.elapsed() < 60000) {
+        QTest::qWait(5); // the server's turn
+        got += reader.read(64 * 1024);
+        if (++round % 40 != 0)
+            continue;
+        // The table is rebuilt (two ticks, more than 5 seconds apart).
+        window.onTimer();
+        clock.now += 6;
+        window.onTimer();
+        // The running total while the file goes out, 0 once it has all been handed over (the
+        // reader still takes the last of it from the system's buffers).
+        const qint64 total = server.pool().connectionBytesSent(1);
+        QCOMPARE(cell(), QString::number(total));
+        if (total > 0)
+            shownAfterRebuilds.append(total);
+    }
+    got += reader.readAll();
+    const HttpReplyParts reply = parseReply(got);
+    QVERIFY(reply.body == bytes.mid(from));
+    QVERIFY2(shownAfterRebuilds.size() >= 3, QByteArray::number(shownAfterRebuilds.size()));
+    for (qsizetype i = 1; i < shownAfterRebuilds.size(); ++i)
+        QVERIFY(shownAfterRebuilds[i] > shownAfterRebuilds[i - 1]);
+    QVERIFY(shownAfterRebuilds.last() <= bytes.size() - from + reply.head.size() + 2);
+    QTRY_COMPARE(cell(), QStringLiteral("0"));
 }
 
 void TestConnectionWindows::closeSocket_data() {

@@ -52,7 +52,10 @@ QStringList entryNames(const QWidget* menu) {
 // Server Log"; a separator is "-".
 void collectTexts(const QWidget* menu, const QString& path, QStringList& out) {
     for (const QAction* action : menu->actions()) {
-        const QString entry = action->isSeparator() ? QStringLiteral("-") : action->text();
+        // As the user reads them: a mnemonic's '&' is not shown.
+        const QString entry = action->isSeparator()
+                                  ? QStringLiteral("-")
+                                  : QString(action->text()).remove(QLatin1Char('&'));
         const QString here = path.isEmpty() ? entry : path + QStringLiteral(" > ") + entry;
         out << here;
         if (action->menu())
@@ -174,7 +177,7 @@ void TestMainWindow::menuTree() {
     for (const auto& [name, caption, kind] : items) {
         auto* action = window.findChild<QAction*>(text(name));
         QVERIFY2(action, name);
-        QCOMPARE(action->text(), text(caption));
+        QCOMPARE(QString(action->text()).remove(QLatin1Char('&')), text(caption));
         QCOMPARE(action->menu() != nullptr, kind == Submenu);
         QVERIFY2(action->isCheckable() == (kind == Toggle), name);
         QVERIFY2(!action->isChecked(), name);
@@ -382,10 +385,10 @@ void TestMainWindow::pinnedPanelsAreRestoredAtStartUp() {
 void TestMainWindow::counterResetsCountOnFromZero() {
     Started run;
     QCOMPARE(run.startup.start(0), LoadResult::Loaded);
-    const QByteArray get = "GET /a.zip HTTP/1.1\r\nHost: x\r\n\r\n";
+    const QByteArray get = "GET /a.zip HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
     for (int i = 0; i < 2; ++i)
         QVERIFY(rawExchange(run.port, get).endsWith(QByteArray(3000, 'z')));
-    QVERIFY(rawExchange(run.port, "GET / HTTP/1.1\r\nHost: x\r\n\r\n").startsWith("HTTP/1.1 200"));
+    QVERIFY(rawExchange(run.port, "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n").startsWith("HTTP/1.1 200"));
     QTRY_COMPARE(run.label("Label8"), QStringLiteral("2"));
     QVERIFY(run.label("Label2") != QLatin1String("0"));
 
@@ -459,7 +462,7 @@ void TestMainWindow::helpAndAbout() {
         return false;
     };
     QVERIFY(splash());
-    QVERIFY(rawExchange(run.port, "GET / HTTP/1.1\r\nHost: x\r\n\r\n").startsWith("HTTP/1.1 200"));
+    QVERIFY(rawExchange(run.port, "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n").startsWith("HTTP/1.1 200"));
     QVERIFY(splash());
     QTRY_VERIFY_WITH_TIMEOUT(!splash(), 15000);
     QVERIFY2(shown.elapsed() >= 8000, qPrintable(QString::number(shown.elapsed())));

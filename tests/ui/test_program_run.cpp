@@ -1,9 +1,12 @@
-// The built program started as a user would: splash, then listening on its port with both
-// logs in its program folder, and a clean end when the session asks it to terminate, also while
-// a box or a notice is open.
+// The built programs started as a user would: splash, then listening on its port with both
+// logs in its program folder, and a clean end when the session asks it to terminate, also after
+// a load error or a notice. Without a screen, a first start says how to go on and ends; a load
+// error and a notice go to standard error, where somebody can read them.
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -67,39 +70,62 @@ bool answers(quint16 port) {
     return socket.waitForReadyRead(2000);
 }
 
+const QString kSettingsFile = QStringLiteral("Tavlo_WebServer/Tavlo_WebServer.conf");
+
 // The built program in a temporary program folder, with settings that hold a share folder,
 // an address and a free port, as after a first run.
 struct InstalledProgram {
     TempProgramFolder program;
     TempFolder share;
     TempFolder config;
+    TempFolder data;
     quint16 port = freeTcpPort();
     QProcess server;
     QElapsedTimer clock;
+    QByteArray output; // of both channels, as far as read
+
+    InstalledProgram() { server.setProcessChannelMode(QProcess::MergedChannels); }
 
     // `moreSettings`: further lines of the settings' [Startup] section.
     bool start(const QByteArray& moreSettings = {}) {
-        const QString built = QStringLiteral(TAVLO_PROGRAM);
-        const QString executable = program.file(QFileInfo(built).fileName());
-        if (!QFile::copy(built, executable) ||
-            !QFile::setPermissions(executable, QFile::permissions(built)))
-            return false;
         for (const char* name : kTemplates)
             QFile::copy(program.file(QLatin1String(name)), share.file(QLatin1String(name)));
-        const QByteArray portText = QByteArray::number(port);
-        config.write(QStringLiteral("Tavlo_WebServer/Tavlo_WebServer.conf"),
-                     "[Startup]\ndir=" + QFile::encodeName(share.path()) +
-                         "\nip=127.0.0.1:" + portText + "\nPort=" + portText + "\n" + moreSettings);
+        writeSettings(settingsFor(share.path()) + moreSettings);
+        return launch(QStringLiteral(TAVLO_PROGRAM));
+    }
 
+    // The lines a user writes for a server without a screen: folder, address with port, port.
+    QByteArray settingsFor(const QString& folder) const {
+        const QByteArray portText = QByteArray::number(port);
+        return "[Startup]\ndir=" + QFile::encodeName(folder) + "\nip=127.0.0.1:" + portText +
+               "\nPort=" + portText + "\n";
+    }
+    void writeSettings(const QByteArray& text) const { config.write(kSettingsFile, text); }
+
+    // Starts a copy of the built program in the program folder, with nobody's settings, data
+    // and home but the test's own.
+    bool launch(const QString& built, const QString& platform = QStringLiteral("offscreen")) {
+        const QString executable = program.file(QFileInfo(built).fileName());
+        if (!QFileInfo::exists(executable) &&
+            (!QFile::copy(built, executable) ||
+             !QFile::setPermissions(executable, QFile::permissions(built))))
+            return false;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
         environment.insert(QStringLiteral("HOME"), config.path());
         server.setProcessEnvironment(environment);
-        server.setProcessChannelMode(QProcess::MergedChannels);
+        output.clear();
         clock.start();
         server.start(executable, {});
         return server.waitForStarted(10000);
+    }
+
+    // Everything the program has written to its standard output and error so far.
+    QByteArray said() {
+        output += server.readAll();
+        return output;
     }
 
     template <typename Condition> bool waitUntil(Condition condition) {
@@ -121,10 +147,18 @@ struct InstalledProgram {
         return server.exitStatus() == QProcess::NormalExit && server.exitCode() == 0;
     }
 
-    QByteArray settingsFile() const {
-        return readFileBytes(config.file(QStringLiteral("Tavlo_WebServer/Tavlo_WebServer.conf")));
-    }
+    QByteArray settingsFile() const { return readFileBytes(config.file(kSettingsFile)); }
 };
+
+// Every file under the folder, by its path there.
+QStringList filesUnder(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next().mid(folder.size());
+    files.sort();
+    return files;
+}
 } // namespace
 
 class TestProgramRun : public QObject {
@@ -133,9 +167,12 @@ private slots:
     void startsListensAndEndsOnSignal_data();
     void startsListensAndEndsOnSignal();
     void endsDuringSplash();
-    void endsOnSignalWithABoxOrNoticeOpen_data();
-    void endsOnSignalWithABoxOrNoticeOpen();
+    void endsOnSignalAfterALoadErrorOrNotice_data();
+    void endsOnSignalAfterALoadErrorOrNotice();
     void livesAtItsDescriptorLimit();
+    void firstStartWithoutScreenSaysHowToGoOn_data();
+    void firstStartWithoutScreenSaysHowToGoOn();
+    void searchWithoutScreenSaysSo();
 };
 
 void TestProgramRun::startsListensAndEndsOnSignal_data() {
@@ -149,13 +186,13 @@ void TestProgramRun::startsListensAndEndsOnSignal() {
     InstalledProgram run;
     QVERIFY(run.start());
 
-    QVERIFY2(run.waitUntilListening(), run.server.readAll().constData());
+    QVERIFY2(run.waitUntilListening(), run.said().constData());
     QVERIFY(run.clock.elapsed() >= 5000); // the splash stands first
     QVERIFY(QFileInfo::exists(run.program.file(QStringLiteral("serverlog.dat"))));
     QVERIFY(QFileInfo::exists(run.program.file(QStringLiteral("downloadlog.dat"))));
     const QByteArray settingsBefore = run.settingsFile();
 
-    QVERIFY2(run.endsCleanlyOn(signalNumber), run.server.readAll().constData());
+    QVERIFY2(run.endsCleanlyOn(signalNumber), run.said().constData());
     QVERIFY(!accepts(run.port));
     QCOMPARE(run.settingsFile(), settingsBefore);
 }
@@ -166,32 +203,47 @@ void TestProgramRun::endsDuringSplash() {
     QTest::qWait(2500);
     QCOMPARE(run.server.state(), QProcess::Running);
 
-    QVERIFY2(run.endsCleanlyOn(SIGTERM), run.server.readAll().constData());
+    QVERIFY2(run.endsCleanlyOn(SIGTERM), run.said().constData());
     QVERIFY(run.clock.elapsed() < 5000); // it did not wait for the splash to end
 }
 
-void TestProgramRun::endsOnSignalWithABoxOrNoticeOpen_data() {
-    QTest::addColumn<bool>("loadFails");
-    QTest::newRow("load error box") << true;
-    QTest::newRow("notice of a received file") << false;
+void TestProgramRun::endsOnSignalAfterALoadErrorOrNotice_data() {
+    QTest::addColumn<QString>("failure"); // "port", "folder", or none: a file is received
+    QTest::newRow("port in use") << QStringLiteral("port");
+    QTest::newRow("share folder missing") << QStringLiteral("folder");
+    QTest::newRow("notice of a received file") << QString();
 }
 
-void TestProgramRun::endsOnSignalWithABoxOrNoticeOpen() {
-    QFETCH(bool, loadFails);
+// No box waits where nobody sees it: the load error's text, with its cause, and the notice go to
+// standard error, and the program goes on until it is asked to end.
+void TestProgramRun::endsOnSignalAfterALoadErrorOrNotice() {
+    QFETCH(QString, failure);
     InstalledProgram run;
-    QTcpServer occupant; // the port taken: listening fails and the load error's box stays open
-    if (loadFails)
+    QTcpServer occupant; // the port taken: listening fails
+    if (failure == QLatin1String("port"))
         QVERIFY(occupant.listen(QHostAddress::Any, run.port));
-    QVERIFY(run.start("Uploading=True\n"));
-    const QString filesPage = run.share.file(QStringLiteral("files.htm"));
-    const QByteArray template_ = readFileBytes(filesPage);
-
-    if (loadFails) {
-        // files.htm is rebuilt just before the server would listen.
-        QVERIFY2(run.waitUntil([&] { return readFileBytes(filesPage) != template_; }),
-                 run.server.readAll().constData());
+    const QString missing = run.share.file(QStringLiteral("gone"));
+    if (failure == QLatin1String("folder")) {
+        run.writeSettings(run.settingsFor(missing));
+        QVERIFY(run.launch(QStringLiteral(TAVLO_PROGRAM)));
     } else {
-        QVERIFY2(run.waitUntilListening(), run.server.readAll().constData());
+        QVERIFY(run.start("Uploading=True\n"));
+    }
+
+    if (!failure.isEmpty()) {
+        QVERIFY2(run.waitUntil([&] { return run.said().contains("error loading main form"); }),
+                 run.said().constData());
+        const QByteArray said = run.said();
+        QVERIFY2(said.contains("Tavlo_WebServer: There was an error loading main form.\n"),
+                 said.constData());
+        QVERIFY2(said.contains(
+                     failure == QLatin1String("port")
+                         ? QByteArray("Could not listen on port " + QByteArray::number(run.port))
+                         : QFile::encodeName(missing)),
+                 said.constData());
+        QVERIFY(!accepts(run.port) || failure == QLatin1String("port"));
+    } else {
+        QVERIFY2(run.waitUntilListening(), run.said().constData());
         // A whole upload in one chunk is answered with the notice "File received.".
         QTcpSocket sender;
         sender.connectToHost(QHostAddress::LocalHost, run.port);
@@ -199,12 +251,15 @@ void TestProgramRun::endsOnSignalWithABoxOrNoticeOpen() {
         sender.write("UPLOAD FILE||note.txt||helloEND");
         QVERIFY(sender.waitForDisconnected(10000));
         QCOMPARE(sender.readAll(), QByteArray("BEGINTRANSFER"));
+        QVERIFY2(
+            run.waitUntil([&] { return run.said().contains("Tavlo_WebServer: File received.\n"); }),
+            run.said().constData());
     }
     const QByteArray settingsBefore = run.settingsFile();
 
-    QVERIFY2(run.endsCleanlyOn(SIGTERM), run.server.readAll().constData());
+    QVERIFY2(run.endsCleanlyOn(SIGTERM), run.said().constData());
     QCOMPARE(run.settingsFile(), settingsBefore);
-    if (!loadFails)
+    if (failure.isEmpty())
         QCOMPARE(readFileBytes(run.share.file(QStringLiteral("note.txt"))), QByteArray("hello"));
 }
 
@@ -218,7 +273,7 @@ void TestProgramRun::livesAtItsDescriptorLimit() {
         ::setrlimit(RLIMIT_NOFILE, &limit);
     });
     QVERIFY(run.start());
-    QVERIFY2(run.waitUntilListening(), run.server.readAll().constData());
+    QVERIFY2(run.waitUntilListening(), run.said().constData());
 
     std::vector<int> held;
     for (int i = 0; i < 300; ++i) {
@@ -255,11 +310,97 @@ void TestProgramRun::livesAtItsDescriptorLimit() {
     QCOMPARE(answer.right(9), QByteArray("</html>\r\n"));
     qInfo("visitor answered %lld ms after the held connections closed", answeredAfter);
 
-    QVERIFY2(run.endsCleanlyOn(SIGTERM), run.server.readAll().constData());
+    QVERIFY2(run.endsCleanlyOn(SIGTERM), run.said().constData());
     // Every connection that was taken, and only those, is in the log.
     const QByteArray log = readFileBytes(run.program.file(QStringLiteral("serverlog.dat")));
     QCOMPARE(log.count("127.0.0.2 Connected:"), open);
     QVERIFY(log.contains("127.0.0.3 Connected:\r\n\r\nGET /?visitor HTTP/1.1\r\n"));
+}
+
+void TestProgramRun::firstStartWithoutScreenSaysHowToGoOn_data() {
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QByteArray>("settings"); // [Startup] lines; empty: no settings file
+    QTest::newRow("offscreen, no settings") << QStringLiteral("offscreen") << QByteArray();
+    QTest::newRow("minimal, no settings") << QStringLiteral("minimal") << QByteArray();
+    QTest::newRow("offscreen, no address")
+        << QStringLiteral("offscreen") << QByteArray("dir=SHARE\n");
+    QTest::newRow("offscreen, no share folder")
+        << QStringLiteral("offscreen") << QByteArray("ip=127.0.0.1\nUploading=True\n");
+}
+
+// A first start that would ask for the licence, the folder or the address, where no window can
+// be seen, says on standard error how to go on and ends at once with status 2, saving and
+// showing nothing. Following what it says, the next start serves.
+void TestProgramRun::firstStartWithoutScreenSaysHowToGoOn() {
+    QFETCH(QString, platform);
+    QFETCH(QByteArray, settings);
+    InstalledProgram run;
+    for (const char* name : kTemplates)
+        QFile::copy(run.program.file(QLatin1String(name)), run.share.file(QLatin1String(name)));
+    if (!settings.isEmpty())
+        run.writeSettings("[Startup]\n" +
+                          settings.replace("SHARE", QFile::encodeName(run.share.path())));
+    const QByteArray settingsBefore = run.settingsFile();
+    QStringList programFiles = filesUnder(run.program.path());
+    programFiles << QLatin1Char('/') + QFileInfo(QStringLiteral(TAVLO_PROGRAM)).fileName();
+    programFiles.sort();
+    run.server.setProcessChannelMode(QProcess::SeparateChannels);
+    QVERIFY(run.launch(QStringLiteral(TAVLO_PROGRAM), platform));
+
+    QVERIFY(run.server.waitForFinished(20000));
+    const qint64 took = run.clock.elapsed();
+    const QByteArray errors = run.server.readAllStandardError();
+    QCOMPARE(run.server.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(run.server.exitCode() == 2, errors.constData());
+    QVERIFY2(took < 5000, QByteArray::number(took).constData()); // no splash stood first
+    const QString settingsPath = run.config.file(kSettingsFile);
+    QVERIFY2(errors.contains(QByteArray(" " + QFile::encodeName(settingsPath) + " ")),
+             errors.constData());
+    for (const char* line : {"\n[Startup]\n", "\ndir=", "\nip=", "\nPort=", "Nothing was saved.\n"})
+        QVERIFY2(errors.contains(line), line);
+    for (const char* name : kTemplates)
+        QVERIFY2(errors.contains(name), name);
+    QVERIFY(errors.contains("eula.txt"));
+    QCOMPARE(run.settingsFile(), settingsBefore);
+    QCOMPARE(filesUnder(run.config.path()),
+             settings.isEmpty() ? QStringList() : QStringList{QLatin1Char('/') + kSettingsFile});
+    QCOMPARE(filesUnder(run.data.path()), QStringList());
+    QCOMPARE(filesUnder(run.program.path()), programFiles);
+
+    // Written as it says (a folder with the templates, the address, another port than 80), the
+    // same program starts without a screen and serves the folder's home page.
+    run.writeSettings(run.settingsFor(run.share.path()));
+    run.server.setProcessChannelMode(QProcess::MergedChannels);
+    QVERIFY(run.launch(QStringLiteral(TAVLO_PROGRAM), platform));
+    QVERIFY2(run.waitUntilListening(), run.said().constData());
+    QTcpSocket browser;
+    browser.connectToHost(QHostAddress::LocalHost, run.port);
+    QVERIFY(browser.waitForConnected(2000));
+    browser.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    while (!answer.endsWith("</html>\r\n") && browser.waitForReadyRead(5000))
+        answer += browser.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+    QVERIFY2(answer.contains(readFileBytes(run.share.file(QStringLiteral("index.htm"))).left(40)),
+             answer.constData());
+    QVERIFY2(run.endsCleanlyOn(SIGTERM), run.said().constData());
+}
+
+// The search tool asks for its text in its window: where nobody can see that, it says so and ends.
+void TestProgramRun::searchWithoutScreenSaysSo() {
+    InstalledProgram run;
+    run.server.setProcessChannelMode(QProcess::SeparateChannels);
+    QVERIFY(run.launch(QStringLiteral(TAVLO_SEARCH_PROGRAM)));
+    QVERIFY(run.server.waitForFinished(20000));
+    const QByteArray errors = run.server.readAllStandardError();
+    QCOMPARE(run.server.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(run.server.exitCode() == 2, errors.constData());
+    QVERIFY2(errors.contains("\nsearch: there is no screen") ||
+                 errors.startsWith("search: there is no screen"),
+             errors.constData());
+    QVERIFY2(errors.contains("Start search on a desktop"), errors.constData());
+    QCOMPARE(filesUnder(run.config.path()), QStringList());
+    QCOMPARE(filesUnder(run.data.path()), QStringList());
 }
 
 TAVLO_TEST_MAIN_CORE(TestProgramRun)

@@ -16,7 +16,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImageReader>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
@@ -143,6 +146,7 @@ private slots:
     void randomModeWithTheTimeOfDay();
     void randomModeKeepsAWindowsTextureForPartRepaints();
     void mainWindowDrawsAnewInRandomMode();
+    void mainWindowWearsAChoiceAtOnce();
     void nothingDrawnShowsBlack_data();
     void nothingDrawnShowsBlack();
     void everyWindowWearsTheSkins();
@@ -460,6 +464,49 @@ void TestSkins::mainWindowDrawsAnewInRandomMode() {
     // The strip coming into view (the window grows) draws it anew.
     window.findChild<QAction*>(QStringLiteral("mToolbar"))->trigger();
     QTRY_COMPARE(shown(), SkinSelection::textureForDraw(0.7));
+}
+
+void TestSkins::mainWindowWearsAChoiceAtOnce() {
+    // The main window is open and black when the skins are enabled: it shows the texture at
+    // once, without being uncovered or resized, and around the counter pictures too.
+    clearSettings();
+    TempFolder program;
+    writeTestTextures(program.path());
+    QDir().mkpath(program.file(QStringLiteral("icons")));
+    for (const char* name : {"reset-connections", "reset-downloads", "reset-uploads", "minimize"}) {
+        const QString file = QStringLiteral("icons/%1.png").arg(QLatin1String(name));
+        QVERIFY(QFile::copy(QStringLiteral(TAVLO_DATA_DIR "/") + file, program.file(file)));
+    }
+    ScriptedInteraction ui;
+    ServerParts parts(program.path(), ui);
+    ServerWindows windows(parts);
+    frmMain& window = windows.main();
+    parts.engine.skins().restore(); // "Disable", as at a first start
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget* client = window.centralWidget();
+    const QPoint bare = client->mapTo(&window, QPoint(3, 3));
+    const auto shownAt = [&](QPoint spot) {
+        return textureAt(QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage(),
+                         spot);
+    };
+    QTRY_COMPARE(shownAt(bare), 0);
+
+    parts.engine.skins().setRandomDraw([] { return 0.5; });
+    window.findChild<QAction*>(QStringLiteral("mRandom"))->trigger();
+    const int texture = SkinSelection::textureForDraw(0.5);
+    QTRY_COMPARE(shownAt(bare), texture);
+    // A counter picture's corners are transparent: the texture shows there.
+    for (const char* name : {"Image1", "Image2", "Image3", "Image4"}) {
+        auto* image = client->findChild<QLabel*>(QLatin1String(name));
+        QVERIFY(image && !image->pixmap().isNull());
+        if (!image->isVisible())
+            continue;
+        QCOMPARE(shownAt(image->mapTo(&window, QPoint(2, 2))), texture);
+    }
+
+    window.findChild<QAction*>(QStringLiteral("mDisable"))->trigger();
+    QTRY_COMPARE(shownAt(bare), 0);
 }
 
 void TestSkins::nothingDrawnShowsBlack_data() {

@@ -6,6 +6,7 @@
 #include "ShareFolderChoice.h"
 #include "Twips.h"
 #include "WindowFit.h"
+#include "WindowKeys.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -34,6 +35,7 @@ frmDirectory::frmDirectory(UserInteraction& interaction, const QString& startFol
     cancel->setObjectName(QStringLiteral("Command2"));
     placeButton(cancel, twipsRect(1440, 2760, 855, 375));
     connect(cancel, &QPushButton::clicked, this, &frmDirectory::cancelClicked);
+    WindowKeys::install(this, ok, cancel);
 
     setCurrentFolder(startFolder);
     FitWindowToFont(this);

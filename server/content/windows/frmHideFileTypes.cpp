@@ -5,6 +5,7 @@
 #include "ServerEngine.h"
 #include "Twips.h"
 #include "WindowFit.h"
+#include "WindowKeys.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -50,6 +51,7 @@ frmHideFileTypes::frmHideFileTypes(ServerEngine& engine, QWidget* parent)
     cancel->setObjectName(QStringLiteral("Command2"));
     cancel->setGeometry(twipsRect(1560, buttonTop, 855, 375));
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    WindowKeys::install(this, ok, cancel);
 
     setFixedSize(twipsSize(kWindowWidth, buttonTop + 375 + 400));
     FitWindowToFont(this);

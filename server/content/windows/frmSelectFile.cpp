@@ -6,6 +6,7 @@
 #include "ShareFolderManagement.h"
 #include "Twips.h"
 #include "WindowFit.h"
+#include "WindowKeys.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -39,6 +40,7 @@ frmSelectFile::frmSelectFile(ServerEngine& engine, const QString& startFolder, Q
     cancel->setObjectName(QStringLiteral("Command2"));
     placeButton(cancel, twipsRect(4680, 2880, 975, 375));
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    WindowKeys::install(this, ok, cancel);
 
     setCurrentFolder(startFolder);
     FitWindowToFont(this);

@@ -5,6 +5,7 @@
 #include "PeerExchange.h"
 #include "Twips.h"
 #include "WindowFit.h"
+#include "WindowKeys.h"
 #include "lan/LanDiscovery.h"
 
 #include <QAction>
@@ -111,6 +112,7 @@ frmUpload::frmUpload(PeerExchange& peers, UserInteraction& ui, const QString& st
     pane_->setMaximumBlockCount(kPaneLineLimit);
 
     showLocalFolder(startFolder);
+    WindowKeys::install(this);
     FitWindowToFont(client_);
     adjustSize();
     setFixedSize(sizeHint());
@@ -118,11 +120,11 @@ frmUpload::frmUpload(PeerExchange& peers, UserInteraction& ui, const QString& st
 
 void frmUpload::buildMenus() {
     QMenuBar* bar = menuBar();
-    QMenu* file = NewMenu(bar, "mUploadFile", QStringLiteral("File"));
+    QMenu* file = NewMenu(bar, "mUploadFile", QStringLiteral("&File"));
     bar->addMenu(file);
     connect(AddMenuItem(file, "mExit", QStringLiteral("Exit")), &QAction::triggered, this,
             &QWidget::close);
-    QMenu* options = NewMenu(bar, "mUploadOptions", QStringLiteral("Options"));
+    QMenu* options = NewMenu(bar, "mUploadOptions", QStringLiteral("&Options"));
     bar->addMenu(options);
     connect(AddMenuItem(options, "mAddServerManually", QStringLiteral("Add Server Manually")),
             &QAction::triggered, this, [this] { run([this] { actions_.AddServerManually(); }); });

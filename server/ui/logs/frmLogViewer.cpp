@@ -6,6 +6,7 @@
 #include "ScreenCentre.h"
 #include "Twips.h"
 #include "WindowFit.h"
+#include "WindowKeys.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -36,6 +37,7 @@ frmLogViewer::frmLogViewer(ServerLogs& logs, ServerLogs::Log log, UserInteractio
     pane_->setLogText(logs.readWhole(log));
 
     buildMenus();
+    WindowKeys::install(this);
     FitWindowToFont(client_);
     adjustSize();
     setFixedSize(sizeHint());
@@ -43,11 +45,11 @@ frmLogViewer::frmLogViewer(ServerLogs& logs, ServerLogs::Log log, UserInteractio
 }
 
 void frmLogViewer::buildMenus() {
-    QMenu* file = NewMenu(menuBar(), "mFile", QStringLiteral("File"));
+    QMenu* file = NewMenu(menuBar(), "mFile", QStringLiteral("&File"));
     menuBar()->addMenu(file);
     connect(AddMenuItem(file, "mClose", QStringLiteral("Close")), &QAction::triggered, this,
             &QWidget::close);
-    QMenu* edit = NewMenu(menuBar(), "mEdit", QStringLiteral("Edit"));
+    QMenu* edit = NewMenu(menuBar(), "mEdit", QStringLiteral("&Edit"));
     menuBar()->addMenu(edit);
     connect(AddMenuItem(edit, "mFind", QStringLiteral("Find...")), &QAction::triggered, this,
             [this] { FindInLog(*pane_, ui_); });

@@ -1,12 +1,16 @@
 #include "frmConnectPhone.h"
 
+#include "MenuGuard.h"
 #include "PhoneAddress.h"
 #include "QrCodeImage.h"
 #include "ScreenCentre.h"
 #include "ServerEngine.h"
+#include "SetIPAddress.h"
+#include "WindowKeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -53,15 +57,25 @@ void showCode(QLabel* code, QLabel* text, const QString& url) {
 }
 } // namespace
 
-frmConnectPhone::frmConnectPhone(ServerEngine& engine, QWidget* parent)
+frmConnectPhone::frmConnectPhone(ServerEngine& engine, QWidget* parent, AddressSource machine)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      engine_(engine) {
+      engine_(engine), machine_(machine ? std::move(machine) : AddressSource(MachineAddresses)) {
     setObjectName(QStringLiteral("frmConnectPhone"));
     setWindowTitle(QLatin1String(ConnectPhoneTexts::Title));
 
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize); // the window fits what it shows
+    // Above the codes: a phone given a loopback address finds nothing behind the links.
+    adviceText_ = new QLabel(this);
+    adviceText_->setObjectName(QStringLiteral("adviceText"));
+    adviceText_->setWordWrap(true);
+    adviceText_->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(adviceText_);
+    adviceButton_ = new QPushButton(this);
+    adviceButton_->setObjectName(QStringLiteral("adviceButton"));
+    layout->addWidget(adviceButton_, 0, Qt::AlignHCenter);
+    connect(adviceButton_, &QPushButton::clicked, this, &frmConnectPhone::useAdvisedAddress);
     auto* codes = new QHBoxLayout;
     codes->setSpacing(24);
     codes->addWidget(
@@ -79,19 +93,41 @@ frmConnectPhone::frmConnectPhone(ServerEngine& engine, QWidget* parent)
 
     connect(&engine_, &ServerEngine::localIPChanged, this, &frmConnectPhone::refresh);
     connect(&engine_, &ServerEngine::uploadingAllowedChanged, this, &frmConnectPhone::refresh);
+    WindowKeys::install(this);
     refresh();
     adjustSize();
     placeAtScreenCentre(this);
 }
 
+namespace {
+quint16 listeningPort(ServerEngine& engine) {
+    const quint16 port = engine.listener().localPort();
+    return port != 0 ? port : quint16(engine.settings().value(QStringLiteral("Port")).toUInt());
+}
+} // namespace
+
 QString frmConnectPhone::address() const {
-    quint16 port = engine_.listener().localPort();
-    if (port == 0)
-        port = quint16(engine_.settings().value(QStringLiteral("Port")).toUInt());
-    return PhoneUrl(engine_.localIP(), port, MachineAddresses());
+    return PhoneUrl(engine_.localIP(), listeningPort(engine_), machine_());
+}
+
+void frmConnectPhone::useAdvisedAddress() {
+    const QString chosen = advised_;
+    if (chosen.isEmpty())
+        return;
+    // The menu item's own path and failure text: the pages are rebuilt with the address.
+    RunMenuItem(engine_.interaction(), "mIPAddress", [&] { ApplyIPAddress(engine_, chosen); });
 }
 
 void frmConnectPhone::refresh() {
+    const std::optional<PhoneAddressAdvice> advice =
+        AdvisePhoneAddress(engine_.localIP(), listeningPort(engine_), machine_());
+    advised_ = advice ? advice->address : QString();
+    if (advice) {
+        adviceText_->setText(PhoneAdviceText(engine_.localIP(), *advice));
+        adviceButton_->setText(QLatin1String(ConnectPhoneTexts::UseAddress) + advice->address);
+    }
+    adviceText_->setVisible(advice.has_value());
+    adviceButton_->setVisible(advice.has_value());
     const QString url = address();
     showCode(siteCode_, siteText_, url);
     const bool uploading = engine_.uploadingAllowed();

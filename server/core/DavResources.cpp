@@ -1,0 +1,89 @@
+#include "DavResources.h"
+
+#include "ContentTypes.h"
+#include "ServedContent.h"
+#include "ServerAnswers.h"
+#include "ServerEngine.h"
+#include "ShareNames.h"
+
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <exception>
+
+namespace {
+// A file's times as an answer gives them: whole seconds.
+QDateTime seconds(const QDateTime& time) {
+    return QDateTime::fromSecsSinceEpoch(time.toSecsSinceEpoch(), Qt::UTC);
+}
+
+QDateTime createdOf(const QFileInfo& info) {
+    const QDateTime birth = info.birthTime();
+    return seconds(birth.isValid() ? birth : info.lastModified());
+}
+} // namespace
+
+DavResources::DavResources(ServerEngine& engine, ServedContent& content,
+                           std::function<QByteArray(const QString&)> lockOf)
+    : engine_(engine), content_(content), lockOf_(std::move(lockOf)) {}
+
+DavResource DavResources::root() const {
+    const QFileInfo info(engine_.shareFolder());
+    DavResource r;
+    r.collection = true;
+    r.modified = seconds(info.lastModified());
+    r.created = createdOf(info);
+    const QStorageInfo disk(engine_.shareFolder());
+    if (disk.isValid())
+        r.quota = DavResource::Quota{disk.bytesAvailable(), disk.bytesTotal() - disk.bytesFree()};
+    return r;
+}
+
+std::optional<DavResource> DavResources::named(const QString& name) const {
+    if (std::optional<DavResource> r = page(name))
+        return r;
+    return file(name);
+}
+
+std::optional<DavResource> DavResources::page(const QString& name) const {
+    const QString path = content_.pagePath(name);
+    if (path.isEmpty())
+        return std::nullopt;
+    const QFileInfo info(path);
+    DavResource r;
+    r.name = info.fileName();
+    try {
+        // A page's answer is its text as served now, which may differ from the file on disk.
+        r.length = content_.pageText(name).size();
+    } catch (const std::exception&) {
+        return std::nullopt; // not readable: a GET would not serve it either
+    }
+    r.modified = seconds(info.lastModified());
+    r.created = createdOf(info);
+    r.contentType = ContentTypeOf(r.name);
+    if (lockOf_)
+        r.activeLock = lockOf_(r.name);
+    return r;
+}
+
+std::optional<DavResource> DavResources::file(const QString& name) const {
+    // Names of pages are served as pages or not at all.
+    if (IsPageName(name))
+        return std::nullopt;
+    const QString path = content_.offeredFilePath(name);
+    if (path.isEmpty())
+        return std::nullopt;
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return std::nullopt; // an offered folder is never served
+    DavResource r;
+    r.name = info.fileName();
+    r.length = info.size();
+    r.modified = seconds(info.lastModified());
+    r.created = createdOf(info);
+    r.contentType = ContentTypeOf(r.name);
+    r.etag = FileEntityTag(r.length, r.modified);
+    if (lockOf_)
+        r.activeLock = lockOf_(r.name);
+    return r;
+}
