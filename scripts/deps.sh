@@ -19,8 +19,9 @@ PACKAGE_PACKAGES="dpkg-dev file help2man"
 # PostgreSQL for the directory's shared store (tests start private clusters of their own), a
 # system bus and an Avahi daemon that the discovery test starts for itself, a QR code reader; the
 # package checks (lintian, systemd-analyze, a network namespace with its loopback up); the
-# clients that mount the share as a folder (rclone, cadaver, GNOME's gvfs with gio).
-TEST_PACKAGES="$PACKAGE_PACKAGES lintian systemd iproute2 clang libclang-rt-14-dev clang-format curl python3 apache2-utils wrk nginx-light xvfb xauth imagemagick chromium fonts-dejavu-core openssl postgresql dbus-daemon avahi-daemon zbar-tools rclone cadaver gvfs gvfs-backends libglib2.0-bin"
+# clients that mount the share as a folder (rclone, cadaver, GNOME's gvfs with gio); a tus client
+# (python3-tuspy) for the resumable uploads.
+TEST_PACKAGES="$PACKAGE_PACKAGES lintian systemd iproute2 clang libclang-rt-14-dev clang-format curl python3 python3-tuspy apache2-utils wrk nginx-light xvfb xauth imagemagick chromium fonts-dejavu-core openssl postgresql dbus-daemon avahi-daemon zbar-tools rclone cadaver gvfs gvfs-backends libglib2.0-bin"
 
 case "${1:-}" in
 --test) PACKAGES="$PACKAGES $TEST_PACKAGES" ;;

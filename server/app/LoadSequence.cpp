@@ -8,6 +8,7 @@
 #include "SiteContent.h"
 #include "StartupWindows.h"
 #include "TextHelpers.h"
+#include "TusStore.h"
 #include "UploadTempFile.h"
 #include "UserInteraction.h"
 
@@ -124,6 +125,7 @@ LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
             return LoadResult::Declined;
         step = "removing unfinished uploads";
         RemoveUploadLeftovers(engine.shareFolder());
+        RemoveStaleTusUploads(engine.shareFolder(), QDateTime::currentDateTimeUtc());
 
         step = "the address";
         const QString ip = engine.settings().value(QStringLiteral("ip"));

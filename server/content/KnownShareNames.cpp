@@ -47,14 +47,15 @@ void KnownShareNames::clear() {
     listing_.reset();
 }
 
+bool KnownShareNames::exists(const QString& diskName) const {
+    struct stat info {};
+    const QString path = folder_ + QLatin1Char('/') + diskName;
+    return !diskName.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
 bool KnownShareNames::taken(const QString& name) {
     absorbReports();
     const QString key = keyOf(name);
-    const auto exists = [this](const QString& diskName) {
-        struct stat info {};
-        const QString path = folder_ + QLatin1Char('/') + diskName;
-        return !diskName.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-    };
     const auto arrived = arrived_.constFind(key);
     if (arrived != arrived_.cend() && exists(arrived->diskName))
         return true;
@@ -62,7 +63,9 @@ bool KnownShareNames::taken(const QString& name) {
 }
 
 void KnownShareNames::received(const QString& name, bool offered) {
-    arrived_.insert(keyOf(name), Arrived{name, readingsBegun_, offered});
+    // A file received into another folder (one shared before) is none of this one's.
+    if (exists(name))
+        arrived_.insert(keyOf(name), Arrived{name, readingsBegun_, offered});
 }
 
 QString KnownShareNames::receivedDiskName(const QString& name) const {

@@ -60,6 +60,8 @@ signals:
 
 private:
     void absorbReports();
+    // The folder has an entry of that name on disk now (a link counts, even a dangling one).
+    bool exists(const QString& diskName) const;
 
     // Names that came after a reading began, until a reading that began after them is taken
     // over: by upper-case received form.

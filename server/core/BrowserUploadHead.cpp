@@ -33,6 +33,28 @@ bool isDigits(const QByteArray& text) {
 }
 } // namespace
 
+BodyLength ReadBodyLength(const RequestHead& request) {
+    BodyLength body;
+    if (request.headerCount("Transfer-Encoding") > 0 &&
+        request.header("Transfer-Encoding").toLower() != "identity") {
+        body.status = UploadHead::Status::NoLength;
+        return body;
+    }
+    const int lengths = request.headerCount("Content-Length");
+    if (lengths == 0) {
+        body.status = UploadHead::Status::NoLength;
+        return body;
+    }
+    // One length, digits only: two differing lengths could make two readers disagree.
+    const QByteArray length = request.header("Content-Length");
+    bool ok = false;
+    body.length = length.toLongLong(&ok);
+    if (!ok || lengths != 1 || !isDigits(length) || body.length < 0)
+        return body;
+    body.status = UploadHead::Status::Ok;
+    return body;
+}
+
 UploadHead ReadUploadHead(const RequestHead& request, UploadHead::Kind kind,
                           QByteArrayView prefix) {
     UploadHead head;
@@ -46,22 +68,12 @@ UploadHead ReadUploadHead(const RequestHead& request, UploadHead::Kind kind,
             return head;
         head.name = *name;
     }
-    if (request.headerCount("Transfer-Encoding") > 0 &&
-        request.header("Transfer-Encoding").toLower() != "identity") {
-        head.status = UploadHead::Status::NoLength;
+    const BodyLength length = ReadBodyLength(request);
+    head.length = length.length;
+    if (length.status != UploadHead::Status::Ok) {
+        head.status = length.status;
         return head;
     }
-    const int lengths = request.headerCount("Content-Length");
-    if (lengths == 0) {
-        head.status = UploadHead::Status::NoLength;
-        return head;
-    }
-    // One length, digits only: two differing lengths could make two readers disagree.
-    const QByteArray length = request.header("Content-Length");
-    bool ok = false;
-    head.length = length.toLongLong(&ok);
-    if (!ok || lengths != 1 || !isDigits(length) || head.length < 0)
-        return head;
     if (kind == UploadHead::Kind::Post) {
         head.boundary = multipartBoundary(request.header("Content-Type"));
         if (head.boundary.isEmpty())

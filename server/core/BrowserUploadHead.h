@@ -28,6 +28,14 @@ struct UploadHead {
 inline constexpr char UploadPutPrefix[] = "/upload/";
 inline constexpr char UploadFormPath[] = "/upload.htm";
 
+// The body's length as the head states it: NoLength without Content-Length (or with a chunked
+// body), Bad unless it is one length in digits; Ok with the length.
+struct BodyLength {
+    UploadHead::Status status = UploadHead::Status::Bad;
+    qint64 length = -1;
+};
+BodyLength ReadBodyLength(const RequestHead& head);
+
 // Reads the head of an upload request of the given kind; a PUT names its file after `putPrefix`.
 UploadHead ReadUploadHead(const RequestHead& head, UploadHead::Kind kind,
                           QByteArrayView putPrefix = UploadPutPrefix);

@@ -16,7 +16,8 @@ using Phase = ConnectionSession::Phase;
 
 ConnectionPool::ConnectionPool(ServerEngine& engine, ServedContent& content, QObject* parent)
     : QObject(parent), engine_(engine), content_(content), admission_(engine, content, *this),
-      uploads_(engine, *this), browserUploads_(engine, *this), dav_(engine, content, *this) {
+      uploads_(engine, *this), browserUploads_(engine, *this), tusUploads_(engine, *this),
+      dav_(engine, content, *this) {
     sessions_.push_back(std::make_unique<ConnectionSession>(0));
     admission_.rejected().setLingering(&lingering_);
     connect(&deadlineCheck_, &QTimer::timeout, this, &ConnectionPool::checkDeadlines);
@@ -201,6 +202,7 @@ void ConnectionPool::route(int index, const RequestHead& head, const QByteArray&
     }
     case ServerRoute::PutUpload:
     case ServerRoute::FormUpload:
+    case ServerRoute::Tus:
     case ServerRoute::Dav: {
         BodyRoute& taker = bodyRoute(decision.route);
         return bodyStep(index, taker, taker.start(index, head, rest));
@@ -213,6 +215,8 @@ BodyRoute& ConnectionPool::bodyRoute(ServerRoute route) {
     case ServerRoute::PutUpload:
     case ServerRoute::FormUpload:
         return browserUploads_;
+    case ServerRoute::Tus:
+        return tusUploads_;
     case ServerRoute::Dav:
         return dav_;
     case ServerRoute::Site:

@@ -8,6 +8,7 @@
 #include "LingeringClose.h"
 #include "RouteAnswer.h"
 #include "ServerRoutes.h"
+#include "TusUploads.h"
 #include "UploadReceiver.h"
 
 #include <QObject>
@@ -50,6 +51,7 @@ public:
 
     UploadReceiver& uploads() { return uploads_; }
     BrowserUploads& browserUploads() { return browserUploads_; }
+    TusUploads& tusUploads() { return tusUploads_; }
 
     const ConnectionDeadlines& deadlines() const { return deadlines_; }
     void setDeadlines(const ConnectionDeadlines& deadlines);
@@ -108,6 +110,7 @@ private:
     ConnectionAdmission admission_;
     UploadReceiver uploads_;
     BrowserUploads browserUploads_;
+    TusUploads tusUploads_;
     DavShare dav_;
     QTimer deadlineCheck_;
 };

@@ -5,6 +5,8 @@
 #include "ShareNames.h"
 #include "UploadReceiver.h"
 
+#include <QDir>
+
 bool IsServerPageName(const QString& name) {
     static const char* const pages[] = {"index.htm",    "files.htm",       "files_blank.htm",
                                         "notfound.htm", "full.htm",        "help.htm",
@@ -18,6 +20,16 @@ bool IsServerPageName(const QString& name) {
 
 bool IsReceivableName(const QString& name) {
     return IsAcceptableUploadName(name) && !IsServerPageName(name) && !IsPageName(name);
+}
+
+bool IsShareNameTaken(const QString& folder, const QString& name) {
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& existing : names) {
+        if (ReceivedName(existing).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 void AnnounceReceivedFile(ServerEngine& engine, UploadHost& host, const QString& name) {

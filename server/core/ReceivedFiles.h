@@ -22,6 +22,11 @@ bool IsServerPageName(const QString& name);
 // (the owner adds pages through the window or the folder).
 bool IsReceivableName(const QString& name);
 
+// True when the folder holds an entry of that name in any case (hidden ones included), names on
+// disk compared in the form received names have (ReceivedName). It lists the folder: for the
+// share folder ask what the server knows of its names (UploadHost::shareNameTaken) instead.
+bool IsShareNameTaken(const QString& folder, const QString& name);
+
 // A file has been received and named: the pane and the server log say so, Uploads counts it,
 // the file is offered, and the share folder is reloaded (soon, off the event loop) so that
 // files.htm lists it.

@@ -1,6 +1,7 @@
 #include "ServerRoutes.h"
 
 #include "BrowserUploadHead.h"
+#include "TusHead.h"
 #include "http/RequestMethods.h"
 
 #include <QByteArrayList>
@@ -30,10 +31,16 @@ struct Row {
 };
 
 // In order: the first row whose path and method match takes the request.
-const std::array<Row, 5>& table() {
-    static const std::array<Row, 5> rows = {{
+const std::array<Row, 7>& table() {
+    static const std::array<Row, 7> rows = {{
         {{"PUT"}, UploadPutPrefix, Row::Match::Prefix, ServerRoute::PutUpload, true},
         {{"POST"}, UploadFormPath, Row::Match::Exact, ServerRoute::FormUpload, true},
+        {{"OPTIONS", "POST"}, Tus::Path, Row::Match::Exact, ServerRoute::Tus, true},
+        {{"OPTIONS", "HEAD", "PATCH", "DELETE"},
+         Tus::Path,
+         Row::Match::Prefix,
+         ServerRoute::Tus,
+         true},
         {{"GET", "HEAD"}, "/", Row::Match::Any, ServerRoute::Site, true},
         {{"OPTIONS", "PROPFIND", "PROPPATCH", "PUT", "LOCK", "UNLOCK"},
          "/",

@@ -367,9 +367,10 @@ private slots:
     // Deleted, but the rebuild failed: the box says the file is gone.
     void deletedButNotRebuilt() {
         server_->add(s("a.zip"), "a");
-        // files.htm cannot be written where a folder holds its name.
-        QFile::remove(server_->share.file(s("files.htm")));
-        QVERIFY(QDir(server_->share.path()).mkdir(s("files.htm")));
+        // files.htm cannot be built where a folder holds its template's name (one that cannot
+        // be written only lags behind: the pane says so, the rebuild goes on).
+        QFile::remove(server_->share.file(s("files_blank.htm")));
+        QVERIFY(QDir(server_->share.path()).mkdir(s("files_blank.htm")));
         ui().queueYesNo(true);
         QCOMPARE(DeleteSharedFile(*server_->engine, s("A.ZIP")), std::optional<QString>());
         QCOMPARE(ui().messages(), QStringList{t(ShareTexts::DeletedNotReloaded)});

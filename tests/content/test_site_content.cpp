@@ -78,19 +78,22 @@ private slots:
         QVERIFY(readFileBytes(share_->file(s("files.htm"))).contains(entry("10.0.0.5", "B.MP3")));
     }
 
-    // Names equal but for case are all offered; the page store and the catalogue open the same
-    // one of them.
-    void namesEqualButForCaseMapToOneDiskName() {
+    // Names equal but for case are each offered under their exact name and open their own
+    // file; another spelling opens the same one of them in the page store and the catalogue.
+    void namesEqualButForCaseOpenTheirOwn() {
         share_->write(s("Page.htm"), "mixed");
         share_->write(s("PAGE.HTM"), "upper");
         SiteContent& site = engine_->content();
         site.ReloadShareFolder();
-        QCOMPARE(site.offeredFiles().count(s("PAGE.HTM")), 2);
+        QVERIFY(site.offeredFiles().contains(s("Page.htm")));
+        QVERIFY(site.offeredFiles().contains(s("PAGE.HTM")));
+        QCOMPARE(site.pageText(s("Page.htm")), QByteArray("mixed\r\n"));
+        QCOMPARE(site.pageText(s("PAGE.HTM")), QByteArray("upper\r\n"));
+        QCOMPARE(site.fileDiskName(s("Page.htm")), s("Page.htm"));
+        QCOMPARE(site.fileDiskName(s("PAGE.HTM")), s("PAGE.HTM"));
         const QString opened = site.pageDiskName(s("page.htm"));
         QVERIFY(opened == s("Page.htm") || opened == s("PAGE.HTM"));
         QCOMPARE(site.fileDiskName(s("page.htm")), opened);
-        QCOMPARE(site.pageText(s("PaGe.HtM")),
-                 opened == s("Page.htm") ? QByteArray("mixed\r\n") : QByteArray("upper\r\n"));
     }
 
     void setIPAddressRebuildsThePages() {

@@ -170,6 +170,7 @@ private slots:
         const int site = int(ServerRoute::Site);
         const int put = int(ServerRoute::PutUpload);
         const int form = int(ServerRoute::FormUpload);
+        const int tus = int(ServerRoute::Tus);
         const int dav = int(ServerRoute::Dav);
         const QByteArray read = "GET, HEAD, OPTIONS, PROPFIND, PROPPATCH, PUT, LOCK, UNLOCK";
         QTest::newRow("GET a page") << QByteArray("GET /a.htm") << take << site << QByteArray();
@@ -201,6 +202,20 @@ private slots:
             << QByteArray("OPTIONS *") << take << dav << QByteArray();
         QTest::newRow("PROPFIND a page")
             << QByteArray("PROPFIND /a.htm") << take << dav << QByteArray();
+        // The resumable uploads answer OPTIONS themselves, with their protocol's headers.
+        QTest::newRow("OPTIONS the resumable uploads")
+            << QByteArray("OPTIONS /tus/") << take << tus << QByteArray();
+        QTest::newRow("create a resumable upload")
+            << QByteArray("POST /tus/") << take << tus << QByteArray();
+        QTest::newRow("a piece of one")
+            << QByteArray("PATCH /tus/0a1b") << take << tus << QByteArray();
+        QTest::newRow("its state") << QByteArray("HEAD /tus/0a1b") << take << tus << QByteArray();
+        QTest::newRow("its end") << QByteArray("DELETE /tus/0a1b") << take << tus << QByteArray();
+        QTest::newRow("GET of one is the site's")
+            << QByteArray("GET /tus/0a1b") << take << site << QByteArray();
+        QTest::newRow("POST to one")
+            << QByteArray("POST /tus/0a1b") << notAllowed << site
+            << QByteArray("OPTIONS, HEAD, PATCH, DELETE, GET, PROPFIND, PROPPATCH, PUT, LOCK, UNLOCK");
         QTest::newRow("unknown method")
             << QByteArray("BREW /pot") << unknown << site << QByteArray();
     }

@@ -72,12 +72,12 @@ private slots:
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
         auto* servers = window->findChild<QComboBox*>(QStringLiteral("Combo1"));
-        QTRY_COMPARE_WITH_TIMEOUT(itemsOf(servers),
-                                  QStringList({sender.address(), receiver.address()}), 20000);
+        // Both are listed by the directory; the sender is never offered its own entry.
+        QTRY_COMPARE_WITH_TIMEOUT(itemsOf(servers), QStringList({receiver.address()}), 20000);
 
         // Choosing the receiver lists what it offers.
-        servers->setCurrentIndex(1);
-        emit servers->activated(1);
+        servers->setCurrentIndex(0);
+        emit servers->activated(0);
         auto* remote = window->findChild<QListWidget*>(QStringLiteral("List1"));
         QTRY_VERIFY_WITH_TIMEOUT(remote->count() > 0, 10000);
         QCOMPARE(remote->findItems(QStringLiteral("OFFERED.ZIP"), Qt::MatchExactly).size(), 1);
@@ -97,7 +97,7 @@ private slots:
         QVERIFY(sender.server.ui.messages().isEmpty());
 
         // Listed again, the receiver now offers it under its catalogued name.
-        emit servers->activated(1);
+        emit servers->activated(0);
         QTRY_COMPARE_WITH_TIMEOUT(
             remote->findItems(QStringLiteral("MY SONG.ZIP"), Qt::MatchExactly).size(), 1, 10000);
         window->close();

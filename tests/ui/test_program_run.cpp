@@ -3,6 +3,7 @@
 // a load error or a notice. Without a screen, a first start says how to go on and ends; a load
 // error and a notice go to standard error, where somebody can read them.
 #include "TestEnvironment.h"
+#include "TusStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -173,6 +174,7 @@ private slots:
     void firstStartWithoutScreenSaysHowToGoOn_data();
     void firstStartWithoutScreenSaysHowToGoOn();
     void searchWithoutScreenSaysSo();
+    void resumableUploadSurvivesKill();
 };
 
 void TestProgramRun::startsListensAndEndsOnSignal_data() {
@@ -405,3 +407,75 @@ void TestProgramRun::searchWithoutScreenSaysSo() {
 
 TAVLO_TEST_MAIN_CORE(TestProgramRun)
 #include "test_program_run.moc"
+
+// A resumable upload under way when the program is killed (SIGKILL, nothing flushed): started
+// again, the program reports only bytes that are on disk, and Debian's tus client finishes the
+// upload from there; the file is whole, announced and listed once.
+void TestProgramRun::resumableUploadSurvivesKill() {
+    const QString python = QStringLiteral("/usr/bin/python3");
+    QProcess probe;
+    probe.start(python, {QStringLiteral("-c"), QStringLiteral("import tusclient")});
+    if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
+        QSKIP("Debian's python3-tuspy is not installed");
+    InstalledProgram run;
+    QVERIFY(run.start("Uploading=True\nMaxUploadMB=4096\n"));
+    QVERIFY(run.waitUntilListening());
+    TempFolder source;
+    const qint64 size = 200LL * 1024 * 1024 + 777;
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char((i * 7919) >> 5);
+    const QString file = source.write(QStringLiteral("video"), bytes);
+    const QString script = QStringLiteral(TAVLO_SOURCE_DIR "/tests/core/tus_client.py");
+    const QString endpoint = QStringLiteral("http://127.0.0.1:%1/tus/").arg(run.port);
+    const qint64 chunk = 8 << 20;
+    const QString name = QStringLiteral("trip.mp4");
+
+    QProcess client;
+    client.start(python, {script, endpoint, file, name, QString::number(chunk)});
+    QVERIFY(client.waitForStarted(10000));
+    QString data;
+    QVERIFY(run.waitUntil([&] {
+        const QStringList found =
+            QDir(run.share.path())
+                .entryList({QLatin1String(TusFiles::Prefix) + QLatin1Char('*')},
+                           QDir::Files | QDir::Hidden);
+        for (const QString& f : found) {
+            if (!f.endsWith(QLatin1String(TusFiles::InfoSuffix)) &&
+                QFileInfo(run.share.file(f)).size() > 90LL * 1024 * 1024)
+                data = f;
+        }
+        return !data.isEmpty();
+    }));
+    QCOMPARE(::kill(pid_t(run.server.processId()), SIGKILL), 0);
+    QVERIFY(run.server.waitForFinished(10000));
+    const qint64 onDisk = QFileInfo(run.share.file(data)).size();
+    QVERIFY(client.waitForFinished(30000));
+    QVERIFY(client.exitCode() != 0); // the server went away under it
+
+    QVERIFY(run.launch(QStringLiteral(TAVLO_PROGRAM)));
+    QVERIFY(run.waitUntilListening());
+    const QByteArray id = data.mid(int(qstrlen(TusFiles::Prefix))).toLatin1();
+    const std::optional<TusRecord> record = LoadTusRecord(run.share.path(), id);
+    QVERIFY(record);
+    QVERIFY(record->offset > 0 && record->offset <= onDisk);
+    QCOMPARE(record->offset % chunk, 0);
+
+    QProcess resume;
+    resume.start(python, {script, endpoint, file, name, QString::number(chunk), QStringLiteral("-"),
+                          endpoint + QLatin1String(id)});
+    QVERIFY(resume.waitForStarted(10000));
+    QVERIFY(run.waitUntil([&] { return resume.state() == QProcess::NotRunning; }));
+    QVERIFY2(resume.exitCode() == 0, resume.readAllStandardError().constData());
+    QCOMPARE(resume.readAllStandardOutput().trimmed().split('\n').value(1),
+             QByteArray::number(size));
+    QVERIFY(readFileBytes(run.share.file(name)) == bytes);
+    QVERIFY(QDir(run.share.path())
+                .entryList({QLatin1String(TusFiles::Prefix) + QLatin1Char('*')},
+                           QDir::Files | QDir::Hidden)
+                .isEmpty());
+    QVERIFY(run.endsCleanlyOn(SIGTERM));
+    const QByteArray log = readFileBytes(run.program.file(QStringLiteral("serverlog.dat")));
+    QCOMPARE(log.count(" File Transfer Complete...trip.mp4"), 1);
+    QCOMPARE(readFileBytes(run.share.file(QStringLiteral("files.htm"))).count("TRIP.MP4</a>"), 1);
+}

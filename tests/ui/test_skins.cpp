@@ -496,13 +496,15 @@ void TestSkins::mainWindowWearsAChoiceAtOnce() {
     window.findChild<QAction*>(QStringLiteral("mRandom"))->trigger();
     const int texture = SkinSelection::textureForDraw(0.5);
     QTRY_COMPARE(shownAt(bare), texture);
-    // A counter picture's corners are transparent: the texture shows there.
+    // A counter picture's corners are transparent: the texture shows there. The strip is below
+    // the window's edge until it is brought into view.
+    window.findChild<QAction*>(QStringLiteral("mToolbar"))->trigger();
     for (const char* name : {"Image1", "Image2", "Image3", "Image4"}) {
         auto* image = client->findChild<QLabel*>(QLatin1String(name));
         QVERIFY(image && !image->pixmap().isNull());
-        if (!image->isVisible())
-            continue;
-        QCOMPARE(shownAt(image->mapTo(&window, QPoint(2, 2))), texture);
+        const QPoint corner = image->mapTo(&window, QPoint(2, 2));
+        QTRY_VERIFY2(window.rect().contains(corner), name);
+        QTRY_COMPARE(shownAt(corner), texture);
     }
 
     window.findChild<QAction*>(QStringLiteral("mDisable"))->trigger();

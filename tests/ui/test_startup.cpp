@@ -10,6 +10,7 @@
 #include "SiteContent.h"
 #include "TerminationSignals.h"
 #include "TestEnvironment.h"
+#include "TusStore.h"
 #include "UploadTempFile.h"
 #include "frmMain.h"
 
@@ -229,12 +230,26 @@ void TestStartup::laterRunAsksNothing() {
     share.write(prefix + QStringLiteral("00000000"), QByteArray());
     share.write(QStringLiteral(".profile"), "mine");
     share.write(QStringLiteral("tavlo-upload-notes.txt"), "mine");
+    // Resumable uploads: one still live stays whole; an expired one, a data file without its
+    // info and an info copy a crash cut off go.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const TusRecord live{QByteArray(32, 'a'), QStringLiteral("big.mp4"), 100, 0, now.addSecs(3600)};
+    const TusRecord expired{QByteArray(32, 'b'), QStringLiteral("old.mp4"), 100, 0,
+                            now.addSecs(-60)};
+    QVERIFY(CreateTusUpload(share.path(), live) && CreateTusUpload(share.path(), expired));
+    share.write(QLatin1String(TusFiles::Prefix) + QString(32, QLatin1Char('c')), "orphan");
+    share.write(QLatin1String(TusFiles::Prefix) + QString(32, QLatin1Char('a')) +
+                    QStringLiteral(".info.Xy12Ab"),
+                "half");
 
     QCOMPARE(run.start(), LoadResult::Loaded);
 
     const QStringList hidden =
         QDir(share.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
-    QCOMPARE(hidden, QStringList{QStringLiteral(".profile")});
+    const QString liveData = QLatin1String(TusFiles::Prefix) + QString(32, QLatin1Char('a'));
+    QCOMPARE(hidden, (QStringList{QStringLiteral(".profile"), liveData,
+                                  liveData + QLatin1String(TusFiles::InfoSuffix)}));
+    QVERIFY(LoadTusRecord(share.path(), live.id));
     QVERIFY(QFileInfo::exists(share.file(QStringLiteral("tavlo-upload-notes.txt"))));
     QVERIFY(run.windows.calls.isEmpty());
     QVERIFY2(run.ui.shown().isEmpty(), qPrintable(run.ui.messages().join(QLatin1Char('|'))));
