@@ -3,6 +3,7 @@
 // connection ends. A real engine works on temporary folders, uploads allowed.
 #include "FuzzSupport.h"
 #include "ServerEngine.h"
+#include "ShareNames.h"
 #include "UploadReceiver.h"
 
 #include <QCoreApplication>
@@ -33,9 +34,19 @@ public:
         open[slot] = false;
         receiver->connectionEnded(slot);
     }
-    void reloadShareFolder() override { ++reloads; }
+    // The folder as it is: what the content's name index would know.
+    bool shareNameTaken(const QString& name) override {
+        const QStringList names = QDir(share).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        for (const QString& existing : names)
+            if (ReceivedName(existing).compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+    void fileReceived(const QString&) override { ++reloads; }
+    void resumeLater(int) override {} // peer uploads never wait for a turn
 
     UploadReceiver* receiver = nullptr;
+    QString share;
     bool open[SlotCount + 1] = {};
     QByteArray sent[SlotCount + 1];
     int reloads = 0;
@@ -119,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         writeFileBytes(sandbox->engine.shareFile(QStringLiteral("Song.mp3")), "old");
 
     FakeHost host;
+    host.share = sandbox->share;
     auto receiver = std::make_unique<UploadReceiver>(sandbox->engine, host);
     host.receiver = receiver.get();
 

@@ -22,14 +22,22 @@ ShareListing::ShareListing(const QString& folder) {
         QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     QSet<QString> twinNames; // upper-case names of more than one entry
     for (const QString& diskName : names) {
-        if (!diskName.contains(QLatin1Char('.')) || !IsShareName(diskName))
+        if (!IsShareName(diskName))
             continue;
         const QString name = MatchName(diskName);
-        entries_.append(ShareEntry{name, diskName, name});
-        if (diskNames_.contains(name))
-            twinNames.insert(name);
-        else
+        if (diskNames_.contains(name)) {
+            if (diskName.contains(QLatin1Char('.')))
+                twinNames.insert(name);
+        } else {
             diskNames_.insert(name, diskName);
+        }
+        // Uploads compare names in the form they are received in: one on disk in another
+        // form (decomposed) takes that name too.
+        const QString composed = ReceivedName(diskName);
+        if (composed != diskName && !receivedNames_.contains(MatchName(composed)))
+            receivedNames_.insert(MatchName(composed), diskName);
+        if (diskName.contains(QLatin1Char('.')))
+            entries_.append(ShareEntry{name, diskName, name});
     }
     for (ShareEntry& entry : entries_) {
         if (twinNames.contains(entry.name)) {
@@ -43,6 +51,12 @@ QString ShareListing::diskName(const QString& requested) const {
     if (caseTwins_.contains(requested))
         return requested;
     return diskNames_.value(MatchName(requested));
+}
+
+QString ShareListing::takenBy(const QString& receivedName) const {
+    const QString name = MatchName(receivedName);
+    const QString diskName = diskNames_.value(name);
+    return diskName.isEmpty() ? receivedNames_.value(name) : diskName;
 }
 
 int CountFilesAll(const ShareListing& listing, const QString& pattern) {

@@ -47,13 +47,18 @@ public:
     const QList<ShareEntry>& entries() const { return entries_; }
     // The entry a name asks for, matched without regard to case: the one named exactly so
     // where names differ only in case, else the first of them in listing order. Empty when
-    // there is none.
+    // there is none. Entries without a '.' are found here too, though not listed: the name is
+    // taken all the same.
     QString diskName(const QString& requested) const;
+    // The entry that holds a name an upload would take (already in received form, NFC):
+    // matched without regard to case, names on disk taken in that form too. Empty when none.
+    QString takenBy(const QString& receivedName) const;
 
 private:
     QList<ShareEntry> entries_;
-    QHash<QString, QString> diskNames_; // upper-case name -> first disk name
-    QSet<QString> caseTwins_;           // disk names another differs from only in case
+    QHash<QString, QString> diskNames_;     // upper-case name -> first disk name
+    QSet<QString> caseTwins_;               // disk names another differs from only in case
+    QHash<QString, QString> receivedNames_; // the same for names not in received form (NFD)
 };
 
 // Number of listed entries matching the pattern.

@@ -13,10 +13,14 @@ bool RestoreTemplate(const QString& shareFolder, const QString& name, const QStr
     if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
         return false;
     QFile source(programCopy);
-    if (!source.copy(target))
+    if (!source.copy(target)) {
+        // Put back meanwhile by another rebuild (one runs off the event loop).
+        if (QFileInfo(target).exists())
+            return false;
         throw std::runtime_error("cannot put back " + target.toStdString() + " from " +
                                  programCopy.toStdString() + ": " +
                                  source.errorString().toStdString());
+    }
     // The program's copy may be read-only (installed); the share folder's is the user's to edit.
     QFile::setPermissions(target,
                           QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);

@@ -5,18 +5,39 @@
 #include "GeneratedPages.h"
 #include "PageTemplates.h"
 #include "ServerEngine.h"
+#include "ShareReading.h"
 #include "UserInteraction.h"
 #include "clsWebFiles.h"
 #include "clsWebPages.h"
 
+#include <QEventLoop>
+
+#include <algorithm>
+#include <stdexcept>
 #include <utility>
+
+namespace {
+struct Superseded {
+    std::unique_ptr<clsWebPages> pages;
+    std::unique_ptr<clsWebFiles> files;
+};
+} // namespace
 
 SiteContent::SiteContent(ServerEngine& engine, QObject* parent)
     : QObject(parent), engine_(engine), hitCounter_(engine),
       mcWebPages_(std::make_unique<clsWebPages>()),
-      mcWebFiles_(std::make_unique<clsWebFiles>(fileTypes_, QString())) {}
+      mcWebFiles_(std::make_unique<clsWebFiles>(QString())) {
+    // One reading at a time: a second one would only read the same folder again.
+    readers_.setMaxThreadCount(1);
+    start_.setSingleShot(true);
+    start_.setInterval(0);
+    connect(&start_, &QTimer::timeout, this, &SiteContent::startReading);
+    connect(&names_, &KnownShareNames::reportsLost, this, &SiteContent::requestReload);
+}
 
-SiteContent::~SiteContent() = default;
+SiteContent::~SiteContent() {
+    readers_.waitForDone();
+}
 
 bool SiteContent::pageExists(const QString& name) const {
     return mcWebPages_->PageExists(name);
@@ -35,11 +56,17 @@ QStringList SiteContent::pageNames() const {
 }
 
 QString SiteContent::fileDiskName(const QString& name) const {
-    return mcWebFiles_->DiskName(name);
+    const QString diskName = mcWebFiles_->DiskName(name);
+    return diskName.isEmpty() ? names_.receivedDiskName(name) : diskName;
 }
 
 QStringList SiteContent::offeredFiles() const {
-    return mcWebFiles_->Files();
+    QStringList names = mcWebFiles_->Files();
+    for (const QString& name : names_.receivedNames()) {
+        if (!mcWebFiles_->FileExists(name))
+            names.append(name);
+    }
+    return names;
 }
 
 void SiteContent::loadFileTypes() {
@@ -52,24 +79,113 @@ void SiteContent::restoreTemplate(const QString& name) {
 }
 
 void SiteContent::ReloadShareFolder() {
+    requestReload();
+    const quint64 wanted = requested_;
+    waited_.append(wanted);
+    QEventLoop wait;
+    connect(this, &SiteContent::reloadDone, &wait, &QEventLoop::quit);
+    while (applied_ < wanted && !released_)
+        wait.exec();
+    waited_.removeOne(wanted);
+    if (failedUpTo_ >= wanted)
+        throw std::runtime_error(failure_.toStdString());
+}
+
+void SiteContent::requestReload() {
+    ++requested_;
+    // Started from the event loop, so that what the current event asks for joins this one.
+    if (!reading_ && !start_.isActive())
+        start_.start();
+}
+
+void SiteContent::startReading() {
+    if (reading_ || released_ || applied_ >= requested_)
+        return;
+    reading_ = true;
+    const quint64 upTo = requested_;
     const QString folder = engine_.shareFolder();
-    restoreTemplate(QStringLiteral("files_blank.htm"));
-    mcWebPages_ = std::make_unique<clsWebPages>();
-    mcWebFiles_ = std::make_unique<clsWebFiles>(fileTypes_, engine_.localIP());
+    // Watched before it is listed: nothing that comes between is missed.
+    names_.watch(folder);
+    const quint64 number = names_.readingBegins();
+    auto reading =
+        std::make_shared<ShareReading>(folder, engine_.localIP(), fileTypes_, engine_.folders());
+    readers_.start([this, reading, upTo, number] {
+        reading->run();
+        QMetaObject::invokeMethod(
+            this, [this, reading, upTo, number] { takeOver(reading, upTo, number); },
+            Qt::QueuedConnection);
+    });
+}
+
+void SiteContent::takeOver(const std::shared_ptr<ShareReading>& reading, quint64 upTo,
+                           quint64 number) {
+    reading_ = false;
+    // A reading of a folder or for an address changed since is of no use: the change asked for
+    // another reload.
+    const bool current =
+        reading->folder == engine_.shareFolder() && reading->localIP == engine_.localIP();
+    if (current && !released_) {
+        if (reading->restoredTemplate)
+            engine_.appendActivity(RestoredTemplateLine(QStringLiteral("files_blank.htm")));
+        if (reading->pages)
+            takeStore(*reading, number);
+        if (reading->error.isEmpty()) {
+            reading->publishPage();
+        } else {
+            failedUpTo_ = upTo;
+            failure_ = reading->error;
+        }
+        reportPage(*reading, upTo);
+        emit sharedFilesChanged(offeredFiles());
+    }
+    applied_ = std::max(applied_, upTo);
+    if (applied_ < requested_)
+        start_.start();
+    emit reloadDone();
+}
+
+void SiteContent::takeStore(ShareReading& reading, quint64 number) {
+    // The old store and catalogue hold a name per file: they are let go on the reading thread,
+    // not here.
+    auto old = std::make_shared<Superseded>();
+    old->pages = std::exchange(mcWebPages_, std::move(reading.pages));
+    old->files = std::exchange(mcWebFiles_, std::move(reading.files));
+    names_.readingTaken(number, std::exchange(reading.listing, nullptr));
+    readers_.start([old]() mutable { old.reset(); });
+    // Types met for the first time, registered as the catalogue did in its copy.
+    for (int row = 1; row <= FileTypes::RowCount; ++row) {
+        const QString& extension = reading.types.row(row).extension;
+        if (!extension.isEmpty() && fileTypes_.find(extension) == 0)
+            fileTypes_.addShown(extension);
+    }
     emit sharedFilesChanged({});
-    // One listing of the folder for both, so they agree on every name.
-    const auto listing = std::make_shared<const ShareListing>(folder);
-    if (!mcWebPages_->Load(folder, listing))
+    if (!reading.hasPages)
         engine_.interaction().notice(QString::fromLatin1(PageStoreTexts::NoPages));
-    mcWebFiles_->Load(folder, listing);
-    emit sharedFilesChanged(mcWebFiles_->Files());
+}
+
+void SiteContent::reportPage(const ShareReading& reading, quint64 upTo) {
+    // A failed reading reaches a caller who waits for it; one nobody waits for (an upload's)
+    // is said in the pane, like a page that could not be written.
+    const bool told =
+        std::any_of(waited_.cbegin(), waited_.cend(), [upTo](quint64 w) { return w <= upTo; });
+    const QString why =
+        !reading.error.isEmpty() ? (told ? QString() : reading.error) : reading.pageError;
     // The files are offered all the same; the pane says once that files.htm lags behind, not
     // at every rebuild while the disk stays full.
-    const QString& pageError = mcWebFiles_->pageError();
-    if (!pageError.isEmpty() && !std::exchange(filesPageFailing_, true))
-        ActivityReport(engine_).pageNotWritten(pageError);
-    else if (pageError.isEmpty())
+    if (!why.isEmpty() && !std::exchange(filesPageFailing_, true))
+        ActivityReport(engine_).pageNotWritten(why);
+    else if (reading.error.isEmpty() && reading.pageError.isEmpty())
         filesPageFailing_ = false;
+}
+
+bool SiteContent::shareNameTaken(const QString& name) {
+    return names_.taken(name);
+}
+
+void SiteContent::fileReceived(const QString& name) {
+    // Served at once, as the catalogue would offer it, before a reading lists it.
+    names_.received(name, fileTypes_.IsVisibleType(MatchName(name)));
+    requestReload();
 }
 
 void SiteContent::ResetFilesPage() {
@@ -83,7 +199,11 @@ void SiteContent::UpdateIndexIP() {
 }
 
 void SiteContent::release() {
+    released_ = true;
+    start_.stop();
+    readers_.waitForDone();
     hitCounter_.countStore().flush();
     mcWebPages_ = std::make_unique<clsWebPages>();
-    mcWebFiles_ = std::make_unique<clsWebFiles>(fileTypes_, QString());
+    mcWebFiles_ = std::make_unique<clsWebFiles>(QString());
+    names_.clear();
 }

@@ -70,6 +70,14 @@ void SiteServing::reloadShareFolder() {
     content_.ReloadShareFolder();
 }
 
+bool SiteServing::shareNameTaken(const QString& name) {
+    return content_.shareNameTaken(name);
+}
+
+void SiteServing::fileReceived(const QString& name) {
+    content_.fileReceived(name);
+}
+
 std::optional<QByteArray> SiteServing::missingShareFolderPage() {
     const QString folder = engine_.shareFolder();
     if (QFileInfo(folder).isDir()) {

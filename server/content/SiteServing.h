@@ -19,6 +19,8 @@ public:
     QStringList pageNames() const override;
     QStringList offeredFileNames() const override;
     void reloadShareFolder() override;
+    bool shareNameTaken(const QString& name) override;
+    void fileReceived(const QString& name) override;
     // Says once in the activity pane that the share folder has gone (again once it came back
     // and went again).
     std::optional<QByteArray> missingShareFolderPage() override;

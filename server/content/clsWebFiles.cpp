@@ -3,27 +3,31 @@
 #include "FolderListing.h"
 #include "GeneratedPages.h"
 
-clsWebFiles::clsWebFiles(FileTypes& fileTypes, QString localIP)
-    : fileTypes_(fileTypes), localIP_(std::move(localIP)) {}
+clsWebFiles::clsWebFiles(QString localIP) : localIP_(std::move(localIP)) {}
 
-void clsWebFiles::Load(const QString& directory, std::shared_ptr<const ShareListing> listing) {
+void clsWebFiles::Load(const QString& directory, FileTypes& fileTypes,
+                       std::shared_ptr<const ShareListing> listing) {
     if (!listing)
         listing = std::make_shared<const ShareListing>(directory);
-    listing_ = listing;
-    FilesPage page(directory, localIP_);
-    if (CountFilesAll(*listing, QStringLiteral("*.*")) > 0) {
-        for (const ShareEntry& entry : GetFileNames(*listing, QStringLiteral("*.*"), &fileTypes_)) {
-            files_.append(entry.offered);
-            offered_.insert(entry.name);
-            page.UpdateFilesPage(entry.offered);
-        }
+    if (WriteFilesPage(directory, Take(directory, fileTypes, std::move(listing)), &pageError_))
+        pageError_.clear();
+}
+
+QByteArray clsWebFiles::Take(const QString& directory, FileTypes& fileTypes,
+                             std::shared_ptr<const ShareListing> listing) {
+    listing_ = std::move(listing);
+    const QList<ShareEntry> offered = GetFileNames(*listing_, QStringLiteral("*.*"), &fileTypes);
+    for (const ShareEntry& entry : offered) {
+        files_.append(entry.offered);
+        offered_.insert(entry.name);
     }
     // Nothing offered: the bare template, as it is.
-    const bool written = page.entryCount() == 0
-                             ? WriteFilesPage(directory, BlankFilesPage(directory), &pageError_)
-                             : page.write(&pageError_);
-    if (written)
-        pageError_.clear();
+    if (offered.isEmpty())
+        return BlankFilesPage(directory);
+    FilesPage page(directory, localIP_);
+    for (const ShareEntry& entry : offered)
+        page.UpdateFilesPage(entry.offered);
+    return page.text();
 }
 
 bool clsWebFiles::FileExists(const QString& theFile) const {

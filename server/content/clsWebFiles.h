@@ -7,8 +7,8 @@
 // The live catalogue is SiteContent's, which answers through it and replaces it on every
 // reload.
 //
-//   clsWebFiles files(fileTypes, localIP);
-//   files.Load(folder);                                  // writes files.htm
+//   clsWebFiles files(localIP);
+//   files.Load(folder, fileTypes);                       // writes files.htm
 //   if (files.FileExists(name)) {                        // any case
 //       QString path = share + "/" + files.DiskName(name); // open only this
 //   }
@@ -27,15 +27,20 @@ class ShareListing;
 
 class clsWebFiles {
 public:
-    // New types met while loading are registered into the table.
-    clsWebFiles(FileTypes& fileTypes, QString localIP);
+    explicit clsWebFiles(QString localIP);
 
     // Takes the offered files of the folder, once, from the folder's listing (read here when
     // none is given), and writes the folder's files.htm: the template with one entry line per
-    // offered file, or the bare template when none is offered. Throws std::runtime_error when
-    // files_blank.htm cannot be read or has no anchor line. A files.htm that cannot be written
-    // is left as it was, and pageError() says why.
-    void Load(const QString& directory, std::shared_ptr<const ShareListing> listing = nullptr);
+    // offered file, or the bare template when none is offered. New types met are registered
+    // into the table. Throws std::runtime_error when files_blank.htm cannot be read or has no
+    // anchor line. A files.htm that cannot be written is left as it was, and pageError() says
+    // why.
+    void Load(const QString& directory, FileTypes& fileTypes,
+              std::shared_ptr<const ShareListing> listing = nullptr);
+    // As Load, but answers the text of files.htm instead of writing it. The offered files are
+    // taken also when it throws.
+    QByteArray Take(const QString& directory, FileTypes& fileTypes,
+                    std::shared_ptr<const ShareListing> listing);
     bool FileExists(const QString& theFile) const;
     // Offered names in listing order: upper case, or as on disk where names differ only in
     // case (ShareEntry::offered).
@@ -46,7 +51,6 @@ public:
     QString DiskName(const QString& theFile) const;
 
 private:
-    FileTypes& fileTypes_;
     QString localIP_;
     QStringList files_;
     QSet<QString> offered_;

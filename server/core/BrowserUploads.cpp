@@ -9,6 +9,7 @@
 #include "UploadReceiver.h"
 #include "UploadTempFile.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QStorageInfo>
 
@@ -73,7 +74,7 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
     Outcome check(const QString& name) const {
         if (IsPageName(name))
             return Outcome::Page;
-        if (IsShareNameTaken(engine.shareFolder(), name))
+        if (host.shareNameTaken(name))
             return Outcome::Exists;
         if (!IsReceivableName(name))
             return Outcome::Refused;
@@ -95,11 +96,10 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
     Outcome complete() {
         Receiving file = std::move(*current);
         current.reset();
-        if (IsShareNameTaken(engine.shareFolder(), file.name))
+        if (host.shareNameTaken(file.name))
             return Outcome::Exists;
         if (!file.file->publishAs(engine.shareFile(file.name)))
-            return IsShareNameTaken(engine.shareFolder(), file.name) ? Outcome::Exists
-                                                                     : Outcome::NotStored;
+            return host.shareNameTaken(file.name) ? Outcome::Exists : Outcome::NotStored;
         AnnounceReceivedFile(engine, host, file.name);
         return Outcome::Received;
     }
@@ -138,6 +138,8 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
     UploadHead head;
     qint64 remaining = 0; // of the body
     std::unique_ptr<MultipartReader> reader;
+    QByteArray pending; // of a form's body: received, taken up to pendingAt
+    qsizetype pendingAt = 0;
     std::optional<Receiving> current;
     QList<Result> results;
     bool writeFailed = false;
@@ -213,21 +215,55 @@ BrowserUploads::Step BrowserUploads::start(int slot, const RequestHead& request,
 }
 
 BrowserUploads::Step BrowserUploads::body(int slot, Upload& upload, const QByteArray& bytes) {
+    if (upload.reader)
+        return formBody(slot, upload, bytes);
     // Bytes beyond the body's length belong to no upload.
     const qint64 take = std::min<qint64>(upload.remaining, bytes.size());
-    const QByteArrayView part = QByteArrayView(bytes).first(take);
-    if (upload.reader) {
-        const bool wellFormed = upload.reader->feed(part, upload);
+    if (!upload.current->file->write(borrowed(QByteArrayView(bytes).first(take))))
+        return answer(slot, BrowserUploadAnswer(500, QLatin1String(BrowserUploadTexts::NotStored)));
+    upload.remaining -= take;
+    if (upload.remaining > 0)
+        return {Step::Receiving, {}};
+    return finish(slot, upload);
+}
+
+// A form may hold thousands of small files, each a file made, written and named: its body is
+// taken a slice at a time, and once a slice has taken its time the rest waits for the next
+// turn of the event loop, so other connections are answered meanwhile.
+BrowserUploads::Step BrowserUploads::formBody(int slot, Upload& upload, const QByteArray& bytes) {
+    upload.pending += bytes;
+    QElapsedTimer spent;
+    spent.start();
+    qsizetype at = upload.pendingAt;
+    while (at < upload.pending.size() && upload.remaining > 0) {
+        const qint64 take = std::min<qint64>(
+            {upload.remaining, upload.pending.size() - at, qint64(FormSliceBytes)});
+        const bool wellFormed =
+            upload.reader->feed(QByteArrayView(upload.pending).sliced(at, take), upload);
         if (upload.writeFailed)
             return answer(slot,
                           BrowserUploadAnswer(500, QLatin1String(BrowserUploadTexts::NotStored)));
         if (!wellFormed)
             return answer(slot,
                           BrowserUploadAnswer(400, QLatin1String(BrowserUploadTexts::BadRequest)));
-    } else if (!upload.current->file->write(borrowed(part))) {
-        return answer(slot, BrowserUploadAnswer(500, QLatin1String(BrowserUploadTexts::NotStored)));
+        upload.remaining -= take;
+        at += take;
+        // What waits is bounded: a sender faster than the disk is taken without turns.
+        if (spent.elapsed() >= FormTurnMs && upload.pending.size() - at <= FormWaitingBytes)
+            break;
     }
-    upload.remaining -= take;
+    if (upload.remaining > 0 && at < upload.pending.size()) {
+        // Taken bytes go once they are half of what is held: each byte is moved about once.
+        if (at > upload.pending.size() / 2) {
+            upload.pending.remove(0, at);
+            at = 0;
+        }
+        upload.pendingAt = at;
+        host_.resumeLater(slot);
+        return {Step::Receiving, {}};
+    }
+    upload.pending.clear(); // bytes beyond the body's length belong to no upload
+    upload.pendingAt = 0;
     if (upload.remaining > 0)
         return {Step::Receiving, {}};
     return finish(slot, upload);

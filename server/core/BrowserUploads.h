@@ -22,7 +22,8 @@ class UploadHost;
 //
 //   BrowserUploads::Step step = uploads.start(slot, head, rest);  // the head was read
 //   step = uploads.feed(slot, chunk);                            // each piece of the body
-//   uploads.connectionEnded(slot);                     // the slot closed: temp removed
+//   step = uploads.feed(slot, {});          // a form's rest, when the host resumes the slot
+//   uploads.connectionEnded(slot);                               // the slot closed: temp removed
 class BrowserUploads : public BodyRoute {
 public:
     // A PUT names its file after `putPrefix` (the share mounted as a folder PUTs at the root).
@@ -33,10 +34,17 @@ public:
     Step feed(int slot, const QByteArray& chunk) override;
     void connectionEnded(int slot) override;
 
+    // A form's body is taken in slices of this many bytes, until a turn has taken this long...
+    static constexpr qsizetype FormSliceBytes = 4 * 1024;
+    static constexpr qint64 FormTurnMs = 4;
+    // ...unless more than this waits.
+    static constexpr qsizetype FormWaitingBytes = 8 * 1024 * 1024;
+
     struct Upload; // one connection's upload
 
 private:
     Step body(int slot, Upload& upload, const QByteArray& bytes);
+    Step formBody(int slot, Upload& upload, const QByteArray& bytes);
     Step finish(int slot, Upload& upload);
     Step answer(int slot, QByteArray bytes);
 

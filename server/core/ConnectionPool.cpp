@@ -339,6 +339,9 @@ void ConnectionPool::onConnectionLost(int index) {
             closeSlot(index);
         return;
     }
+    // A body whose last bytes wait for their turn is answered once they are taken.
+    if (state == EventSocket::Closing && s.resumePending)
+        return;
     // A peer that has finished sending still gets the answer it is taking; otherwise nobody
     // is left to answer.
     if (state == EventSocket::Error || s.phase() != Phase::Answering || !s.inFlight())
@@ -377,6 +380,29 @@ void ConnectionPool::sendOnSlot(int index, const QByteArray& bytes) {
     socket->sendData(bytes);
 }
 
-void ConnectionPool::reloadShareFolder() {
-    content_.reloadShareFolder();
+bool ConnectionPool::shareNameTaken(const QString& name) {
+    return content_.shareNameTaken(name);
+}
+
+void ConnectionPool::fileReceived(const QString& name) {
+    content_.fileReceived(name);
+}
+
+void ConnectionPool::resumeLater(int index) {
+    ConnectionSession& s = session(index);
+    if (std::exchange(s.resumePending, true))
+        return;
+    QTimer::singleShot(0, this, [this, index] {
+        ConnectionSession& resumed = session(index);
+        // Ended meanwhile (then the flag went with the connection), or resumed already.
+        if (!std::exchange(resumed.resumePending, false) || !resumed.body)
+            return;
+        // The same error boundary as a chunk's arrival.
+        try {
+            bodyStep(index, *resumed.body, resumed.body->feed(index, QByteArray()));
+        } catch (const std::exception&) {
+            closeSlot(index);
+        }
+        engine_.logs().flushServerLog();
+    });
 }

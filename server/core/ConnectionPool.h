@@ -98,7 +98,9 @@ private:
     void onConnectionLost(int index);
     void checkDeadlines();
     void sendOnSlot(int index, const QByteArray& bytes) override;
-    void reloadShareFolder() override;
+    bool shareNameTaken(const QString& name) override;
+    void fileReceived(const QString& name) override;
+    void resumeLater(int index) override;
 
     ServerEngine& engine_;
     ServedContent& content_;

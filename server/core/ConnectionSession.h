@@ -50,6 +50,7 @@ public:
         keepAlive = false;
         requestsServed = 0;
         pipelined.clear();
+        resumePending = false;
         sender.reset();
         bytesSent = 0;
         deadline_.end();
@@ -64,6 +65,7 @@ public:
     bool keepAlive = false;             // the answer going out leaves the connection open
     int requestsServed = 0;             // answers completed on this connection
     QByteArray pipelined;               // the next requests' bytes, sent while an answer goes out
+    bool resumePending = false;         // the body route is fed again at the loop's next turn
     std::unique_ptr<BodySender> sender; // the body being streamed
     qint64 bytesSent = 0;
 

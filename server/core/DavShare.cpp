@@ -249,7 +249,7 @@ BodyRoute::Step DavShare::lock(const RequestHead& head, const QByteArray& body) 
     // A name is locked to be written: an offered one, or a new one an upload may take. The lock
     // alone makes no file; the PUT that follows does.
     const bool offered = DavResources(engine_, content_).named(name).has_value();
-    if (!offered && (!IsReceivableName(name) || IsShareNameTaken(engine_.shareFolder(), name)))
+    if (!offered && (!IsReceivableName(name) || content_.shareNameTaken(name)))
         return {Step::Answered, StatusAnswer(403)};
     DavLocks::Refusal why = DavLocks::Refusal::Locked;
     const std::optional<DavLock> lock = locks_.lock(name, asked->owner, seconds, now, &why);

@@ -35,5 +35,5 @@ bool IsShareNameTaken(const QString& folder, const QString& name) {
 void AnnounceReceivedFile(ServerEngine& engine, UploadHost& host, const QString& name) {
     ActivityReport(engine).uploadComplete(name);
     engine.setUploadCount(engine.uploadCount() + 1);
-    host.reloadShareFolder();
+    host.fileReceived(name);
 }

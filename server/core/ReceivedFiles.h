@@ -9,7 +9,7 @@ class UploadHost;
 // share folder, and what a received file leaves behind.
 //
 //   if (!IsReceivableName(name)) refuse();                 // never written
-//   if (IsShareNameTaken(share, name)) alreadyExists();    // never replaced, any case
+//   if (host.shareNameTaken(name)) alreadyExists();         // never replaced, any case
 //   AnnounceReceivedFile(engine, host, name);              // once it has its name
 
 // The pages and templates the server writes or reads itself: an upload never takes one of
@@ -23,9 +23,11 @@ bool IsServerPageName(const QString& name);
 bool IsReceivableName(const QString& name);
 
 // True when the folder holds an entry of that name in any case (hidden ones included), names on
-// disk compared in the form received names have (ReceivedName).
+// disk compared in the form received names have (ReceivedName). It lists the folder: for the
+// share folder ask what the server knows of its names (UploadHost::shareNameTaken) instead.
 bool IsShareNameTaken(const QString& folder, const QString& name);
 
 // A file has been received and named: the pane and the server log say so, Uploads counts it,
-// and the share folder is reloaded so it is offered at once.
+// the file is offered, and the share folder is reloaded (soon, off the event loop) so that
+// files.htm lists it.
 void AnnounceReceivedFile(ServerEngine& engine, UploadHost& host, const QString& name);

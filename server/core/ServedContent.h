@@ -18,16 +18,27 @@ public:
     // A visit to the home page: counted, and index.htm's text with the hit counter in it while
     // the counter is shown. Throws when the page cannot be read (nothing is counted then).
     virtual QByteArray homePageVisit() = 0;
-    // Full path of the offered file of that name, or empty when the catalogue does not offer it.
+    // Full path of the offered file of that name (catalogued, or received since), or empty when
+    // it is not offered.
     virtual QString offeredFilePath(const QString& name) const = 0;
     // Full path of the page of that name, or empty when the page store does not hold it.
     virtual QString pagePath(const QString& name) const = 0;
     // What is offered at this moment, by upper-case name, in listing order: the pages, and the
-    // files of the catalogue. Copies that a later reload leaves as they are.
+    // offered files (files received since the catalogue's reading after it). Copies that a
+    // later reload leaves as they are.
     virtual QStringList pageNames() const = 0;
     virtual QStringList offeredFileNames() const = 0;
-    // Fresh page store and catalogue loaded from the share folder.
+    // Fresh page store and catalogue loaded from the share folder; returns once they are in
+    // place, the event loop running meanwhile (never from a socket's event).
     virtual void reloadShareFolder() = 0;
+    // True when the share folder holds an entry of this name in any case (names on disk in
+    // received form, NFC), as far as the last reload, the files received since and the names
+    // the system reported since tell (without listing the folder).
+    virtual bool shareNameTaken(const QString& name) = 0;
+    // A received file has taken its name in the share folder: taken and offered from now on,
+    // and listed in files.htm after a reload that runs off the event loop soon (one for many
+    // files close together).
+    virtual void fileReceived(const QString& name) = 0;
     // Nothing while the share folder is there. When it has gone (deleted, renamed, unmounted
     // while the server runs), the page that answers every request instead: the program's own
     // notfound.htm, empty when that cannot be read either.

@@ -8,6 +8,7 @@
 #include "RequestMethods.h"
 #include "ServerEngine.h"
 #include "ServerRoutes.h"
+#include "ShareNames.h"
 #include "TusAnswers.h"
 #include "TusHead.h"
 #include "UploadReceiver.h"
@@ -15,7 +16,6 @@
 
 #include <QCryptographicHash>
 #include <QStorageInfo>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <optional>
@@ -40,14 +40,6 @@ struct TusUploads::Piece {
 };
 
 namespace {
-std::optional<QString> utf8Name(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString name = utf8(bytes);
-    if (utf8.hasError())
-        return std::nullopt;
-    return name;
-}
-
 QDateTime now() {
     return QDateTime::currentDateTimeUtc();
 }
@@ -148,14 +140,15 @@ BodyRoute::Step TusUploads::create(int slot, const RequestHead& head, const QByt
     const std::optional<QByteArray> nameBytes = UploadFileName(*metadata);
     if (!nameBytes)
         return {Step::Answered, refusal(400, "The upload must name its file (filename).")};
-    const std::optional<QString> name = utf8Name(*nameBytes);
+    // Composed (NFC), a byte-order mark kept (and so refused), as every upload's name.
+    const std::optional<QString> name = ReceivedNameFromUtf8(*nameBytes);
     if (!name)
         return {Step::Answered, refusal(400, BrowserUploadTexts::Refused)};
     const qint64 limit = engine_.maxUploadBytes();
     if (*length > limit)
         return {Step::Answered, refusal(413, BrowserUploadTexts::TooLarge)};
     const QString folder = engine_.shareFolder();
-    if (IsShareNameTaken(folder, *name))
+    if (host_.shareNameTaken(*name))
         return {Step::Answered, refusal(409, BrowserUploadTexts::Exists)};
     if (!IsReceivableName(*name))
         return {Step::Answered, refusal(400, BrowserUploadTexts::Refused)};
@@ -349,17 +342,22 @@ int TusUploads::publish(Upload& upload) {
     const TusRecord& record = upload.record;
     // The name is checked again: a file of that name may have come while the bytes did. The
     // data then stays under the upload until it expires; a later empty piece tries again.
-    if (IsShareNameTaken(upload.folder, record.name))
+    if (nameTaken(upload.folder, record.name))
         return 409;
     if (!IsReceivableName(record.name))
         return 400;
     const QString data = TusFiles::dataPath(upload.folder, record.id);
     if (!RenameNoReplace(data, upload.folder + QLatin1Char('/') + record.name))
-        return IsShareNameTaken(upload.folder, record.name) ? 409 : 500;
+        return nameTaken(upload.folder, record.name) ? 409 : 500;
     QFile::remove(TusFiles::infoPath(upload.folder, record.id));
     upload.published = true;
     AnnounceReceivedFile(engine_, host_, record.name);
     return 204;
+}
+
+bool TusUploads::nameTaken(const QString& folder, const QString& name) const {
+    return folder == engine_.shareFolder() ? host_.shareNameTaken(name)
+                                           : IsShareNameTaken(folder, name);
 }
 
 BodyRoute::Step TusUploads::endPiece(int slot, QByteArray answer) {

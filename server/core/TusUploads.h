@@ -65,6 +65,9 @@ private:
     bool commit(Piece& piece);
     // A complete upload takes its name: the status to answer (204/201 when done).
     int publish(Upload& upload);
+    // Whether the upload's folder holds an entry of that name in any case: what the server knows
+    // of the share folder's names, or the folder itself when it is shared no longer.
+    bool nameTaken(const QString& folder, const QString& name) const;
     Step endPiece(int slot, QByteArray answer);
 
     ServerEngine& engine_;

@@ -70,7 +70,7 @@ std::optional<QByteArray> UploadReceiver::commandOrRequest(int slot, QByteArray 
 }
 
 bool UploadReceiver::nameTaken(const QString& name) const {
-    return IsShareNameTaken(engine_.shareFolder(), name);
+    return host_.shareNameTaken(name);
 }
 
 void UploadReceiver::command(int slot, const QByteArray& text, qsizetype nameStart,

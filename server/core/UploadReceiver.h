@@ -16,8 +16,14 @@ public:
     virtual ~UploadHost() = default;
     virtual void sendOnSlot(int slot, const QByteArray& bytes) = 0;
     virtual void closeSlot(int slot) = 0;
-    // Fresh page store and catalogue, so an uploaded file is offered at once.
-    virtual void reloadShareFolder() = 0;
+    // True when the share folder holds an entry of this name in any case (hidden ones need not
+    // be known: no upload takes such a name).
+    virtual bool shareNameTaken(const QString& name) = 0;
+    // A received file has taken its name: it is offered soon, without the loop waiting for it.
+    virtual void fileReceived(const QString& name) = 0;
+    // The slot's upload has more to take than one turn allows: it is fed again (with no new
+    // bytes) once the event loop has turned.
+    virtual void resumeLater(int slot) = 0;
 };
 
 // The one upload the server receives at a time.

@@ -47,8 +47,8 @@ private slots:
         TempFolder share;
         populate(share,
                  {QStringLiteral("b.mp3"), QStringLiteral("A.ZIP"), QStringLiteral("my song.mp3")});
-        clsWebFiles files(types_, QStringLiteral("10.0.0.5"));
-        files.Load(share.path());
+        clsWebFiles files(QStringLiteral("10.0.0.5"));
+        files.Load(share.path(), types_);
         QCOMPARE(files.Files(),
                  (QStringList{QStringLiteral("A.ZIP"), QStringLiteral("B.MP3"),
                               QStringLiteral("FILES_BLANK.HTM"), QStringLiteral("MY SONG.MP3")}));
@@ -90,8 +90,8 @@ private slots:
         QFETCH(QStringList, offered);
         TempFolder share;
         populate(share, entries);
-        clsWebFiles files(types_, QStringLiteral("h"));
-        files.Load(share.path());
+        clsWebFiles files(QStringLiteral("h"));
+        files.Load(share.path(), types_);
         QCOMPARE(files.Files(), offered);
     }
 
@@ -112,8 +112,8 @@ private slots:
         QFETCH(QString, diskName);
         TempFolder share;
         populate(share, {QStringLiteral("Song.Mp3"), QStringLiteral("café.mp3")});
-        clsWebFiles files(types_, QStringLiteral("h"));
-        files.Load(share.path());
+        clsWebFiles files(QStringLiteral("h"));
+        files.Load(share.path(), types_);
         QCOMPARE(files.FileExists(asked), !diskName.isEmpty());
         QCOMPARE(files.DiskName(asked), diskName);
     }
@@ -126,8 +126,8 @@ private slots:
         TempFolder share;
         populate(share,
                  {QStringLiteral("a.zip"), QStringLiteral("b.mp3"), QStringLiteral("c.ogg")});
-        clsWebFiles files(types_, QStringLiteral("10.0.0.5"));
-        files.Load(share.path());
+        clsWebFiles files(QStringLiteral("10.0.0.5"));
+        files.Load(share.path(), types_);
 
         QCOMPARE(files.Files(), (QStringList{QStringLiteral("A.ZIP"), QStringLiteral("C.OGG"),
                                              QStringLiteral("FILES_BLANK.HTM")}));
@@ -161,8 +161,8 @@ private slots:
         share.write(QStringLiteral("files.htm"), "stale");
         if (entries.isEmpty()) // the template itself would be offered
             types_.row(1) = FileTypes::Row{QStringLiteral("HTM"), FileTypes::Hidden};
-        clsWebFiles files(types_, QStringLiteral("h"));
-        files.Load(share.path());
+        clsWebFiles files(QStringLiteral("h"));
+        files.Load(share.path(), types_);
         QVERIFY(files.Files().isEmpty());
         QCOMPARE(readFileBytes(share.file(QStringLiteral("files.htm"))), kBlankPage);
     }
@@ -170,8 +170,8 @@ private slots:
     void templateWithoutAnchorFails() {
         TempFolder share;
         populate(share, {QStringLiteral("a.zip")}, "<html>\r\n<DIV class=Section1>\r\n</html>\r\n");
-        clsWebFiles files(types_, QStringLiteral("h"));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, files.Load(share.path()));
+        clsWebFiles files(QStringLiteral("h"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, files.Load(share.path(), types_));
     }
 
     void typeRegistration_data() {

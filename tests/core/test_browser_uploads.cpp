@@ -1,6 +1,7 @@
 #include "ActivityReport.h"
 #include "BrowserUploadAnswer.h"
 #include "EntryLines.h"
+#include "HttpReplyParts.h"
 #include "MultipartReader.h"
 #include "RawClient.h"
 #include "ServingFixture.h"
@@ -8,10 +9,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
+
+#include <chrono>
+#include <thread>
+
+#include <sys/stat.h>
 
 using namespace serving;
 
@@ -43,7 +51,6 @@ CurlAnswer runCurl(const QStringList& args) {
 
 struct UploadServer : Server {
     UploadServer() { engine->setUploadingAllowed(true); }
-    QByteArray filesPage() const { return readFileBytes(share.file(QStringLiteral("files.htm"))); }
     // What a received file leaves: the file itself, the count, both logs, the pane, files.htm.
     void verifyReceived(const QString& name, const QByteArray& bytes, qint64 count) {
         QCOMPARE(readFileBytes(share.file(name)), bytes);
@@ -144,6 +151,9 @@ private slots:
             << QStringLiteral("cafe\u0301.txt") << qint64(10) << none << true << 4096 << 201;
         QTest::newRow("decomposed look-alike of a file")
             << QStringLiteral("cafe\u0301.txt") << qint64(10) << QStringLiteral("caf\u00E9.txt")
+            << true << 4096 << 409;
+        QTest::newRow("composed look-alike of a decomposed file")
+            << QStringLiteral("caf\u00E9.txt") << qint64(10) << QStringLiteral("cafe\u0301.txt")
             << true << 4096 << 409;
         QTest::newRow("a server page not in the folder")
             << "upload.htm" << qint64(10) << none << true << 4096 << 400;
@@ -249,6 +259,78 @@ private slots:
         QCOMPARE(answer.status, 400);
         QCOMPARE(server.engine->uploadCount(), qint64(4));
         QVERIFY(hiddenUploads(server.share).isEmpty());
+    }
+
+    // A form of many files is read as it arrives: the share folder is not listed per file, and
+    // files.htm is rebuilt a few times in all, not once per file, ending as a full rebuild
+    // leaves it. Names taken earlier in the same form, or by a file deleted by hand since, are
+    // judged from what the server knows.
+    void manyFilesInOnePost() {
+        UploadServer server;
+        server.add(QStringLiteral("gone.zip"), "deleted by hand below");
+        QVERIFY(QFile::remove(server.share.file(QStringLiteral("gone.zip"))));
+        constexpr int count = 300;
+        const QByteArray boundary = "manyFilesBoundary";
+        QByteArray body;
+        const auto part = [&](const QByteArray& name, const QByteArray& bytes) {
+            body += "--" + boundary +
+                    "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + name +
+                    "\"\r\nContent-Type: text/plain\r\n\r\n" + bytes + "\r\n";
+        };
+        for (int i = 0; i < count; ++i)
+            part("many" + QByteArray::number(i) + ".txt", QByteArray::number(i));
+        part("dup.txt", "first");
+        part("DUP.TXT", "second");
+        part("gone.zip", "again");
+        body += "--" + boundary + "--\r\n";
+        const QByteArray request =
+            "POST /upload.htm HTTP/1.1\r\nContent-Type: multipart/form-data; "
+            "boundary=" +
+            boundary + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+
+        QSignalSpy listed(&server.engine->content(), &SiteContent::sharedFilesChanged);
+        const QByteArray answer = rawExchange(server.port, request, 60000);
+        QVERIFY2(answer.startsWith("HTTP/1.1 409 "), answer.left(200).constData());
+        QVERIFY(answer.contains("DUP.TXT: already exists"));
+        QVERIFY(answer.contains("gone.zip: received"));
+        QCOMPARE(server.engine->uploadCount(), qint64(count + 2));
+        QCOMPARE(readFileBytes(server.share.file(QStringLiteral("dup.txt"))), QByteArray("first"));
+
+        const QByteArray page = server.filesPage();
+        // Each reload empties the shared-file list and fills it again: a handful, not 302.
+        QVERIFY2(listed.size() <= 2 * 8, qPrintable(QString::number(listed.size())));
+        for (int i = 0; i < count; i += 37)
+            QVERIFY(page.contains(
+                FilesEntryLine(QStringLiteral("127.0.0.1"), QStringLiteral("MANY%1.TXT").arg(i))));
+        server.reload();
+        QCOMPARE(server.filesPage(), page);
+    }
+
+    // The share folder is read away from the event loop: a page is answered while it is read
+    // (here files_blank.htm is a pipe that gives its bytes only once the page has its answer).
+    void pageAnsweredWhileTheFolderIsRead() {
+        UploadServer server;
+        const QString blank = server.share.file(QStringLiteral("files_blank.htm"));
+        const QByteArray blankBytes = readFileBytes(blank);
+        QVERIFY(QFile::remove(blank));
+        QCOMPARE(::mkfifo(QFile::encodeName(blank).constData(), 0600), 0);
+        RawClient client(server.port, "GET /index.htm HTTP/1.1\r\nConnection: close\r\n\r\n",
+                         30000);
+        std::thread feeder([&] {
+            // At the latest after 10 s, so that a reading on the event loop ends too.
+            QElapsedTimer waited;
+            waited.start();
+            while (!client.finished() && waited.elapsed() < 10000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            QFile pipe(blank);
+            if (pipe.open(QIODevice::WriteOnly))
+                pipe.write(blankBytes);
+        });
+        server.reload();
+        const QByteArray meanwhile = client.finished() ? client.received() : QByteArray();
+        feeder.join();
+        QCOMPARE(parseReply(meanwhile).status, 200);
+        QVERIFY(client.closedByServer());
     }
 
     // The names of a form's files go by the same rule as a PUT's: composed before they are

@@ -105,7 +105,6 @@ struct FullDiskServer : Server {
         share.write(QStringLiteral("files_blank.htm"), blank);
         reload();
     }
-    QByteArray filesPage() const { return readFileBytes(share.file(QStringLiteral("files.htm"))); }
     int notWrittenLines() const {
         return int(activity.allText().count(QLatin1String(ActivityTexts::PageNotWritten)));
     }

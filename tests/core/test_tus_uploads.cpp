@@ -88,7 +88,6 @@ struct TusServer : Server {
             return {};
         return location.mid(5);
     }
-    QByteArray filesPage() const { return readFileBytes(share.file(QStringLiteral("files.htm"))); }
     // Received once: the file, one Complete line, counted once, listed once.
     void verifyReceivedOnce(const QString& name, const QByteArray& bytes) {
         QCOMPARE(readFileBytes(share.file(name)), bytes);
@@ -181,6 +180,8 @@ private slots:
         QTest::newRow("name with a folder") << creation(QStringLiteral("../a.bin"), 5) << 400;
         QTest::newRow("hidden name") << creation(QStringLiteral(".a.bin"), 5) << 400;
         QTest::newRow("a server page") << creation(QStringLiteral("upload.htm"), 5) << 400;
+        // Refused, never stored as "bom.bin".
+        QTest::newRow("byte-order mark") << creation(QStringLiteral("\uFEFFbom.bin"), 5) << 400;
         QTest::newRow("name taken, other case") << creation(QStringLiteral("TAKEN.zip"), 5) << 409;
         QTest::newRow("over MaxUploadMB")
             << creation(QStringLiteral("a.bin"), (1 << 20) + 1) << 413;
@@ -338,6 +339,16 @@ private slots:
         const QByteArray answer = rawExchange(server.port, creation(QStringLiteral("e.txt"), 0));
         QCOMPARE(statusOf(answer), 201);
         server.verifyReceivedOnce(QStringLiteral("e.txt"), {});
+    }
+
+    // A name sent decomposed is stored composed (NFC), as by every other upload.
+    void nameIsStoredComposed() {
+        TusServer server;
+        const QByteArray answer =
+            rawExchange(server.port, creation(QStringLiteral("cafe\u0301.txt"), 0));
+        QCOMPARE(statusOf(answer), 201);
+        server.verifyReceivedOnce(QStringLiteral("caf\u00E9.txt"), {});
+        QVERIFY(!QFile::exists(server.share.file(QStringLiteral("cafe\u0301.txt"))));
     }
 
     // A file of the name arrives while the upload's bytes do: nothing is replaced, the bytes

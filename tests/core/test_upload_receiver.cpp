@@ -103,9 +103,8 @@ private slots:
                 .match(log)
                 .hasMatch());
 
-        // Offered at once: listed in files.htm and served.
-        QVERIFY(
-            readFileBytes(server.share.file(QStringLiteral("files.htm"))).contains("/SONG.MP3"));
+        // Offered: listed in files.htm and served.
+        QVERIFY(server.filesPage().contains("/SONG.MP3"));
         if (size > 0)
             QCOMPARE(parseReply(rawExchange(server.port, "GET /song.mp3 HTTP/1.1\r\n\r\n")).body,
                      data);
@@ -141,7 +140,7 @@ private slots:
         QVERIFY(server.activity.allText().contains(
             QStringLiteral(" File Transfer Complete...one.txt\r\n")));
         QVERIFY(server.serverLog().contains(" File Transfer Complete...one.txt\r\n"));
-        QVERIFY(readFileBytes(server.share.file(QStringLiteral("files.htm"))).contains("/ONE.TXT"));
+        QVERIFY(server.filesPage().contains("/ONE.TXT"));
     }
 
     // The longest name a file can have on disk is taken like any other.

@@ -1,5 +1,6 @@
 #include "ChunkedSender.h"
 #include "DavTestSupport.h"
+#include "EntryLines.h"
 #include "FileTypes.h"
 #include "HttpAnswer.h"
 #include "ServingFixture.h"
@@ -7,6 +8,10 @@
 #include <QSet>
 #include <QTcpSocket>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace serving;
 using namespace davtest;
@@ -38,6 +43,41 @@ QList<Response> propfind(quint16 port, const QByteArray& path, const QByteArray&
         qWarning() << "not a complete multistatus:" << reply.status << reply.head;
     return reply.status == 207 && complete && wellFormed ? out : QList<Response>();
 }
+
+// files_blank.htm as a pipe: a reading of the share folder waits at it until release() gives
+// it the template's bytes (a regular file again from then on).
+class HeldTemplate {
+public:
+    explicit HeldTemplate(const QString& path) : path_(path), bytes_(readFileBytes(path)) {
+        held_ = QFile::remove(path) && ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    }
+    bool held() const { return held_; }
+    // Waits (the event loop running) until the reading opens the pipe, then feeds it.
+    bool release() {
+        const QByteArray name = QFile::encodeName(path_);
+        int fd = -1;
+        for (int waited = 0; fd < 0 && waited < 10000; waited += 5) {
+            fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                QTest::qWait(5);
+        }
+        if (fd < 0)
+            return false;
+        QFile::remove(path_);
+        QFile file(path_);
+        const bool replaced =
+            file.open(QIODevice::WriteOnly) && file.write(bytes_) == bytes_.size();
+        ::fcntl(fd, F_SETFL, 0);
+        const bool fed = ::write(fd, bytes_.constData(), size_t(bytes_.size())) == bytes_.size();
+        ::close(fd);
+        return replaced && fed;
+    }
+
+private:
+    QString path_;
+    QByteArray bytes_;
+    bool held_ = false;
+};
 
 const QByteArray propAll =
     "<?xml version=\"1.0\"?><D:propfind xmlns:D=\"DAV:\"><D:allprop/></D:propfind>";
@@ -262,6 +302,46 @@ private slots:
                  200);
         QTest::qWait(1100);
         QCOMPARE(exchange(server.port, request("PUT", "/brief.txt", {}, "x")).status, 201);
+        QCOMPARE(server.engine->uploadCount(), qint64(2));
+    }
+
+    // A file put is there for the share's clients at once, before the reading of the folder that
+    // lists it in files.htm has ended: listed and served, and its name taken in any case. One of
+    // a hidden type is not offered, but its name is taken all the same, for puts and locks.
+    void putFileIsThereBeforeTheFolderIsRead() {
+        Server server;
+        server.engine->setUploadingAllowed(true);
+        FileTypes& types = server.engine->content().fileTypes();
+        QVERIFY(types.addShown(QStringLiteral("KEY")));
+        types.row(types.find(QStringLiteral("KEY"))).flag = FileTypes::Hidden;
+        HeldTemplate blank(server.share.file(QStringLiteral("files_blank.htm")));
+        QVERIFY(blank.held());
+        QCOMPARE(exchange(server.port, request("PUT", "/Fresh.txt", {}, "fresh")).status, 201);
+        QCOMPARE(exchange(server.port, request("PUT", "/data.key", {}, "key")).status, 201);
+        QVERIFY(server.engine->content().reloadPending());
+
+        // (A listing of the whole share would read the held template as a page.)
+        const QList<Response> listed = propfind(server.port, "/fresh.TXT", "0");
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed[0].href, QByteArray("/Fresh.txt"));
+        QVERIFY(server.engine->served().offeredFileNames().contains(QStringLiteral("FRESH.TXT")));
+        const HttpReplyParts got = exchange(server.port, request("GET", "/fresh.txt", {}));
+        QCOMPARE(got.status, 200);
+        QCOMPARE(got.body, QByteArray("fresh"));
+        QCOMPARE(exchange(server.port, request("PUT", "/FRESH.TXT", {}, "other")).status, 409);
+        const QByteArray lock =
+            "<D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/></D:lockscope>"
+            "<D:locktype><D:write/></D:locktype></D:lockinfo>";
+        QCOMPARE(exchange(server.port, request("GET", "/data.key", {})).status, 404);
+        QCOMPARE(exchange(server.port, request("PUT", "/Data.Key", {}, "other")).status, 409);
+        QCOMPARE(exchange(server.port, request("LOCK", "/DATA.KEY", {}, lock)).status, 403);
+        QVERIFY(server.engine->content().reloadPending());
+
+        QVERIFY(blank.release());
+        QVERIFY(server.filesPage().contains(
+            FilesEntryLine(QStringLiteral("127.0.0.1"), QStringLiteral("FRESH.TXT"))));
+        QCOMPARE(readFileBytes(server.share.file(QStringLiteral("Fresh.txt"))),
+                 QByteArray("fresh"));
         QCOMPARE(server.engine->uploadCount(), qint64(2));
     }
 

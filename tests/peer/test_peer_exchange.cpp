@@ -92,8 +92,7 @@ private slots:
 
         // The file stands in the receiver's share folder and files.htm, and in the list shown.
         QCOMPARE(readFileBytes(receiver.server.share.file(QStringLiteral("my song.zip"))), song);
-        QVERIFY(readFileBytes(receiver.server.share.file(QStringLiteral("files.htm")))
-                    .contains("/MY%20SONG.ZIP>"));
+        QVERIFY(receiver.server.filesPage().contains("/MY%20SONG.ZIP>"));
         QCOMPARE(remote->findItems(QStringLiteral("my song.zip"), Qt::MatchExactly).size(), 1);
         QVERIFY(sender.server.ui.messages().isEmpty());
 

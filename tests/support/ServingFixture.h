@@ -114,6 +114,13 @@ struct Server {
     ~Server() { parts.reset(); }
 
     void reload() { engine->content().ReloadShareFolder(); }
+    // Waits until the reloads asked for (the end of an upload asks for one) are in place.
+    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!engine->content().reloadPending(), 30000); }
+    // files.htm once the reloads asked for have written it.
+    QByteArray filesPage() {
+        settle();
+        return readFileBytes(share.file(QStringLiteral("files.htm")));
+    }
     // Adds a file to the share folder and offers it.
     QString add(const QString& name, const QByteArray& bytes) {
         const QString path = share.write(name, bytes);

@@ -19,6 +19,8 @@ void InstallSiteContentWindows(const SiteContentItems& items, ServerEngine& engi
 }
 
 void FillSharedFileList(QListWidget* list, SiteContent& site) {
+    // One line of text each: laid out without asking every item of a large share its size.
+    list->setUniformItemSizes(true);
     auto show = [list](const QStringList& names) {
         list->clear();
         list->addItems(names);
