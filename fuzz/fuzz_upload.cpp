@@ -34,6 +34,7 @@ public:
         receiver->connectionEnded(slot);
     }
     void reloadShareFolder() override { ++reloads; }
+    QString peerAddressOf(int) const override { return QStringLiteral("127.0.0.1"); }
 
     UploadReceiver* receiver = nullptr;
     bool open[SlotCount + 1] = {};

@@ -380,3 +380,9 @@ void ConnectionPool::sendOnSlot(int index, const QByteArray& bytes) {
 void ConnectionPool::reloadShareFolder() {
     content_.reloadShareFolder();
 }
+
+QString ConnectionPool::peerAddressOf(int index) const {
+    if (index < 1 || index > slotCount())
+        return {};
+    return sessions_[size_t(index)]->socket().remoteHostIP();
+}

@@ -99,6 +99,7 @@ private:
     void checkDeadlines();
     void sendOnSlot(int index, const QByteArray& bytes) override;
     void reloadShareFolder() override;
+    QString peerAddressOf(int index) const override;
 
     ServerEngine& engine_;
     ServedContent& content_;

@@ -18,6 +18,8 @@ public:
     virtual void closeSlot(int slot) = 0;
     // Fresh page store and catalogue, so an uploaded file is offered at once.
     virtual void reloadShareFolder() = 0;
+    // The address the slot's connection comes from.
+    virtual QString peerAddressOf(int slot) const = 0;
 };
 
 // The one upload the server receives at a time.
