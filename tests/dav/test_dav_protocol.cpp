@@ -65,15 +65,6 @@ HttpReplyParts exchangeFrom(const QString& address, quint16 port, const QByteArr
     return parseReply(raw + socket.readAll());
 }
 
-// Puts the file's modification time that far in the past (a file the server may trust to stay
-// as it is).
-void ageFile(const QString& path, int seconds) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-seconds),
-                             QFileDevice::FileModificationTime));
-}
-
 const QByteArray propAll =
     "<?xml version=\"1.0\"?><D:propfind xmlns:D=\"DAV:\"><D:allprop/></D:propfind>";
 
@@ -307,8 +298,9 @@ private slots:
         Server server;
         const QByteArray linked = "<html>\n<p>Hi</p>\n<!--upload-link <a href=/upload.htm>Send</a>"
                                   " -->\n</html>";
-        const QString path = server.add(QStringLiteral("linked.htm"), linked);
-        ageFile(path, 60);
+        server.add(QStringLiteral("linked.htm"), linked);
+        // Lengths are kept only for a file that has not changed for a while.
+        QTest::qWait(2100);
         const auto lengths = [&] {
             const QList<Response> listed = propfind(server.port, "/linked.htm", "0");
             const HttpReplyParts got = exchange(server.port, request("GET", "/linked.htm", {}));
@@ -322,7 +314,6 @@ private slots:
             QVERIFY(listed.toLongLong() != linked.size());
         }
         server.share.write(QStringLiteral("linked.htm"), linked + "\n<p>More</p>");
-        ageFile(path, 30);
         const auto [listed, sent] = lengths();
         QCOMPARE(listed, sent);
         QCOMPARE(listed.toLongLong(),
