@@ -2,6 +2,7 @@
 # build, a work folder, a random file of SIZE_MIB in OUTBOX (and its copy download.zip in the
 # share folder, for the download it is compared with), and the server program started on a free
 # loopback port with uploads allowed.
+# SHARE_FILES, when set, adds that many empty files to the share.
 # Sets BASE, WORK, SHARE, OUTBOX, BYTES, PORT and SERVER_PID; the EXIT trap stops the server.
 
 # Builds the program and the extra targets named as arguments.
@@ -33,6 +34,11 @@ start_upload_server() {
     head -c "$((SIZE_MIB * 1024 * 1024))" /dev/urandom > "$OUTBOX/big.zip"
     cp "$OUTBOX/big.zip" "$SHARE/download.zip"
     BYTES=$(stat -c %s "$OUTBOX/big.zip")
+    # A share of many small files when SHARE_FILES asks for it.
+    if [ "${SHARE_FILES:-0}" -gt 0 ]; then
+        echo "making $SHARE_FILES files..."
+        (cd "$SHARE" && seq -f "file-%06g.bin" 1 "$SHARE_FILES" | xargs touch)
+    fi
 
     PORT=$(free_port)
     cp -r "$BUILD/app" "$WORK/program"

@@ -44,6 +44,7 @@ public:
     }
     void fileReceived(const QString&) override { ++reloads; }
     void resumeLater(int) override {} // peer uploads never wait for a turn
+    QString peerAddressOf(int) const override { return QStringLiteral("127.0.0.1"); }
 
     UploadReceiver* receiver = nullptr;
     QString share;

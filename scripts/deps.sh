@@ -19,9 +19,10 @@ PACKAGE_PACKAGES="dpkg-dev file help2man"
 # PostgreSQL for the directory's shared store (tests start private clusters of their own), a
 # system bus and an Avahi daemon that the discovery test starts for itself, a QR code reader; the
 # package checks (lintian, systemd-analyze, a network namespace with its loopback up); the
-# clients that mount the share as a folder (rclone, cadaver, GNOME's gvfs with gio); a tus client
+# clients that mount the share as a folder (rclone, cadaver, GNOME's gvfs with gio, davfs2 as a
+# kernel file system); a tus client
 # (python3-tuspy) for the resumable uploads.
-TEST_PACKAGES="$PACKAGE_PACKAGES lintian systemd iproute2 clang libclang-rt-14-dev clang-format curl python3 python3-tuspy apache2-utils wrk nginx-light xvfb xauth imagemagick chromium fonts-dejavu-core openssl postgresql dbus-daemon avahi-daemon zbar-tools rclone cadaver gvfs gvfs-backends libglib2.0-bin"
+TEST_PACKAGES="$PACKAGE_PACKAGES lintian systemd iproute2 clang libclang-rt-14-dev clang-format curl python3 python3-tuspy apache2-utils wrk nginx-light xvfb xauth imagemagick chromium fonts-dejavu-core openssl postgresql dbus-daemon avahi-daemon zbar-tools rclone cadaver gvfs gvfs-backends libglib2.0-bin davfs2"
 
 case "${1:-}" in
 --test) PACKAGES="$PACKAGES $TEST_PACKAGES" ;;
@@ -41,5 +42,9 @@ if [ "$(id -u)" -ne 0 ]; then
     SUDO="sudo"
 fi
 echo "Installing: ${missing[*]}"
+# davfs2 asks whether unprivileged users may mount: no (the tests mount as root), asked by nobody.
+if [[ " ${missing[*]} " == *" davfs2 "* ]]; then
+    echo "davfs2 davfs2/suid_file boolean false" | $SUDO debconf-set-selections
+fi
 $SUDO apt-get update -q
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

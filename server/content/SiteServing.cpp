@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <exception>
 #include <memory>
 #include <stdexcept>
 
@@ -36,6 +37,29 @@ QByteArray SiteServing::pageText(const QString& name) {
             UploadPageText(text, uploading, engine_.maxUploadBytes() / (1024 * 1024)), uploading);
     }
     return WithUploadLinks(content_.pageText(name), uploading);
+}
+
+std::optional<qint64> SiteServing::pageLength(const QString& name) {
+    const QString path = pagePath(name);
+    const std::optional<PageFileStamp> stamp =
+        IsUploadPageName(name) ? std::nullopt : PageFileStampOf(path);
+    const bool uploading = engine_.uploadingAllowed();
+    const auto known = pageLengths_.constFind(path);
+    if (stamp && known != pageLengths_.cend() && known->stamp == *stamp &&
+        known->uploading == uploading)
+        return known->length;
+    qint64 length = 0;
+    try {
+        length = pageText(name).size();
+    } catch (const std::exception&) {
+        return std::nullopt; // not readable: a GET would not serve it either
+    }
+    // Only numbers are kept, one per page file; a folder emptied of pages leaves few behind.
+    if (pageLengths_.size() > 100000)
+        pageLengths_.clear();
+    if (stamp && IsSettledPage(*stamp) && PageFileStampOf(path) == stamp)
+        pageLengths_.insert(path, PageLength{*stamp, uploading, length});
+    return length;
 }
 
 QByteArray SiteServing::homePageVisit() {

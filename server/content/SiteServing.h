@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ServedContent.h"
+#include "clsWebPages.h"
+
+#include <QHash>
 
 class ServerEngine;
 class SiteContent;
@@ -13,6 +16,7 @@ public:
 
     bool pageExists(const QString& name) const override;
     QByteArray pageText(const QString& name) override;
+    std::optional<qint64> pageLength(const QString& name) override;
     QByteArray homePageVisit() override;
     QString offeredFilePath(const QString& name) const override;
     QString pagePath(const QString& name) const override;
@@ -29,4 +33,12 @@ private:
     ServerEngine& engine_;
     SiteContent& content_;
     bool missingReported_ = false;
+    // The length a page's text had, by path, for the version of its file and the uploading
+    // setting it was measured with: the text differs from the file (line ends, upload links).
+    struct PageLength {
+        PageFileStamp stamp;
+        bool uploading = false;
+        qint64 length = 0;
+    };
+    QHash<QString, PageLength> pageLengths_;
 };

@@ -11,9 +11,7 @@
 
 #include <sys/stat.h>
 
-namespace {
-// What identifies one version of a page file; nullopt when it cannot be told.
-std::optional<PageFileStamp> stampOf(const QString& path) {
+std::optional<PageFileStamp> PageFileStampOf(const QString& path) {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
@@ -23,14 +21,11 @@ std::optional<PageFileStamp> stampOf(const QString& path) {
         qint64(info.st_ctim.tv_sec) * ns + info.st_ctim.tv_nsec, quint64(info.st_ino)};
 }
 
-// A file written again within the file system's clock tick keeps its times, so a text read in
-// the seconds after a change is not trusted to stay current.
-bool settled(const PageFileStamp& stamp) {
+bool IsSettledPage(const PageFileStamp& stamp) {
     constexpr qint64 settleNs = 2 * qint64(1000000000);
     const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
     return now - std::max(stamp.modifiedNs, stamp.changedNs) >= settleNs;
 }
-} // namespace
 
 bool clsWebPages::Load(const QString& directory, std::shared_ptr<const ShareListing> listing) {
     directory_ = directory;
@@ -66,7 +61,7 @@ QByteArray clsWebPages::readPage(const QString& diskName) {
     const QString path = directory_ + QLatin1Char('/') + diskName;
     // The last text read is served again while the file is unchanged; an edited page is read
     // anew at once.
-    const std::optional<PageFileStamp> stamp = stampOf(path);
+    const std::optional<PageFileStamp> stamp = PageFileStampOf(path);
     const auto cached = texts_.constFind(diskName);
     if (stamp && cached != texts_.cend() && cached->stamp == *stamp)
         return cached->text;
@@ -74,7 +69,7 @@ QByteArray clsWebPages::readPage(const QString& diskName) {
     if (!file)
         throw std::runtime_error("cannot read " + path.toStdString());
     QByteArray page = file->readAllLines();
-    if (stamp && settled(*stamp) && stampOf(path) == stamp)
+    if (stamp && IsSettledPage(*stamp) && PageFileStampOf(path) == stamp)
         texts_.insert(diskName, CachedPage{*stamp, page});
     else
         texts_.remove(diskName);

@@ -34,6 +34,12 @@ struct PageFileStamp {
     bool operator==(const PageFileStamp&) const = default;
 };
 
+// What identifies one version of a page file; nullopt when it cannot be told.
+std::optional<PageFileStamp> PageFileStampOf(const QString& path);
+// A file written again within the file system's clock tick keeps its times, so what was read
+// of it in the seconds after a change is not trusted to stay current.
+bool IsSettledPage(const PageFileStamp& stamp);
+
 class clsWebPages {
 public:
     // Takes the pages of the folder, once, from the folder's listing (read here when none is

@@ -10,18 +10,21 @@
 #include "UploadTempFile.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QList>
 #include <QStorageInfo>
 
 #include <optional>
 
 namespace {
-enum class Outcome { Received, Exists, Refused, Page, NotStored };
+enum class Outcome { Received, Replaced, Exists, Refused, Page, NotStored };
 
 int statusOf(Outcome outcome) {
     switch (outcome) {
     case Outcome::Received:
         return 201;
+    case Outcome::Replaced:
+        return 200;
     case Outcome::Exists:
         return 409;
     case Outcome::Refused:
@@ -36,6 +39,7 @@ int statusOf(Outcome outcome) {
 QString wordsOf(Outcome outcome) {
     switch (outcome) {
     case Outcome::Received:
+    case Outcome::Replaced:
         return QLatin1String(BrowserUploadTexts::Received);
     case Outcome::Exists:
         return QLatin1String(BrowserUploadTexts::Exists);
@@ -47,6 +51,12 @@ QString wordsOf(Outcome outcome) {
         return QLatin1String(BrowserUploadTexts::NotStored);
     }
     return {};
+}
+
+// True when the path is a file of no bytes.
+bool isEmptyFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink() && info.size() == 0;
 }
 
 // A view's bytes as a QByteArray without copying them; valid while the view's bytes are.
@@ -75,7 +85,8 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
         if (IsPageName(name))
             return Outcome::Page;
         if (host.shareNameTaken(name))
-            return Outcome::Exists;
+            return replacing && isEmptyFile(engine.shareFile(name)) ? Outcome::Replaced
+                                                                    : Outcome::Exists;
         if (!IsReceivableName(name))
             return Outcome::Refused;
         return Outcome::Received;
@@ -96,12 +107,27 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
     Outcome complete() {
         Receiving file = std::move(*current);
         current.reset();
+        if (replacing)
+            return completeReplacing(file);
         if (host.shareNameTaken(file.name))
             return Outcome::Exists;
         if (!file.file->publishAs(engine.shareFile(file.name)))
             return host.shareNameTaken(file.name) ? Outcome::Exists : Outcome::NotStored;
         AnnounceReceivedFile(engine, host, file.name);
         return Outcome::Received;
+    }
+
+    // The empty file it replaces is the same file arriving in two steps: announced again (its
+    // new length is offered at once), counted once.
+    Outcome completeReplacing(Receiving& file) {
+        const QString path = engine.shareFile(file.name);
+        if (!isEmptyFile(path))
+            return Outcome::Exists;
+        if (!file.file->publishOver(path))
+            return Outcome::NotStored;
+        ActivityReport(engine).uploadComplete(file.name);
+        host.fileReceived(file.name);
+        return Outcome::Replaced;
     }
 
     void partBegin(const std::optional<QByteArray>& fileName) override {
@@ -143,6 +169,7 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
     std::optional<Receiving> current;
     QList<Result> results;
     bool writeFailed = false;
+    bool replacing = false; // a PUT that may take the place of an empty file of its name
 };
 
 BrowserUploads::BrowserUploads(ServerEngine& engine, UploadHost& host, QByteArray putPrefix)
@@ -164,6 +191,16 @@ BrowserUploads::Step BrowserUploads::feed(int slot, const QByteArray& chunk) {
 
 BrowserUploads::Step BrowserUploads::start(int slot, const RequestHead& request,
                                            const QByteArray& rest) {
+    return begin(slot, request, rest, false);
+}
+
+BrowserUploads::Step BrowserUploads::startReplacing(int slot, const RequestHead& request,
+                                                    const QByteArray& rest) {
+    return begin(slot, request, rest, true);
+}
+
+BrowserUploads::Step BrowserUploads::begin(int slot, const RequestHead& request,
+                                           const QByteArray& rest, bool replacing) {
     const UploadHead::Kind kind =
         request.method == "POST" ? UploadHead::Kind::Post : UploadHead::Kind::Put;
     const UploadHead head = ReadUploadHead(request, kind, putPrefix_);
@@ -186,12 +223,13 @@ BrowserUploads::Step BrowserUploads::start(int slot, const RequestHead& request,
     }
     const auto upload = std::make_shared<Upload>(engine_, host_);
     upload->head = head;
+    upload->replacing = replacing && head.kind == UploadHead::Kind::Put;
     // The one form names are stored and compared in.
     upload->head.name = ReceivedName(head.name);
     const QString& name = upload->head.name;
     if (head.kind == UploadHead::Kind::Put) {
         const Outcome outcome = upload->check(name);
-        if (outcome != Outcome::Received)
+        if (outcome != Outcome::Received && outcome != Outcome::Replaced)
             return answer(slot, BrowserUploadAnswer(statusOf(outcome), name, {wordsOf(outcome)}));
     }
     // A full disk takes not even an empty file: its name must be written into the folder and

@@ -31,6 +31,9 @@ public:
     ~BrowserUploads() override;
 
     Step start(int slot, const RequestHead& head, const QByteArray& rest) override;
+    // A PUT that may take the place of the empty file of its name (the caller has decided it
+    // may); the file it replaces must still be empty when the new one is complete. Answered 200.
+    Step startReplacing(int slot, const RequestHead& head, const QByteArray& rest);
     Step feed(int slot, const QByteArray& chunk) override;
     void connectionEnded(int slot) override;
 
@@ -43,6 +46,7 @@ public:
     struct Upload; // one connection's upload
 
 private:
+    Step begin(int slot, const RequestHead& head, const QByteArray& rest, bool replacing);
     Step body(int slot, Upload& upload, const QByteArray& bytes);
     Step formBody(int slot, Upload& upload, const QByteArray& bytes);
     Step finish(int slot, Upload& upload);

@@ -406,3 +406,9 @@ void ConnectionPool::resumeLater(int index) {
         engine_.logs().flushServerLog();
     });
 }
+
+QString ConnectionPool::peerAddressOf(int index) const {
+    if (index < 1 || index > slotCount())
+        return {};
+    return sessions_[size_t(index)]->socket().remoteHostIP();
+}

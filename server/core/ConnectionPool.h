@@ -101,6 +101,7 @@ private:
     bool shareNameTaken(const QString& name) override;
     void fileReceived(const QString& name) override;
     void resumeLater(int index) override;
+    QString peerAddressOf(int index) const override;
 
     ServerEngine& engine_;
     ServedContent& content_;

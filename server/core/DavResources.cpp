@@ -9,8 +9,6 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
-#include <exception>
-
 namespace {
 // A file's times as an answer gives them: whole seconds.
 QDateTime seconds(const QDateTime& time) {
@@ -52,12 +50,11 @@ std::optional<DavResource> DavResources::page(const QString& name) const {
     const QFileInfo info(path);
     DavResource r;
     r.name = info.fileName();
-    try {
-        // A page's answer is its text as served now, which may differ from the file on disk.
-        r.length = content_.pageText(name).size();
-    } catch (const std::exception&) {
+    // A page's answer is its text as served now, which may differ from the file on disk.
+    const std::optional<qint64> length = content_.pageLength(name);
+    if (!length)
         return std::nullopt; // not readable: a GET would not serve it either
-    }
+    r.length = *length;
     r.modified = seconds(info.lastModified());
     r.created = createdOf(info);
     r.contentType = ContentTypeOf(r.name);

@@ -9,7 +9,9 @@
 #include "ServedContent.h"
 #include "ServerEngine.h"
 #include "ServerRoutes.h"
+#include "ShareNames.h"
 #include "StatusAnswers.h"
+#include "UploadReceiver.h"
 
 #include <algorithm>
 
@@ -58,7 +60,7 @@ QByteArray lockAnswer(int status, const DavLock& lock, bool withToken) {
 } // namespace
 
 DavShare::DavShare(ServerEngine& engine, ServedContent& content, UploadHost& host)
-    : engine_(engine), content_(content), puts_(engine, host, "/") {}
+    : engine_(engine), content_(content), host_(host), puts_(engine, host, "/") {}
 
 DavShare::~DavShare() = default;
 
@@ -68,14 +70,8 @@ void DavShare::connectionEnded(int slot) {
 }
 
 BodyRoute::Step DavShare::start(int slot, const RequestHead& head, const QByteArray& rest) {
-    if (head.method == "PUT") {
-        // A name locked by another client is written only with its lock's token.
-        const QString name = nameOf(head);
-        if (engine_.uploadingAllowed() && !name.isEmpty() &&
-            !locks_.allows(name, head.header("If"), MonotonicMs()))
-            return {Step::Answered, StatusAnswer(423)};
-        return puts_.start(slot, head, rest);
-    }
+    if (head.method == "PUT")
+        return put(slot, head, rest);
     // A body whose end only its coding tells would have to be decoded: the length must be known.
     if (head.headerCount("Transfer-Encoding") > 0 &&
         head.header("Transfer-Encoding").toLower() != "identity")
@@ -88,6 +84,28 @@ BodyRoute::Step DavShare::start(int slot, const RequestHead& head, const QByteAr
     Request& request = requests_[slot];
     request = Request{head, {}, length};
     return take(slot, request, rest);
+}
+
+BodyRoute::Step DavShare::put(int slot, const RequestHead& head, const QByteArray& rest) {
+    const QString name = nameOf(head);
+    if (!engine_.uploadingAllowed() || name.isEmpty())
+        return puts_.start(slot, head, rest); // refused there, with its words
+    // A name locked by another client is written only with its lock's token.
+    const qint64 now = MonotonicMs();
+    if (!locks_.allows(name, head.header("If"), now))
+        return {Step::Answered, StatusAnswer(423)};
+    const std::optional<DavLock> lock = locks_.lockOn(name, now);
+    const QByteArray heldToken = lock ? lock->token : QByteArray();
+    const QString address = host_.peerAddressOf(slot);
+    const QString received = ReceivedName(name);
+    if (host_.shareNameTaken(received) && fresh_.takeReplacement(received, address, heldToken, now))
+        return puts_.startReplacing(slot, head, rest);
+    Step step = puts_.start(slot, head, rest);
+    // An empty file just made: the content may follow under the same name.
+    if (step.kind == Step::Answered && step.bytes.startsWith("HTTP/1.1 201 ") &&
+        head.header("Content-Length") == "0")
+        fresh_.created(received, address, heldToken, now);
+    return step;
 }
 
 BodyRoute::Step DavShare::feed(int slot, const QByteArray& chunk) {

@@ -2,6 +2,7 @@
 
 #include "BodyRoute.h"
 #include "BrowserUploads.h"
+#include "DavFreshFiles.h"
 #include "DavLocks.h"
 
 #include <QHash>
@@ -14,7 +15,8 @@ class UploadHost;
 // one collection, holding what the site offers. OPTIONS says what is taken; PROPFIND lists the
 // share (Depth 0 or 1) or one name with their properties, the answer made as the connection
 // drains. While uploading is allowed, PUT stores a new name under every rule of the other
-// upload paths, and LOCK/UNLOCK/PROPPATCH let clients that lock before they write, or set
+// upload paths (an empty file it has just made may be replaced once by its maker: see
+// DavFreshFiles), and LOCK/UNLOCK/PROPPATCH let clients that lock before they write, or set
 // times after, do so. Nothing is ever deleted, moved, copied over or made a folder.
 //
 // Every request's body but a PUT's is read whole before it is answered, up to BodyLimit bytes.
@@ -35,6 +37,7 @@ private:
         QByteArray body;
         qint64 remaining = 0;
     };
+    Step put(int slot, const RequestHead& head, const QByteArray& rest);
     Step take(int slot, Request& request, const QByteArray& bytes);
     Step answer(const RequestHead& head, const QByteArray& body);
     Step options(const RequestHead& head) const;
@@ -48,7 +51,9 @@ private:
 
     ServerEngine& engine_;
     ServedContent& content_;
+    UploadHost& host_;
     BrowserUploads puts_; // PUT at the root: the upload page's PUT under another prefix
     DavLocks locks_;
+    DavFreshFiles fresh_;
     QHash<int, Request> requests_; // by slot, while the body arrives
 };

@@ -15,6 +15,10 @@ public:
     virtual bool pageExists(const QString& name) const = 0;
     // The page's text. Throws when the page cannot be read.
     virtual QByteArray pageText(const QString& name) = 0;
+    // The length of pageText(name), which is what a GET of the page sends (the home page's
+    // counter only comes with a visit to "/"); nothing when the page cannot be read. While the
+    // page's file is unchanged this costs a stat, not a read.
+    virtual std::optional<qint64> pageLength(const QString& name) = 0;
     // A visit to the home page: counted, and index.htm's text with the hit counter in it while
     // the counter is shown. Throws when the page cannot be read (nothing is counted then).
     virtual QByteArray homePageVisit() = 0;

@@ -24,6 +24,8 @@ public:
     // The slot's upload has more to take than one turn allows: it is fed again (with no new
     // bytes) once the event loop has turned.
     virtual void resumeLater(int slot) = 0;
+    // The address the slot's connection comes from.
+    virtual QString peerAddressOf(int slot) const = 0;
 };
 
 // The one upload the server receives at a time.

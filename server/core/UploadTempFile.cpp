@@ -54,6 +54,17 @@ bool UploadTempFile::publishAs(const QString& finalPath) {
     return true;
 }
 
+bool UploadTempFile::publishOver(const QString& finalPath) {
+    if (!file_.flush())
+        return false;
+    file_.close();
+    if (::rename(QFile::encodeName(file_.fileName()).constData(),
+                 QFile::encodeName(finalPath).constData()) != 0)
+        return false;
+    published_ = true;
+    return true;
+}
+
 bool RenameNoReplace(const QString& from, const QString& to) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);

@@ -27,6 +27,8 @@ public:
     // Writes out and closes the file and gives it its final name, never replacing what is there.
     // False when that fails; the file is then still removed by the destructor.
     bool publishAs(const QString& finalPath);
+    // The same, taking the place of the file at `finalPath` (the caller has decided it may).
+    bool publishOver(const QString& finalPath);
 
 private:
     QFile file_;

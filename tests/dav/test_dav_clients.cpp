@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace serving;
 
 namespace {
@@ -60,6 +62,57 @@ QProcessEnvironment homeIn(const TempFolder& home) {
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.file(QStringLiteral("data")));
     return env;
 }
+
+// A davfs2 mount of the test's own, unmounted when it goes out of scope, however the test
+// ended. Unmounting waits for davfs2 to write back what was copied in, so the server must still
+// run meanwhile: declare it after the server.
+struct DavfsMount {
+    TempFolder home;
+    QString point = home.file(QStringLiteral("mnt"));
+    QProcessEnvironment env = homeIn(home);
+    bool mounted = false;
+
+    DavfsMount() {
+        QDir(home.path()).mkpath(QStringLiteral("mnt"));
+        QDir(home.path()).mkpath(QStringLiteral("cache"));
+        // davfs2 keeps its cache as its own user, not as root.
+        QFile::setPermissions(home.path(), QFile::permissions(home.path()) | QFile::ReadOther |
+                                               QFile::ExeOther | QFile::ReadGroup |
+                                               QFile::ExeGroup);
+        QFile::setPermissions(home.file(QStringLiteral("cache")), QFileDevice::Permissions(0x7777));
+        // Linux asks for a directory's entries 32 KiB at a time; davfs2 1.6 with its default
+        // 16 KiB buffer answers that with EINVAL, so `ls` fails on any server.
+        home.write(QStringLiteral("davfs2.conf"),
+                   "cache_dir " + QFile::encodeName(home.file(QStringLiteral("cache"))) +
+                       "\nsecrets " + QFile::encodeName(home.file(QStringLiteral("secrets"))) +
+                       "\nbuf_size 64\n");
+        // No password is asked: the share has none, the secrets file says so.
+        home.write(QStringLiteral("secrets"), QFile::encodeName(point) + " guest guest\n");
+        QFile::setPermissions(home.file(QStringLiteral("secrets")),
+                              QFile::ReadOwner | QFile::WriteOwner);
+    }
+    ToolRun mount(quint16 port) {
+        const ToolRun run =
+            runWithInput(tool(QStringLiteral("mount")),
+                         {QStringLiteral("-t"), QStringLiteral("davfs"), QStringLiteral("-o"),
+                          QStringLiteral("conf=") + home.file(QStringLiteral("davfs2.conf")),
+                          QStringLiteral("http://127.0.0.1:%1/").arg(port), point},
+                         {}, env, 60000);
+        mounted = run.finished && run.exitCode == 0;
+        return run;
+    }
+    ToolRun unmount() {
+        ToolRun run = runWithInput(tool(QStringLiteral("umount")), {point}, {}, env, 120000);
+        if (!run.finished || run.exitCode != 0)
+            runWithInput(tool(QStringLiteral("umount")), {QStringLiteral("-l"), point}, {}, env);
+        mounted = false;
+        return run;
+    }
+    ~DavfsMount() {
+        if (mounted)
+            unmount();
+    }
+};
 
 // rclone with a remote for the server given on its command line and a configuration of its own.
 struct Rclone {
@@ -203,6 +256,44 @@ private slots:
                  bytesOfSize(100000, 3));
         QVERIFY2(!run.out.contains("failed") && !run.err.contains("failed"),
                  QByteArray(run.out + run.err).constData());
+    }
+
+    // davfs2 with its default locking mounts the share, lists it, copies out and in, and makes a
+    // new name with touch; what it copied in is written back by the time it is unmounted.
+    void davfs2MountsListsCopiesAndTouches() {
+        if (::geteuid() != 0)
+            QSKIP("mounting a file system needs root");
+        if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
+            QSKIP("the kernel offers no /dev/fuse here");
+        if (!QFileInfo::exists(QStringLiteral("/usr/sbin/mount.davfs")) ||
+            tool(QStringLiteral("mount")).isEmpty())
+            QSKIP("davfs2 is not installed (scripts/deps.sh --test)");
+        Server server;
+        server.engine->setUploadingAllowed(true);
+        server.add(QStringLiteral("song.mp3"), bytesOfSize(300000));
+        DavfsMount davfs;
+        const ToolRun mounted = davfs.mount(server.port);
+        QVERIFY2(mounted.finished && mounted.exitCode == 0,
+                 QByteArray(mounted.out + mounted.err).constData());
+        const QString local = davfs.home.write(QStringLiteral("in.bin"), bytesOfSize(200000, 9));
+        const QString script = QStringLiteral("set -e; ls -la '%1'; cp '%1/song.mp3' '%2/out.mp3'; "
+                                              "cp '%3' '%1/in.bin'; touch '%1/new.txt'")
+                                   .arg(davfs.point, davfs.home.path(), local);
+        const ToolRun run =
+            runWithInput(tool(QStringLiteral("sh")), {QStringLiteral("-c"), script}, {}, davfs.env);
+        QVERIFY2(run.finished && run.exitCode == 0, QByteArray(run.out + run.err).constData());
+        QVERIFY2(run.out.contains(" song.mp3\n") && run.out.contains(" index.htm\n"),
+                 run.out.constData());
+        QCOMPARE(readFileBytes(davfs.home.file(QStringLiteral("out.mp3"))), bytesOfSize(300000));
+
+        const ToolRun unmounted = davfs.unmount();
+        QVERIFY2(unmounted.finished && unmounted.exitCode == 0,
+                 QByteArray(unmounted.out + unmounted.err).constData());
+        QCOMPARE(readFileBytes(server.share.file(QStringLiteral("in.bin"))),
+                 bytesOfSize(200000, 9));
+        const QFileInfo touched(server.share.file(QStringLiteral("new.txt")));
+        QVERIFY(touched.isFile() && touched.size() == 0);
+        QCOMPARE(server.engine->uploadCount(), qint64(2));
     }
 
     // GNOME's backend mounts the share, lists it and copies both ways.

@@ -1,4 +1,5 @@
 #include "ChunkedSender.h"
+#include "DavFreshFiles.h"
 #include "DavTestSupport.h"
 #include "EntryLines.h"
 #include "FileTypes.h"
@@ -24,6 +25,11 @@ QByteArray request(const QByteArray& method, const QByteArray& path, const QByte
            (body.isEmpty() ? QByteArray()
                            : "Content-Length: " + QByteArray::number(body.size()) + "\r\n") +
            "\r\n" + body;
+}
+
+// A Content-Length line, also for an empty body.
+QByteArray contentLength(const QByteArray& body) {
+    return body.isEmpty() ? QByteArray("Content-Length: 0\r\n") : QByteArray();
 }
 
 HttpReplyParts exchange(quint16 port, const QByteArray& bytes) {
@@ -78,6 +84,26 @@ private:
     QByteArray bytes_;
     bool held_ = false;
 };
+
+// The same from another loopback address than 127.0.0.1: another client's machine.
+HttpReplyParts exchangeFrom(const QString& address, quint16 port, const QByteArray& bytes) {
+    QTcpSocket socket;
+    if (!socket.bind(QHostAddress(address)))
+        return {};
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write(bytes);
+    QByteArray raw;
+    QElapsedTimer t;
+    t.start();
+    // The server runs in this thread: the client reads from the event loop.
+    while (socket.state() == QAbstractSocket::ConnectedState && t.elapsed() < 10000) {
+        QTest::qWait(5);
+        raw += socket.readAll();
+    }
+    return parseReply(raw + socket.readAll());
+}
 
 const QByteArray propAll =
     "<?xml version=\"1.0\"?><D:propfind xmlns:D=\"DAV:\"><D:allprop/></D:propfind>";
@@ -343,6 +369,153 @@ private slots:
         QCOMPARE(readFileBytes(server.share.file(QStringLiteral("Fresh.txt"))),
                  QByteArray("fresh"));
         QCOMPARE(server.engine->uploadCount(), qint64(2));
+    }
+
+    // A page's length is what a GET of it sends, which is not always the file's size: line ends
+    // completed, upload links shown while uploading is on. A page whose file changes, or the
+    // setting, gets its new length at once.
+    void pageLengthsFollowTheServedText() {
+        Server server;
+        const QByteArray linked = "<html>\n<p>Hi</p>\n<!--upload-link <a href=/upload.htm>Send</a>"
+                                  " -->\n</html>";
+        server.add(QStringLiteral("linked.htm"), linked);
+        // Lengths are kept only for a file that has not changed for a while.
+        QTest::qWait(2100);
+        const auto lengths = [&] {
+            const QList<Response> listed = propfind(server.port, "/linked.htm", "0");
+            const HttpReplyParts got = exchange(server.port, request("GET", "/linked.htm", {}));
+            return qMakePair(listed.value(0).found.value(QStringLiteral("getcontentlength")),
+                             QString::number(got.body.size()));
+        };
+        for (const bool uploading : {false, true, false}) {
+            server.engine->setUploadingAllowed(uploading);
+            const auto [listed, sent] = lengths();
+            QCOMPARE(listed, sent);
+            QVERIFY(listed.toLongLong() != linked.size());
+        }
+        server.share.write(QStringLiteral("linked.htm"), linked + "\n<p>More</p>");
+        const auto [listed, sent] = lengths();
+        QCOMPARE(listed, sent);
+        QCOMPARE(listed.toLongLong(),
+                 linked.size() + 12 + 2); // the added line, and CR LF at the end
+    }
+
+    // Windows and Finder make a new file with an empty PUT and then PUT its content: the client
+    // that made the empty file may replace it once; nobody else, and nothing else, ever.
+    void emptyFileReplacedOnceByItsMaker_data() {
+        QTest::addColumn<QByteArray>("lockAt"); // "before" the empty PUT, "between", or "none"
+        QTest::addColumn<QByteArray>("first");  // the first PUT's body
+        QTest::addColumn<QString>("from");      // the content's address
+        QTest::addColumn<bool>("emptyTwice");   // a second empty PUT before the content
+        QTest::addColumn<int>("status");        // of the content's PUT
+        const QString same = QStringLiteral("127.0.0.1");
+        const QString other = QStringLiteral("127.0.0.2");
+        QTest::newRow("under its lock")
+            << QByteArray("before") << QByteArray() << same << false << 200;
+        QTest::newRow("locked after the empty file")
+            << QByteArray("between") << QByteArray() << same << false << 200;
+        QTest::newRow("unlocked, within the grace")
+            << QByteArray("none") << QByteArray() << same << false << 200;
+        QTest::newRow("another address")
+            << QByteArray("none") << QByteArray() << other << false << 409;
+        QTest::newRow("file not empty")
+            << QByteArray("none") << QByteArray("x") << same << false << 409;
+        QTest::newRow("replaced once only")
+            << QByteArray("none") << QByteArray() << same << true << 409;
+    }
+    void emptyFileReplacedOnceByItsMaker() {
+        QFETCH(QByteArray, lockAt);
+        QFETCH(QByteArray, first);
+        QFETCH(QString, from);
+        QFETCH(bool, emptyTwice);
+        QFETCH(int, status);
+        Server server;
+        server.engine->setUploadingAllowed(true);
+        QByteArray ifToken;
+        const auto lock = [&] {
+            const HttpReplyParts locked = exchange(
+                server.port, request("LOCK", "/Report.doc", {},
+                                     "<D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/>"
+                                     "</D:lockscope><D:locktype><D:write/></D:locktype>"
+                                     "</D:lockinfo>"));
+            QCOMPARE(locked.status, 200);
+            ifToken = "If: (" + headerValue(locked, "Lock-Token") + ")\r\n";
+        };
+        if (lockAt == "before")
+            lock();
+        QCOMPARE(exchange(server.port,
+                          request("PUT", "/Report.doc", ifToken + contentLength(first), first))
+                     .status,
+                 201);
+        if (emptyTwice) {
+            QCOMPARE(exchange(server.port,
+                              request("PUT", "/Report.doc", ifToken + contentLength({}), {}))
+                         .status,
+                     200);
+        }
+        if (lockAt == "between")
+            lock();
+        const QByteArray content = bytesOfSize(70000);
+        const HttpReplyParts put =
+            exchangeFrom(from, server.port, request("PUT", "/Report.doc", ifToken, content));
+        QCOMPARE(put.status, status);
+        const QString path = server.share.file(QStringLiteral("Report.doc"));
+        QCOMPARE(readFileBytes(path), status == 200 ? content : first);
+        // One file arrived, in one or two steps; the listing has its length.
+        QCOMPARE(server.engine->uploadCount(), qint64(1));
+        QCOMPARE(propfind(server.port, "/Report.doc", "0")
+                     .value(0)
+                     .found.value(QStringLiteral("getcontentlength"))
+                     .toLongLong(),
+                 QFileInfo(path).size());
+        QCOMPARE(QDir(server.share.path())
+                     .entryList(QDir::Files | QDir::Hidden)
+                     .filter(QStringLiteral(".tavlo-upload")),
+                 QStringList());
+    }
+
+    // Who may replace an empty file it made, and until when.
+    void freshFileRules_data() {
+        QTest::addColumn<QByteArray>("madeUnder"); // the lock the empty file was made under
+        QTest::addColumn<QString>("address");      // of the replacing PUT; "A" made it
+        QTest::addColumn<QByteArray>("heldLock");  // the name's lock at the replacing PUT
+        QTest::addColumn<qint64>("after");         // milliseconds after it was made
+        QTest::addColumn<bool>("allowed");
+        const qint64 grace = DavFreshFiles::GraceMs;
+        QTest::newRow("same address, within the grace")
+            << QByteArray() << "A" << QByteArray() << grace << true;
+        QTest::newRow("same address, after the grace")
+            << QByteArray() << "A" << QByteArray() << grace + 1 << false;
+        QTest::newRow("another address")
+            << QByteArray() << "B" << QByteArray() << qint64(10) << false;
+        QTest::newRow("locked since, same address")
+            << QByteArray() << "A" << QByteArray("t2") << qint64(10) << true;
+        QTest::newRow("locked since, another address")
+            << QByteArray() << "B" << QByteArray("t2") << qint64(10) << false;
+        QTest::newRow("its lock, still held, long after")
+            << QByteArray("t1") << "B" << QByteArray("t1") << 20 * grace << true;
+        QTest::newRow("its lock, released, within the grace")
+            << QByteArray("t1") << "A" << QByteArray() << qint64(10) << true;
+        QTest::newRow("its lock, released, after the grace")
+            << QByteArray("t1") << "A" << QByteArray() << grace + 1 << false;
+        QTest::newRow("another lock, another address")
+            << QByteArray("t1") << "B" << QByteArray("t2") << qint64(10) << false;
+    }
+    void freshFileRules() {
+        QFETCH(QByteArray, madeUnder);
+        QFETCH(QString, address);
+        QFETCH(QByteArray, heldLock);
+        QFETCH(qint64, after);
+        QFETCH(bool, allowed);
+        DavFreshFiles fresh;
+        const qint64 start = 1000000;
+        fresh.created(QStringLiteral("Report.doc"), QStringLiteral("A"), madeUnder, start);
+        QCOMPARE(
+            fresh.takeReplacement(QStringLiteral("REPORT.DOC"), address, heldLock, start + after),
+            allowed);
+        // Once at most.
+        QVERIFY(
+            !fresh.takeReplacement(QStringLiteral("Report.doc"), address, heldLock, start + after));
     }
 
     // Depth 1 lists exactly what the site serves, each with what a GET of it answers.
