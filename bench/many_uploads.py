@@ -61,7 +61,8 @@ class Prober(threading.Thread):
         self.stop = threading.Event()
 
     def run(self):
-        request = b"GET /index.htm HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+        # One answer a connection: the time is the answer's, not a kept connection's idle end.
+        request = b"GET /index.htm HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"
         while not self.stop.is_set():
             self.peak_rss = max(self.peak_rss, rss_mb(self.pid))
             start = time.monotonic()
