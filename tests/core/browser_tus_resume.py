@@ -43,8 +43,10 @@ try:
     browser.call("Network.emulateNetworkConditions", ONLINE, session)
     browser.wait_for(BAR + " >= 0.55", session)
     print("reload at\t%.2f" % browser.evaluate(BAR, session))
+    # The page before the reload carries a mark; the reloaded one is known by its absence.
+    browser.evaluate("window.beforeReload = true", session)
     browser.call("Page.reload", {}, session)
-    time.sleep(0.5)
+    browser.wait_for("!window.beforeReload", session)
     choose_and_send(session)
     browser.wait_for("(() => { const s = document.querySelector('#list li span');"
                      " return !!s && s.className != ''; })()", session)
