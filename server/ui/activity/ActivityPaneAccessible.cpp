@@ -2,8 +2,6 @@
 
 #include "ActivityPane.h"
 
-#include <QTextBoundaryFinder>
-
 #include <algorithm>
 
 namespace {
@@ -117,91 +115,42 @@ QString ActivityPaneAccessible::text(int startOffset, int endOffset) const {
     return ring.text(startOffset, endOffset < 0 ? ring.size() : endOffset);
 }
 
-std::pair<qsizetype, qsizetype>
-ActivityPaneAccessible::pieceAt(qsizetype offset, QAccessible::TextBoundaryType type) const {
-    const ActivityRing& ring = pane()->entries();
-    const qsizetype size = ring.size();
-    offset = std::clamp<qsizetype>(offset, 0, size);
-    // The text line around the offset: within its entry, between the entry's own breaks.
-    const int index = ring.entryAt(offset);
-    const qsizetype entryStart = ring.entryStart(index);
-    const QString& entryText = ring.entry(index).text;
-    const qsizetype column = offset - entryStart;
-    const qsizetype before = column > 0 ? entryText.lastIndexOf(QLatin1Char('\n'), column - 1) : -1;
-    const qsizetype lineStart = entryStart + before + 1;
-    const qsizetype after = entryText.indexOf(QLatin1Char('\n'), column);
-    const qsizetype lineEnd = after >= 0 ? entryStart + after : entryStart + entryText.size();
-    const qsizetype nextLine = std::min(lineEnd + 1, size);
-    switch (type) {
-    case QAccessible::CharBoundary:
-        return {offset, std::min(offset + 1, size)};
-    case QAccessible::LineBoundary:
-    case QAccessible::ParagraphBoundary:
-        // A line with its end, as readers expect it.
-        return {lineStart, nextLine};
-    case QAccessible::NoBoundary:
-        return {0, size};
-    case QAccessible::WordBoundary:
-    case QAccessible::SentenceBoundary:
-        break;
-    }
-    // Words and sentences never cross a line: they are found within the line alone.
-    const QString lineText = ring.text(lineStart, lineEnd);
-    QTextBoundaryFinder finder(type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
-                                                                 : QTextBoundaryFinder::Sentence,
-                               lineText);
-    const qsizetype inLine = offset - lineStart;
-    finder.setPosition(inLine);
-    qsizetype start = finder.isAtBoundary() ? inLine : finder.toPreviousBoundary();
-    finder.setPosition(inLine);
-    qsizetype end = finder.toNextBoundary();
-    if (start < 0)
-        start = 0;
-    if (end < 0)
-        end = lineText.size();
-    return {lineStart + start, lineStart + end};
-}
-
 QString ActivityPaneAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                              int* startOffset, int* endOffset) const {
-    const qsizetype size = pane()->entries().size();
-    if (offset < 0 || offset > size ||
-        (offset == size && boundaryType == QAccessible::CharBoundary)) {
-        *startOffset = *endOffset = -1;
-        return {};
-    }
-    const auto [start, end] = pieceAt(offset, boundaryType);
-    *startOffset = int(start);
-    *endOffset = int(end);
-    return text(*startOffset, *endOffset);
+    return pieceAtOffset(offset, boundaryType, startOffset, endOffset);
 }
 
 QString ActivityPaneAccessible::textBeforeOffset(int offset,
                                                  QAccessible::TextBoundaryType boundaryType,
                                                  int* startOffset, int* endOffset) const {
-    const qsizetype size = pane()->entries().size();
-    *startOffset = *endOffset = -1;
-    if (offset <= 0 || offset > size)
-        return {};
-    const qsizetype here = pieceAt(offset == size ? offset - 1 : offset, boundaryType).first;
-    const qsizetype before =
-        offset == size && boundaryType == QAccessible::CharBoundary ? offset - 1 : here - 1;
-    if (before < 0)
-        return {};
-    return textAtOffset(int(before), boundaryType, startOffset, endOffset);
+    return pieceBeforeOffset(offset, boundaryType, startOffset, endOffset);
 }
 
 QString ActivityPaneAccessible::textAfterOffset(int offset,
                                                 QAccessible::TextBoundaryType boundaryType,
                                                 int* startOffset, int* endOffset) const {
-    const qsizetype size = pane()->entries().size();
-    *startOffset = *endOffset = -1;
-    if (offset < 0 || offset >= size)
-        return {};
-    const qsizetype after = pieceAt(offset, boundaryType).second;
-    if (after >= size)
-        return {};
-    return textAtOffset(int(after), boundaryType, startOffset, endOffset);
+    return pieceAfterOffset(offset, boundaryType, startOffset, endOffset);
+}
+
+qsizetype ActivityPaneAccessible::piecesSize() const {
+    return pane()->entries().size();
+}
+
+AccessibleTextPieces::Line ActivityPaneAccessible::lineAround(qsizetype offset) const {
+    // The text line around the offset: within its entry, between the entry's own breaks.
+    const ActivityRing& ring = pane()->entries();
+    const int index = ring.entryAt(offset);
+    const qsizetype entryStart = ring.entryStart(index);
+    const QString& entryText = ring.entry(index).text;
+    const qsizetype column = offset - entryStart;
+    const qsizetype before = column > 0 ? entryText.lastIndexOf(QLatin1Char('\n'), column - 1) : -1;
+    const qsizetype after = entryText.indexOf(QLatin1Char('\n'), column);
+    const qsizetype lineEnd = after >= 0 ? entryStart + after : entryStart + entryText.size();
+    return {entryStart + before + 1, lineEnd, std::min(lineEnd + 1, ring.size())};
+}
+
+QString ActivityPaneAccessible::piecesText(qsizetype start, qsizetype end) const {
+    return pane()->entries().text(start, end);
 }
 
 int ActivityPaneAccessible::characterCount() const {

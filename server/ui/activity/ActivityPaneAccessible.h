@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AccessibleTextPieces.h"
+
 #include <QAccessibleWidget>
 
 #include <utility>
@@ -10,7 +12,9 @@ class ActivityPane;
 // characters, lines, caret and selection, in the pane's own positions. The text is read from
 // the pane's entries on demand, a range at a time; readers are told what the pane's layout
 // passes added and dropped.
-class ActivityPaneAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class ActivityPaneAccessible : public QAccessibleWidget,
+                               public QAccessibleTextInterface,
+                               private AccessibleTextPieces {
 public:
     explicit ActivityPaneAccessible(ActivityPane* pane);
 
@@ -48,7 +52,8 @@ public:
 
 private:
     ActivityPane* pane() const;
-    // The piece of the given kind around the offset: [start, end).
-    std::pair<qsizetype, qsizetype> pieceAt(qsizetype offset,
-                                            QAccessible::TextBoundaryType type) const;
+    // AccessibleTextPieces
+    qsizetype piecesSize() const override;
+    Line lineAround(qsizetype offset) const override;
+    QString piecesText(qsizetype start, qsizetype end) const override;
 };

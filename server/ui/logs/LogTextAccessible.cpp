@@ -4,7 +4,6 @@
 #include "TextHelpers.h"
 
 #include <QScrollBar>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <climits>
@@ -118,81 +117,37 @@ QString LogTextAccessible::text(int startOffset, int endOffset) const {
     return Latin1Text(all.sliced(start, end - start));
 }
 
-std::pair<qsizetype, qsizetype>
-LogTextAccessible::pieceAt(qsizetype offset, QAccessible::TextBoundaryType type) const {
-    const LogTextView* pane = view();
-    const qsizetype size = pane->text().size();
-    const qsizetype line = pane->lineOf(std::clamp<qsizetype>(offset, 0, size));
-    const qsizetype lineStart = pane->lineStart(line);
-    const qsizetype nextLine = line + 1 < pane->lineCount() ? pane->lineStart(line + 1) : size;
-    switch (type) {
-    case QAccessible::CharBoundary:
-        return {offset, std::min(offset + 1, size)};
-    case QAccessible::LineBoundary:
-    case QAccessible::ParagraphBoundary:
-        // A line with its end, as readers expect it.
-        return {lineStart, nextLine};
-    case QAccessible::NoBoundary:
-        return {0, size};
-    case QAccessible::WordBoundary:
-    case QAccessible::SentenceBoundary:
-        break;
-    }
-    // Words and sentences never cross a log line: they are found within the line alone.
-    const QString lineText = Latin1Text(pane->text().sliced(lineStart, nextLine - lineStart));
-    QTextBoundaryFinder finder(type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
-                                                                 : QTextBoundaryFinder::Sentence,
-                               lineText);
-    const qsizetype column = offset - lineStart;
-    finder.setPosition(column);
-    qsizetype start = finder.isAtBoundary() ? column : finder.toPreviousBoundary();
-    finder.setPosition(column);
-    qsizetype end = finder.toNextBoundary();
-    if (start < 0)
-        start = 0;
-    if (end < 0)
-        end = lineText.size();
-    return {lineStart + start, lineStart + end};
-}
-
 QString LogTextAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                         int* startOffset, int* endOffset) const {
-    const qsizetype size = view()->text().size();
-    if (offset < 0 || offset > size ||
-        (offset == size && boundaryType == QAccessible::CharBoundary)) {
-        *startOffset = *endOffset = -1;
-        return {};
-    }
-    const auto [start, end] = pieceAt(offset, boundaryType);
-    *startOffset = toInt(start);
-    *endOffset = toInt(end);
-    return text(*startOffset, *endOffset);
+    return pieceAtOffset(offset, boundaryType, startOffset, endOffset);
 }
 
 QString LogTextAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                             int* startOffset, int* endOffset) const {
-    const qsizetype size = view()->text().size();
-    *startOffset = *endOffset = -1;
-    if (offset <= 0 || offset > size)
-        return {};
-    const qsizetype here = pieceAt(offset == size ? offset - 1 : offset, boundaryType).first;
-    const qsizetype before =
-        offset == size && boundaryType == QAccessible::CharBoundary ? offset - 1 : here - 1;
-    if (before < 0)
-        return {};
-    return textAtOffset(int(before), boundaryType, startOffset, endOffset);
+    return pieceBeforeOffset(offset, boundaryType, startOffset, endOffset);
 }
 
 QString LogTextAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                            int* startOffset, int* endOffset) const {
-    const qsizetype size = view()->text().size();
-    *startOffset = *endOffset = -1;
-    if (offset < 0 || offset >= size)
-        return {};
-    const qsizetype after = pieceAt(offset, boundaryType).second;
-    if (after >= size)
-        return {};
-    return textAtOffset(int(after), boundaryType, startOffset, endOffset);
+    return pieceAfterOffset(offset, boundaryType, startOffset, endOffset);
+}
+
+qsizetype LogTextAccessible::piecesSize() const {
+    return view()->text().size();
+}
+
+AccessibleTextPieces::Line LogTextAccessible::lineAround(qsizetype offset) const {
+    const LogTextView* pane = view();
+    const qsizetype line = pane->lineOf(offset);
+    const qsizetype start = pane->lineStart(line);
+    const qsizetype next =
+        line + 1 < pane->lineCount() ? pane->lineStart(line + 1) : pane->text().size();
+    // Words are sought in the line with its break, as a log line is stored.
+    return {start, next, next};
+}
+
+QString LogTextAccessible::piecesText(qsizetype start, qsizetype end) const {
+    return text(toInt(start), toInt(end));
 }
 
 int LogTextAccessible::characterCount() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AccessibleTextPieces.h"
+
 #include <QAccessibleWidget>
 
 #include <utility>
@@ -10,7 +12,9 @@ class LogTextView;
 // and lines, caret and selection, in the pane's own positions (one character per byte of the
 // log). The text is read from the pane on demand, a range at a time, so even a log of a hundred
 // megabytes costs nothing until a reader asks, and little when it does.
-class LogTextAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class LogTextAccessible : public QAccessibleWidget,
+                          public QAccessibleTextInterface,
+                          private AccessibleTextPieces {
 public:
     explicit LogTextAccessible(LogTextView* view);
 
@@ -48,7 +52,8 @@ public:
 
 private:
     LogTextView* view() const;
-    // The piece of the given kind around the offset: [start, end).
-    std::pair<qsizetype, qsizetype> pieceAt(qsizetype offset,
-                                            QAccessible::TextBoundaryType type) const;
+    // AccessibleTextPieces
+    qsizetype piecesSize() const override;
+    Line lineAround(qsizetype offset) const override;
+    QString piecesText(qsizetype start, qsizetype end) const override;
 };
