@@ -1,11 +1,13 @@
 // Request parsing and routing: any bytes a browser could send, read by the one request head
 // parser, then the site's rules and the route table over the parsed request.
+#include "BrowserUploadHead.h"
 #include "ByteRange.h"
 #include "FuzzSupport.h"
 #include "RequestParsing.h"
 #include "ServerAnswers.h"
 #include "ServerRoutes.h"
 #include "ShareNames.h"
+#include "TusHead.h"
 
 #include <QStringDecoder>
 #include <QUrl>
@@ -25,6 +27,41 @@ void checkFoundName(const QString& name) {
 
 constexpr qsizetype kMaxHeadBytes = 16384;
 
+QByteArrayList allowedMethods(const QByteArray& allow) {
+    QByteArrayList methods;
+    for (const QByteArray& method : allow.split(','))
+        methods += method.trimmed();
+    return methods;
+}
+
+// A route takes only the methods and paths it is for: pages are only read, uploads arrive only
+// at their own places, and every method taken is one the Allow header names, but the few the
+// shared folder takes only to refuse.
+void checkRoute(const RequestHead& head, ServerRoute route) {
+    const bool refusedOnly = head.method == "DELETE" || head.method == "MOVE" ||
+                             head.method == "COPY" || head.method == "MKCOL";
+    FUZZ_CHECK(MethodsTakenAt(head).contains(head.method) ||
+               (route == ServerRoute::Dav && refusedOnly));
+    switch (route) {
+    case ServerRoute::Site:
+        FUZZ_CHECK(head.method == "GET" || head.method == "HEAD");
+        break;
+    case ServerRoute::PutUpload:
+        FUZZ_CHECK(head.method == "PUT" && head.rawPath.startsWith(UploadPutPrefix));
+        break;
+    case ServerRoute::FormUpload:
+        FUZZ_CHECK(head.method == "POST" && head.rawPath == UploadFormPath);
+        break;
+    case ServerRoute::Tus:
+        FUZZ_CHECK(head.rawPath.startsWith(Tus::Path));
+        break;
+    case ServerRoute::Dav:
+        FUZZ_CHECK(head.method != "GET" && head.method != "HEAD" && head.method != "POST" &&
+                   head.method != "PATCH");
+        break;
+    }
+}
+
 void checkParsing(const QByteArray& request) {
     const RequestHead head = ParseRequestHead(request, kMaxHeadBytes);
     if (head.status != RequestHead::Status::Complete)
@@ -40,10 +77,12 @@ void checkParsing(const QByteArray& request) {
     // Every request gets one decision; a refusal always names what is taken instead.
     const RouteDecision decision = DecideServerRoute(head);
     if (decision.kind == RouteDecision::Kind::NotAllowed ||
-        decision.kind == RouteDecision::Kind::Options)
-        FUZZ_CHECK(decision.allow.endsWith("OPTIONS") && !decision.allow.contains(head.method));
-    if (decision.kind == RouteDecision::Kind::Route && decision.route != ServerRoute::Site)
-        FUZZ_CHECK(head.method == "PUT" || head.method == "POST");
+        decision.kind == RouteDecision::Kind::Options) {
+        const QByteArrayList allowed = allowedMethods(decision.allow);
+        FUZZ_CHECK(allowed.contains("OPTIONS") && !allowed.contains(head.method));
+    }
+    if (decision.kind == RouteDecision::Kind::Route)
+        checkRoute(head, decision.route);
 }
 
 // A name a browser asks for, percent-encoded as it does, comes back unchanged when the name
