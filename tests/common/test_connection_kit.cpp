@@ -1,3 +1,4 @@
+#include "ChunkedSender.h"
 #include "EventSocket.h"
 #include "FileSender.h"
 #include "PhaseDeadline.h"
@@ -29,15 +30,15 @@ class TestConnectionKit : public QObject {
         EventSocket server{1};
         int client = -1;
 
-        bool open() {
+        // The client's receive buffer; the default is small so that a sender soon has to wait.
+        bool open(int receiveBuffer = 4096) {
             listener.setLocalPort(0);
             QObject::connect(&listener, &EventSocket::connectionRequest,
                              [this](int, qintptr id) { server.accept(id); });
             if (!listener.listen())
                 return false;
             client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            const int small = 4096;
-            ::setsockopt(client, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            ::setsockopt(client, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
             sockaddr_in addr{};
             addr.sin_family = AF_INET;
             addr.sin_port = htons(listener.localPort());
@@ -217,6 +218,50 @@ private slots:
         link.client = -1;
         QTRY_VERIFY(failed.count() > 0);
         QVERIFY(!sender->allQueued());
+    }
+
+    // A body of many turns sent to a reader that keeps up: the system takes each piece at once,
+    // so no progress report asks for the next turn; the sender must go on by itself.
+    void chunkedSenderGoesOnPastItsTurnLimit() {
+        struct Pieces : BodyProducer {
+            QByteArray body = pattern(6 * ChunkedSender::TurnLimit + 12345);
+            qsizetype at = 0;
+            QByteArray next(qsizetype atMost) override {
+                const QByteArray piece = body.mid(at, atMost);
+                at += piece.size();
+                return piece;
+            }
+            bool finished() const override { return at >= body.size(); }
+        };
+        Link link;
+        QVERIFY(link.open(1024 * 1024));
+        auto producer = std::make_unique<Pieces>();
+        const QByteArray body = producer->body;
+        ChunkedSender sender(link.server, std::move(producer));
+        connect(&link.server, &EventSocket::sendProgress, &sender, &ChunkedSender::pump);
+        QSignalSpy failed(&sender, &ChunkedSender::failed);
+
+        QByteArray got;
+        QDeadlineTimer deadline(20000);
+        while (!got.endsWith("\r\n0\r\n\r\n") && !deadline.hasExpired())
+            got += link.read(1);
+        QVERIFY2(got.endsWith("\r\n0\r\n\r\n"), QByteArray::number(got.size()).constData());
+        QVERIFY(sender.allQueued());
+        QCOMPARE(failed.count(), 0);
+        // Unframed, it is the body as made.
+        QByteArray unframed;
+        for (qsizetype at = 0;;) {
+            const qsizetype lineEnd = got.indexOf("\r\n", at);
+            QVERIFY(lineEnd > at);
+            bool ok = false;
+            const qsizetype size = got.mid(at, lineEnd - at).toLongLong(&ok, 16);
+            QVERIFY(ok);
+            if (size == 0)
+                break;
+            unframed += got.mid(lineEnd + 2, size);
+            at = lineEnd + 2 + size + 2;
+        }
+        QVERIFY(unframed == body);
     }
 
     void fileSenderOpensOnlyRegularFiles() {
