@@ -62,6 +62,10 @@ QByteArray HtmlEscaped(const QString& text) {
     return escaped;
 }
 
+bool IsAnchorLine(const QByteArray& line) {
+    return line.startsWith(AnchorLineStart);
+}
+
 QByteArray FilesEntryLine(const QString& address, const QString& fileName) {
     const QByteArray server = "http://" + address.toUtf8() + '/';
     return entryLine(server + PercentEncodedName(fileName), server + HtmlEscaped(fileName));

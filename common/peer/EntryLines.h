@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <iterator>
 #include <optional>
 
 // What every entry line holds.
@@ -37,6 +38,28 @@ QByteArray HtmlEscaped(const QString& text);
 QByteArray FilesEntryLine(const QString& address, const QString& fileName);
 // The list.htm entry line of a server.
 QByteArray ListEntryLine(const QString& address);
+
+// A line that begins with this text (case respected) is an anchor line: a generated page takes
+// its entry lines directly after its last one.
+inline constexpr char AnchorLineStart[] = "<div class=Section1>";
+bool IsAnchorLine(const QByteArray& line);
+
+// The line of a page that its entry lines go directly after: the last anchor line, or the last
+// line when the page has none, so that a template edited without one still lists every entry
+// and keeps every line of its own; end() for an empty page (entries first). text(line) gives a
+// line's bytes.
+//
+//   auto after = EntryAnchor(lines, [](const QByteArray& line) { return line; });
+template <typename Lines, typename Text>
+auto EntryAnchor(Lines& lines, Text text) -> decltype(std::begin(lines)) {
+    auto anchor = std::end(lines);
+    for (auto it = std::begin(lines); it != std::end(lines); ++it)
+        if (IsAnchorLine(text(*it)))
+            anchor = it;
+    if (anchor == std::end(lines) && std::begin(lines) != std::end(lines))
+        anchor = std::prev(std::end(lines));
+    return anchor;
+}
 
 // A line of files.htm is an entry when it holds the marker exactly as written.
 bool IsFilesEntryLine(const QByteArray& line);

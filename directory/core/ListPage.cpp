@@ -9,20 +9,18 @@ QByteArray BuildListPage(const QByteArray& templateBytes, const QStringList& add
     QList<QByteArray> lines = templateBytes.split('\n');
     if (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast(); // the end of the last line, not a line of its own
-    qsizetype anchor = lines.size() - 1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].endsWith('\r'))
-            lines[i].chop(1);
-        if (lines[i].startsWith("<div class=Section1>"))
-            anchor = i;
-    }
-    QByteArray page;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        page += lines[i] + "\r\n";
-        if (i == anchor) {
-            for (const QString& address : addresses)
-                page += ListEntryLine(address) + "\r\n";
-        }
+    for (QByteArray& line : lines)
+        if (line.endsWith('\r'))
+            line.chop(1);
+    QByteArray entries;
+    for (const QString& address : addresses)
+        entries += ListEntryLine(address) + "\r\n";
+    const auto anchor = EntryAnchor(lines, [](const QByteArray& line) { return line; });
+    QByteArray page = anchor == lines.end() ? entries : QByteArray();
+    for (auto it = lines.begin(); it != lines.end(); ++it) {
+        page += *it + "\r\n";
+        if (it == anchor)
+            page += entries;
     }
     return page + "\r\n";
 }

@@ -1,21 +1,14 @@
 #include "LLQueue.h"
 
-#include <QStringBuilder>
-
-#include <stdexcept>
+#include "EntryLines.h"
 
 namespace {
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 }
 
-bool LLQueue::isAnchorLine(const QByteArray& line) {
-    return line.startsWith(Anchor);
-}
-
 void LLQueue::Add(const QByteArray& new_value) {
     cells_.push_back(QueueCell{new_value});
-    if (isAnchorLine(new_value))
-        lastAnchor_ = std::prev(cells_.end());
+    anchorKnown_ = false;
 }
 
 QByteArray LLQueue::TextValue() const {
@@ -32,12 +25,15 @@ QByteArray LLQueue::TextValue() const {
 }
 
 void LLQueue::InsertFile(const QByteArray& new_value) {
-    if (lastAnchor_ == cells_.end())
-        throw std::runtime_error("the page holds no line beginning with <div class=Section1>");
-    const auto inserted = cells_.insert(std::next(lastAnchor_), QueueCell{new_value});
+    if (!anchorKnown_) {
+        anchor_ = EntryAnchor(cells_, [](const QueueCell& cell) { return cell.StringValue; });
+        anchorKnown_ = true;
+    }
+    const auto inserted = cells_.insert(
+        anchor_ == cells_.end() ? cells_.begin() : std::next(anchor_), QueueCell{new_value});
     // The new line stands after the old anchor, so if it is an anchor itself it is the last.
-    if (isAnchorLine(new_value))
-        lastAnchor_ = inserted;
+    if (IsAnchorLine(new_value))
+        anchor_ = inserted;
 }
 
 void LLQueue::ChangeIndexIP(const QByteArray& localIP) {
@@ -51,12 +47,5 @@ void LLQueue::ChangeIndexIP(const QByteArray& localIP) {
         if (cell.StringValue.contains("/help.htm"))
             cell.StringValue = helpLink;
     }
-    findLastAnchor();
-}
-
-void LLQueue::findLastAnchor() {
-    lastAnchor_ = cells_.end();
-    for (auto it = cells_.begin(); it != cells_.end(); ++it)
-        if (isAnchorLine(it->StringValue))
-            lastAnchor_ = it;
+    anchorKnown_ = false;
 }

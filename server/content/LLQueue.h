@@ -21,10 +21,6 @@ struct QueueCell {
 
 class LLQueue {
 public:
-    // A line that begins with this text (case respected) is an anchor line.
-    static constexpr char Anchor[] = "<div class=Section1>";
-    static bool isAnchorLine(const QByteArray& line);
-
     LLQueue() = default;
     // The remembered anchor points into this list; a copy would point into the original.
     LLQueue(const LLQueue&) = delete;
@@ -34,9 +30,10 @@ public:
     void Add(const QByteArray& new_value);
     // Every line in text order, each followed by CR LF; empty for an empty list.
     QByteArray TextValue() const;
-    // Inserts a line directly after the last anchor line of the text, so that successive
-    // insertions stand in the reverse of their order. Throws std::runtime_error, leaving the
-    // list unchanged, when the list holds no anchor line.
+    // Inserts a line directly after the last anchor line of the text (EntryAnchor: the last line
+    // when there is none, the front of an empty list), so that successive insertions stand in
+    // the reverse of their order. The place is taken from the lines as the first insertion
+    // after an Add finds them.
     void InsertFile(const QByteArray& new_value);
     // A line containing "/files.htm" becomes the Files link, then a line containing
     // "/help.htm" becomes the Help link, both carrying the address.
@@ -46,10 +43,9 @@ public:
     bool isEmpty() const { return cells_.empty(); }
 
 private:
-    void findLastAnchor();
-
-    // Text order. The last anchor line is remembered so that a page of many thousands of
-    // entries is built in linear time.
+    // Text order. The anchor is remembered so that a page of many thousands of entries is
+    // built in linear time.
     std::list<QueueCell> cells_;
-    std::list<QueueCell>::iterator lastAnchor_ = cells_.end();
+    std::list<QueueCell>::iterator anchor_ = cells_.end();
+    bool anchorKnown_ = false;
 };

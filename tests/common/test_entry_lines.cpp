@@ -106,6 +106,28 @@ private slots:
         QCOMPARE(IsListEntryLine(line), entry);
         QCOMPARE(ExtractServerAddress(line), address);
     }
+
+    // Where a generated page takes its entries: files.htm and list.htm alike.
+    void entryAnchor_data() {
+        QTest::addColumn<QList<QByteArray>>("page");
+        QTest::addColumn<int>("after"); // the line's index; -1: before every line
+        QTest::newRow("anchor in the middle")
+            << QList<QByteArray>{"1", "<div class=Section1>", "3"} << 1;
+        QTest::newRow("the last of two anchors")
+            << QList<QByteArray>{"<div class=Section1>", "a", "<div class=Section1> more", "b"}
+            << 2;
+        QTest::newRow("anchor is the last line")
+            << QList<QByteArray>{"top", "<div class=Section1>"} << 1;
+        QTest::newRow("other case, leading blank: no anchor, so the last line")
+            << QList<QByteArray>{"<DIV class=Section1>", " <div class=Section1>", "</html>"} << 2;
+        QTest::newRow("empty page") << QList<QByteArray>{} << -1;
+    }
+    void entryAnchor() {
+        QFETCH(QList<QByteArray>, page);
+        QFETCH(int, after);
+        const auto anchor = EntryAnchor(page, [](const QByteArray& line) { return line; });
+        QCOMPARE(anchor == page.end() ? -1 : int(anchor - page.begin()), after);
+    }
 };
 
 TAVLO_TEST_MAIN_CORE(TestEntryLines)

@@ -167,11 +167,16 @@ private slots:
         QCOMPARE(readFileBytes(share.file(QStringLiteral("files.htm"))), kBlankPage);
     }
 
-    void templateWithoutAnchorFails() {
+    // A template edited without an anchor still gives a page with every entry and every line
+    // of its own: the entries follow its last line.
+    void templateWithoutAnchorListsAfterItsLastLine() {
         TempFolder share;
-        populate(share, {QStringLiteral("a.zip")}, "<html>\r\n<DIV class=Section1>\r\n</html>\r\n");
+        const QByteArray blank = "<html>\r\n<DIV class=Section1>\r\n</html>\r\n";
+        populate(share, {QStringLiteral("a.zip")}, blank);
         clsWebFiles files(QStringLiteral("h"));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, files.Load(share.path(), types_));
+        files.Load(share.path(), types_);
+        QCOMPARE(readFileBytes(share.file(QStringLiteral("files.htm"))),
+                 blank + entry("h", "FILES_BLANK.HTM") + "\r\n" + entry("h", "A.ZIP") + "\r\n\r\n");
     }
 
     void typeRegistration_data() {
