@@ -1,5 +1,7 @@
 #include "DirectoryOptions.h"
 
+#include "HostPort.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -7,19 +9,6 @@
 
 namespace {
 constexpr int kMaxCheckSeconds = 7 * 24 * 3600;
-
-std::optional<quint16> parsePort(const QString& text) {
-    if (text.isEmpty() || text.size() > 5)
-        return std::nullopt;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    }
-    const int port = text.toInt();
-    if (port > 65535)
-        return std::nullopt;
-    return quint16(port);
-}
 
 CommandLine failure(const QString& text) {
     CommandLine line;
@@ -30,35 +19,14 @@ CommandLine failure(const QString& text) {
 } // namespace
 
 std::optional<ListenAddress> ParseListenAddress(const QString& text) {
-    QString host;
-    QString port;
-    if (text.startsWith(QLatin1Char('['))) {
-        const qsizetype close = text.indexOf(QStringLiteral("]:"));
-        if (close < 0)
-            return std::nullopt;
-        host = text.mid(1, close - 1);
-        port = text.mid(close + 2);
-        if (!host.contains(QLatin1Char(':')))
-            return std::nullopt;
-    } else {
-        const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
-        if (colon < 0)
-            return std::nullopt;
-        host = text.left(colon);
-        port = text.mid(colon + 1);
-        if (host.contains(QLatin1Char(':')))
-            return std::nullopt; // an IPv6 address needs its brackets
-    }
+    const std::optional<HostPort> split = SplitHostPort(text, PortUse::Listen);
     QHostAddress address;
-    if (!address.setAddress(host) || !address.scopeId().isEmpty())
-        return std::nullopt;
-    const std::optional<quint16> number = parsePort(port);
-    if (!number)
+    if (!split || !split->port || !address.setAddress(split->host) || !address.scopeId().isEmpty())
         return std::nullopt;
     // "::" takes IPv4 peers too, as most servers that listen on it do.
     if (address == QHostAddress(QHostAddress::AnyIPv6))
         address = QHostAddress(QHostAddress::Any);
-    return ListenAddress{address, *number};
+    return ListenAddress{address, *split->port};
 }
 
 QString ListenAddressText(const QHostAddress& address, quint16 port) {

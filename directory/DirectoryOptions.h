@@ -23,8 +23,9 @@ struct ListenAddress {
     quint16 port = 0;
 };
 
-// "HOST:PORT" with HOST an IPv4 address or a bracketed IPv6 address: "0.0.0.0:8000",
-// "127.0.0.1:8000", "[::1]:8000". "[::]" stands for every address of both families.
+// "HOST:PORT" (SplitHostPort) with HOST an IPv4 address or a bracketed IPv6 address:
+// "0.0.0.0:8000", "127.0.0.1:8000", "[::1]:8000"; port 0 listens on any free port. "[::]"
+// stands for every address of both families.
 std::optional<ListenAddress> ParseListenAddress(const QString& text);
 // The form ParseListenAddress reads.
 QString ListenAddressText(const QHostAddress& address, quint16 port);

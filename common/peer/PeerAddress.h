@@ -7,7 +7,7 @@
 // Addresses of other servers come from pages of other machines (list.htm) or are typed by the
 // user, and become file names (address + ".dat") and hosts to connect to. Only a plain host
 // name, an IPv4 address or a bracketed IPv6 address, each with an optional ":port", is taken:
-// letters, digits and . - : [ ] only, no "..".
+// letters, digits and . - : [ ] only, no "..". SplitHostPort splits it (port 0 is refused).
 //
 //   ParsePeerAddress("10.0.0.5")        -> {"10.0.0.5", 80}
 //   ParsePeerAddress("host.lan:8080")   -> {"host.lan", 8080}
