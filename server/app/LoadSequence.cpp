@@ -5,6 +5,7 @@
 #include "HitCounter.h"
 #include "MainWindowRestore.h"
 #include "ServerEngine.h"
+#include "ShareFolderManagement.h"
 #include "SiteContent.h"
 #include "StartupWindows.h"
 #include "TextHelpers.h"
@@ -70,16 +71,12 @@ bool askShareFolder(ServerEngine& engine, StartupWindows& windows) {
         return false;
     engine.interaction().openDocument(engine.folders().shipped(QStringLiteral("help.htm")));
     for (;;) {
-        std::optional<QString> chosen = windows.chooseShareFolder();
+        const std::optional<QString> chosen = windows.chooseShareFolder();
         stopIfEnded(engine);
-        if (chosen)
-            engine.setShareFolder(*chosen);
-        if (!engine.shareFolder().isEmpty() && QFileInfo(engine.shareFolder()).isDir())
+        if (SwitchShareFolder(engine, chosen.value_or(QString())))
             break;
-        engine.interaction().message(Latin1Text(LoadTexts::FolderNotFound));
         stopIfEnded(engine);
     }
-    engine.settings().setValue(QStringLiteral("dir"), engine.shareFolder());
     // Templates copied into the new share folder, in this order; the user's own copies of the
     // page templates where there are any.
     static const char* const pages[] = {"files.htm", "files_blank.htm", "index.htm", "notfound.htm",

@@ -23,8 +23,6 @@ LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
 // The texts of the sequence.
 namespace LoadTexts {
 inline constexpr char LoadError[] = "There was an error loading main form.";
-inline constexpr char FolderNotFound[] =
-    "The directory entered could not be found.  Please try again.";
 inline constexpr char EnterIP[] = "Enter your IP address";
 inline constexpr char InvalidIP[] = "The IP entered is invalid.  Please try again.";
 } // namespace LoadTexts

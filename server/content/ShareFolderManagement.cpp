@@ -62,18 +62,24 @@ void copyIntoShare(const QString& source, const QString& shareFolder, const QStr
 }
 } // namespace
 
-void ChangeShareFolder(ServerEngine& engine, const QString& folder) {
-    UserInteraction& ui = engine.interaction();
+bool SwitchShareFolder(ServerEngine& engine, const QString& folder) {
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        ui.message(Latin1Text(ShareTexts::FolderNotFound));
-        return;
+        engine.interaction().message(Latin1Text(ShareTexts::FolderNotFound));
+        return false;
     }
     engine.setShareFolder(folder);
     engine.settings().setValue(QStringLiteral("dir"), engine.shareFolder());
+    return true;
+}
+
+void ChangeShareFolder(ServerEngine& engine, const QString& folder) {
+    if (!SwitchShareFolder(engine, folder))
+        return;
     SiteContent& site = engine.content();
     site.ResetFilesPage();
     site.ReloadShareFolder();
-    ui.message(Latin1Text(ShareTexts::FolderChanged), UserInteraction::Icon::Information);
+    engine.interaction().message(Latin1Text(ShareTexts::FolderChanged),
+                                 UserInteraction::Icon::Information);
 }
 
 bool AddFileToShare(ServerEngine& engine, const QString& folder, const QString& fileName) {

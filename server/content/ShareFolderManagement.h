@@ -32,10 +32,14 @@ inline constexpr char ClickedTip[] = "Current Shared Files: ";
 inline constexpr char AfterDeleteTip[] = "Current shared files: ";
 } // namespace ShareTexts
 
-// A confirmed folder that exists becomes the share folder: stored under "dir", files.htm reset
-// (files_blank.htm is put back from the program's copy when the folder has none), the content
-// rebuilt, and the change announced. A folder that does not exist is reported and changes
-// nothing. Other failures reach the caller.
+// A folder that exists becomes the share folder and is stored under "dir"; one that does not
+// (or no folder at all) is reported and changes nothing. True when the folder was taken. The
+// first run's folder question and the menu's change both take their folder this way.
+bool SwitchShareFolder(ServerEngine& engine, const QString& folder);
+
+// A confirmed folder is switched to (SwitchShareFolder), then files.htm reset (files_blank.htm
+// is put back from the program's copy when the folder has none), the content rebuilt, and the
+// change announced. Other failures reach the caller.
 void ChangeShareFolder(ServerEngine& engine, const QString& folder);
 
 // "Ok" of "Add file to File List": asks, then copies folder/fileName into the share folder,

@@ -221,6 +221,32 @@ private slots:
         QVERIFY(rawExchange(server_->port, "GET /SONG.MP3 HTTP/1.0\r\n\r\n").endsWith("tune"));
     }
 
+    // Only an existing folder is taken (and stored, without its trailing slash); anything else
+    // is reported and changes nothing.
+    void switchShareFolder_data() {
+        QTest::addColumn<QString>("folder"); // %1: a folder that exists
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("existing folder, trailing slash") << s("%1/") << true;
+        QTest::newRow("missing folder") << s("%1/gone") << false;
+        QTest::newRow("a file") << s("%1/song.mp3") << false;
+        QTest::newRow("no folder") << QString() << false;
+    }
+    void switchShareFolder() {
+        QFETCH(QString, folder);
+        QFETCH(bool, taken);
+        TempFolder other;
+        other.write(s("song.mp3"), "tune");
+        const QString share = server_->engine->shareFolder();
+        QCOMPARE(SwitchShareFolder(*server_->engine,
+                                   folder.isEmpty() ? folder : folder.arg(other.path())),
+                 taken);
+        const QString now = taken ? other.path() : share;
+        QCOMPARE(server_->engine->shareFolder(), now);
+        QCOMPARE(server_->engine->settings().value(s("dir")), now);
+        QCOMPARE(ui().messages(),
+                 taken ? QStringList() : QStringList{t(ShareTexts::FolderNotFound)});
+    }
+
     void missingFolderIsNotStored() {
         const QString share = server_->engine->shareFolder();
         QCOMPARE(server_->engine->settings().value(s("dir")), share);

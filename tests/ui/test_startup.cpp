@@ -8,6 +8,7 @@
 #include "ScriptedInteraction.h"
 #include "ScriptedStartupWindows.h"
 #include "ServerStartup.h"
+#include "ShareFolderManagement.h"
 #include "SiteContent.h"
 #include "TerminationSignals.h"
 #include "TestEnvironment.h"
@@ -164,7 +165,7 @@ void TestStartup::firstRunWalksThroughTheQuestions() {
                                              QStringLiteral("folder")}));
     QCOMPARE(openedBeforeDialog, QStringList{run.program.file(QStringLiteral("help.htm"))});
     QCOMPARE(run.ui.messages(),
-             (QStringList{text(LoadTexts::FolderNotFound), text(LoadTexts::InvalidIP)}));
+             (QStringList{text(ShareTexts::FolderNotFound), text(LoadTexts::InvalidIP)}));
     QCOMPARE(run.ui.texts(QStringLiteral("input")),
              (QStringList{text(LoadTexts::EnterIP), text(LoadTexts::EnterIP)}));
     QCOMPARE(run.ui.unexpectedCalls(), 0);
