@@ -1,8 +1,7 @@
 #include "BanList.h"
 
+#include "AtomicFile.h"
 #include "DataFile.h"
-
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -28,14 +27,7 @@ bool save(const QString& path, const QStringList& list) {
     QByteArray text;
     for (const QString& entry : list)
         text += entry.toLatin1() + "\r\n";
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileAtomically(path, text, nullptr);
 }
 
 bool contains(const QStringList& list, const QString& address) {

@@ -2,6 +2,7 @@
 // of the test's own. Generated pages are written whole or not at all, and every upload gets its
 // answer.
 #include "ActivityReport.h"
+#include "BanList.h"
 #include "EntryLines.h"
 #include "PrivateNetwork.h"
 #include "RawClient.h"
@@ -208,6 +209,19 @@ private slots:
         server.engine->setLocalIP(QStringLiteral("192.168.100.200"));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, site.UpdateIndexIP());
         QCOMPARE(readFileBytes(index), before);
+    }
+
+    // banlist.dat saved on a full disk: the save fails and the list before stays, rather than
+    // a cut or empty file that would let the banned addresses in again.
+    void banListOnAFullDiskKeepsTheOneBefore() {
+        TempFolder folder;
+        SmallDisk disk(folder.path(), 16 * kBlock);
+        QVERIFY(disk.mounted());
+        const QString path = folder.file(QStringLiteral("banlist.dat"));
+        QVERIFY(BanList::save(path, {QStringLiteral("10.0.0.1")}));
+        QVERIFY(disk.fill(0));
+        QVERIFY(!BanList::save(path, {QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")}));
+        QCOMPARE(readFileBytes(path), QByteArray("10.0.0.1\r\n"));
     }
 
     // The search tool's result page on a full disk: the run fails and the result before stays
