@@ -108,25 +108,54 @@ bool SearchRun::BeginSearch(const QString& searchText) {
     return true;
 }
 
+namespace {
+// The status texts of the fetch steps; each stays up for its pause.
+QString statusText(ServerListSteps::News news, const QString& address) {
+    using News = ServerListSteps::News;
+    switch (news) {
+    case News::ListFetching:
+        return Latin1Text("Getting server list from main server...");
+    case News::ListFetched:
+        return Latin1Text("Server list successfully downloaded...");
+    case News::ListFailed:
+        return Latin1Text(
+            "Server list retrieval unsuccessful...please check the IP and try again later.");
+    case News::ServerTesting:
+    case News::FilesFetching:
+        return Latin1Text("Downloading file list from ") + address + Latin1Text("...");
+    case News::ServerUnreachable:
+        return Latin1Text("Could not connect to ") + address + Latin1Text(" bypassing...");
+    case News::FilesFetched:
+        return address + Latin1Text("...successful.");
+    case News::FilesFailed:
+        return address + Latin1Text("...unsuccessful.");
+    }
+    return QString();
+}
+} // namespace
+
+ServerListSteps SearchRun::steps() {
+    return ServerListSteps(client_, [this](ServerListSteps::News news, const QString& address) {
+        using News = ServerListSteps::News;
+        status(statusText(news, address));
+        // The list's steps are read longer than each server's.
+        const bool list =
+            news == News::ListFetching || news == News::ListFetched || news == News::ListFailed;
+        pause(list ? 2 : 1);
+        return !stopping();
+    });
+}
+
 bool SearchRun::readDirectory() {
-    status(Latin1Text("Getting server list from main server..."));
-    pause(2);
-    if (stopping())
-        return false;
-    const bool fetched = client_.awaitStep(
-        &ServerListClient::listFetched,
-        [this] { client_.fetchList(searchServerAddress_, writtenFile(Latin1Text("list.dat"))); },
-        QEventLoop::ExcludeUserInputEvents);
-    if (!fetched) {
-        status(Latin1Text("Server list retrieval unsuccessful...please check the IP and try again "
-                          "later."));
-        pause(2);
+    switch (steps().fetchList(searchServerAddress_, writtenFile(Latin1Text("list.dat")))) {
+    case ServerListSteps::Outcome::Done:
+        return readServerList();
+    case ServerListSteps::Outcome::Failed:
         // The servers on the local network are searched all the same.
         return !stopping() && !lan_.servers().isEmpty();
+    default:
+        return false;
     }
-    status(Latin1Text("Server list successfully downloaded..."));
-    pause(2);
-    return readServerList();
 }
 
 void SearchRun::addLanServers() {
@@ -157,39 +186,19 @@ bool SearchRun::readServerList() {
 }
 
 void SearchRun::fetchFileLists() {
+    ServerListSteps fetching = steps();
     for (int slot = 1; slot < SlotCount && !stopping(); ++slot) {
         const QString address = ServerAddresses[slot];
         if (address.isEmpty())
             continue;
-        const QString downloading =
-            Latin1Text("Downloading file list from ") + address + Latin1Text("...");
-        status(downloading);
-        pause(1);
-        if (stopping())
-            return;
-        if (!client_.awaitStep(
-                &ServerListClient::serverTested, [&] { client_.testServer(address); },
-                QEventLoop::AllEvents)) {
-            status(Latin1Text("Could not connect to ") + address + Latin1Text(" bypassing..."));
-            pause(1);
-            ServerAddresses[slot].clear();
-            client_.endTest();
-            continue;
-        }
-        // The test connection stays open until the next test or run.
-        status(downloading);
-        pause(1);
-        if (stopping())
-            return;
-        if (client_.awaitStep(
-                &ServerListClient::filesFetched, [&] { client_.fetchFiles(address); },
-                QEventLoop::ExcludeUserInputEvents)) {
+        // A made test connection stays open until the next test or run.
+        switch (fetching.fetchFiles(address)) {
+        case ServerListSteps::Outcome::Done:
             fetched_.insert(address);
-            status(address + Latin1Text("...successful."));
-            pause(1);
-        } else {
-            status(address + Latin1Text("...unsuccessful."));
-            pause(1);
+            break;
+        case ServerListSteps::Outcome::Stopped:
+            return;
+        default:
             ServerAddresses[slot].clear();
         }
     }

@@ -4,6 +4,7 @@
 #include "LanDiscovery.h"
 #include "ProgramFolders.h"
 #include "ServerListClient.h"
+#include "ServerListSteps.h"
 
 #include <QEventLoop>
 #include <QSet>
@@ -68,6 +69,8 @@ private:
     QString writtenFile(const QString& name) const;
     bool fail();
 
+    // The fetch steps, each said on the display and followed by its pause.
+    ServerListSteps steps();
     bool readServerList();
     bool readDirectory();
     void addLanServers();

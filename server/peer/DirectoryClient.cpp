@@ -71,17 +71,47 @@ void DirectoryClient::RemoveLanServer(TransferControls& controls, const LanServe
     controls.removeLanServer(server.address);
 }
 
-void DirectoryClient::loadDirectoryList(TransferControls& controls) {
-    controls.appendTransferLine(Latin1Text("Getting server list from main server..."));
-    const QString cache = engine_.folders().written(QStringLiteral("ips.dat"));
-    if (!client_.awaitStep(
-            &ServerListClient::listFetched, [&] { client_.fetchList(directoryAddress_, cache); },
-            QEventLoop::ExcludeUserInputEvents)) {
-        controls.appendTransferLine(
-            Latin1Text("Server list retrieval unsuccessful...please try again later."));
-        return;
+namespace {
+// The Upload/Download window's lines for the fetch steps; none before a server's test.
+QString transferLine(ServerListSteps::News news, const QString& address) {
+    using News = ServerListSteps::News;
+    switch (news) {
+    case News::ListFetching:
+        return Latin1Text("Getting server list from main server...");
+    case News::ListFetched:
+        return Latin1Text("Server list successfully downloaded...");
+    case News::ListFailed:
+        return Latin1Text("Server list retrieval unsuccessful...please try again later.");
+    case News::ServerTesting:
+        return QString();
+    case News::ServerUnreachable:
+        return QStringLiteral("Could not connect to ") + address + QStringLiteral(" bypassing...");
+    case News::FilesFetching:
+        return QStringLiteral("Downloading file list from ") + address + QStringLiteral("...");
+    case News::FilesFetched:
+        return address + QStringLiteral("...successful.");
+    case News::FilesFailed:
+        return address + QStringLiteral("...unsuccessful.");
     }
-    controls.appendTransferLine(Latin1Text("Server list successfully downloaded..."));
+    return QString();
+}
+} // namespace
+
+ServerListSteps DirectoryClient::steps(TransferControls& controls) {
+    ServerListSteps steps(client_, [&controls](ServerListSteps::News news, const QString& address) {
+        const QString line = transferLine(news, address);
+        if (!line.isEmpty())
+            controls.appendTransferLine(line);
+        return true;
+    });
+    steps.setCloseTestConnection(true);
+    return steps;
+}
+
+void DirectoryClient::loadDirectoryList(TransferControls& controls) {
+    const QString cache = engine_.folders().written(QStringLiteral("ips.dat"));
+    if (steps(controls).fetchList(directoryAddress_, cache) != ServerListSteps::Outcome::Done)
+        return;
     const ServerListClient::ListPage list = ServerListClient::readList(cache);
     controls.appendTransferLine(Latin1Text("Reading IP addresses from main server list..."));
     if (!list.opened) {
@@ -102,33 +132,14 @@ void DirectoryClient::loadDirectoryList(TransferControls& controls) {
     controls.appendTransferLine(Latin1Text("Finished populating IP addresses..."));
 }
 
-bool DirectoryClient::probeServer(const QString& address) {
-    const bool connected = client_.awaitStep(
-        &ServerListClient::serverTested, [&] { client_.testServer(address); },
-        QEventLoop::AllEvents);
-    client_.endTest();
-    return connected;
-}
-
 void DirectoryClient::LoadRemoteFileList(TransferControls& controls) {
     controls.clearRemoteFiles();
     const QString address = controls.chosenServer();
     const QString cache =
         address.isEmpty() ? QString() : ServerCacheFile(engine_.folders(), address);
-    if (!address.isEmpty()) {
-        if (!probeServer(address)) {
-            controls.appendTransferLine(QStringLiteral("Could not connect to ") + address +
-                                        QStringLiteral(" bypassing..."));
-            return;
-        }
-        controls.appendTransferLine(QStringLiteral("Downloading file list from ") + address +
-                                    QStringLiteral("..."));
-        const bool fetched = client_.awaitStep(
-            &ServerListClient::filesFetched, [&] { client_.fetchFiles(address); },
-            QEventLoop::ExcludeUserInputEvents);
-        controls.appendTransferLine(address + (fetched ? QStringLiteral("...successful.")
-                                                       : QStringLiteral("...unsuccessful.")));
-    }
+    if (!address.isEmpty() &&
+        steps(controls).fetchFiles(address) == ServerListSteps::Outcome::Unreachable)
+        return;
     controls.appendTransferLine(QStringLiteral("Populating files for ") + address +
                                 QStringLiteral(" ..."));
     if (address.isEmpty())

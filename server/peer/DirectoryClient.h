@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ServerListClient.h"
+#include "ServerListSteps.h"
 
 #include <QString>
 
@@ -55,8 +56,9 @@ public:
     void RefreshServerDirectory();
 
 private:
+    // The fetch steps, said in the window's transfer pane.
+    ServerListSteps steps(TransferControls& controls);
     void loadDirectoryList(TransferControls& controls);
-    bool probeServer(const QString& address);
     QString pageUrl(const char* page) const;
     QString withOwnPort(const QString& url) const;
     // The address is this server (its port, and its address or one of the machine's).

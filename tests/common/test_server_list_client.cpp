@@ -8,6 +8,7 @@
 #include "LanBrowser.h"
 #include "ServerCache.h"
 #include "ServerListClient.h"
+#include "ServerListSteps.h"
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
@@ -128,6 +129,89 @@ private slots:
         QCOMPARE(servers, listed + QStringList({u"10.9.0.1:8080"_s, u"10.9.0.2"_s}));
         QCOMPARE(WithLanServers({}, nearby),
                  QStringList({u"10.0.0.1"_s, u"10.9.0.1:8080"_s, u"10.9.0.2"_s, u"10.9.0.3"_s}));
+    }
+
+    // The step runner both programs share: what it announces, in order, and where an answer of
+    // false stops it (nothing more is asked of the server then).
+    void steps_data() {
+        QTest::addColumn<bool>("list");      // the directory's list, else one server's files
+        QTest::addColumn<int>("status");     // what the server answers; 0: it is gone
+        QTest::addColumn<int>("stopAt");     // the news answered with false; -1: none
+        QTest::addColumn<bool>("closeTest"); // the made test connection is closed
+        QTest::addColumn<QStringList>("news");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QStringList>("requests");
+        using O = ServerListSteps::Outcome;
+        const QStringList none;
+        QTest::newRow("list stored")
+            << true << 200 << -1 << false << QStringList{u"ListFetching"_s, u"ListFetched"_s}
+            << int(O::Done) << QStringList{u"/list.htm"_s};
+        QTest::newRow("list missing")
+            << true << 404 << -1 << false << QStringList{u"ListFetching"_s, u"ListFailed"_s}
+            << int(O::Failed) << QStringList{u"/list.htm"_s};
+        QTest::newRow("stopped before the list")
+            << true << 200 << 0 << false << QStringList{u"ListFetching"_s} << int(O::Stopped)
+            << none;
+        QTest::newRow("files stored, test connection kept")
+            << false << 200 << -1 << false
+            << QStringList{u"ServerTesting"_s, u"FilesFetching"_s, u"FilesFetched"_s}
+            << int(O::Done) << QStringList{u"/files.htm"_s};
+        QTest::newRow("files stored, test connection closed")
+            << false << 200 << -1 << true
+            << QStringList{u"ServerTesting"_s, u"FilesFetching"_s, u"FilesFetched"_s}
+            << int(O::Done) << QStringList{u"/files.htm"_s};
+        QTest::newRow("files missing")
+            << false << 404 << -1 << true
+            << QStringList{u"ServerTesting"_s, u"FilesFetching"_s, u"FilesFailed"_s}
+            << int(O::Failed) << QStringList{u"/files.htm"_s};
+        QTest::newRow("server gone")
+            << false << 0 << -1 << false << QStringList{u"ServerTesting"_s, u"ServerUnreachable"_s}
+            << int(O::Unreachable) << none;
+        QTest::newRow("stopped before the test")
+            << false << 200 << 0 << false << QStringList{u"ServerTesting"_s} << int(O::Stopped)
+            << none;
+        QTest::newRow("stopped before the files")
+            << false << 200 << 1 << false << QStringList{u"ServerTesting"_s, u"FilesFetching"_s}
+            << int(O::Stopped) << none;
+    }
+    void steps() {
+        QFETCH(bool, list);
+        QFETCH(int, status);
+        QFETCH(int, stopAt);
+        QFETCH(bool, closeTest);
+        QFETCH(QStringList, news);
+        QFETCH(int, outcome);
+        QFETCH(QStringList, requests);
+        static const char* const names[] = {"ListFetching",  "ListFetched",       "ListFailed",
+                                            "ServerTesting", "ServerUnreachable", "FilesFetching",
+                                            "FilesFetched",  "FilesFailed"};
+        HttpFixtureServer server;
+        const QByteArray body = page({ListEntryLine(u"10.0.0.1"_s)});
+        server.setResponse(u"/list.htm"_s, {status, body, false});
+        server.setResponse(u"/files.htm"_s, {status, body, false});
+        const QString address =
+            status ? server.address() : u"127.0.0.1:"_s + QString::number(freeTcpPort());
+        Client c;
+        QStringList said;
+        ServerListSteps steps(c.client, [&](ServerListSteps::News n, const QString& about) {
+            said << QString::fromLatin1(names[int(n)]);
+            if (!list && about != address)
+                said << u"wrong address: "_s + about;
+            return said.size() - 1 != stopAt;
+        });
+        steps.setCloseTestConnection(closeTest);
+        const QString cache = c.program.file(u"ips.dat"_s);
+        const ServerListSteps::Outcome got =
+            list ? steps.fetchList(address, cache) : steps.fetchFiles(address);
+        QCOMPARE(said, news);
+        QCOMPARE(int(got), outcome);
+        QCOMPARE(server.requests(), requests);
+        if (got == ServerListSteps::Outcome::Done)
+            QCOMPARE(readFileBytes(list ? cache : ServerCacheFile(c.program.path(), address)),
+                     body);
+        if (news.contains(u"FilesFetching"_s))
+            QCOMPARE(c.socket.state(),
+                     int(closeTest ? EventSocket::Closed : EventSocket::Connected));
     }
 
     // A made connection ends the test at once; a server that has gone is waited out for the
