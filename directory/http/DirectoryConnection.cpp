@@ -2,6 +2,7 @@
 
 #include "DirectoryPages.h"
 #include "DirectoryRoutes.h"
+#include "PeerLoss.h"
 #include "RequestLog.h"
 #include "RequestMethods.h"
 
@@ -108,11 +109,8 @@ void DirectoryConnection::onLost() {
     const Phase phase = deadline_.phase();
     if (phase == Phase::Done)
         return;
-    // A peer that has only finished sending still takes the answer it waits for.
-    if (socket_.state() == EventSocket::Closing &&
-        (phase == Phase::Answering || phase == Phase::Sending))
-        return;
-    finish();
+    if (EndsWithItsPeer(socket_.state(), phase == Phase::Answering || phase == Phase::Sending))
+        finish();
 }
 
 void DirectoryConnection::expire() {

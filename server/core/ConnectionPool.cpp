@@ -1,6 +1,7 @@
 #include "ConnectionPool.h"
 
 #include "ActivityReport.h"
+#include "PeerLoss.h"
 #include "Persistence.h"
 #include "RequestHandler.h"
 #include "ServedContent.h"
@@ -84,9 +85,7 @@ int ConnectionPool::idlePersistentSlot() const {
 void ConnectionPool::reclaimLostSlots() {
     for (int i = 1; i <= slotCount(); ++i) {
         ConnectionSession& s = session(i);
-        const int state = s.socket().state();
-        // A peer that only finished sending may still be taking its answer.
-        if (state == EventSocket::Error || (state == EventSocket::Closing && !s.inFlight()))
+        if (EndsWithItsPeer(s.socket().state(), s.inFlight()))
             closeSlot(i);
     }
 }
@@ -342,9 +341,7 @@ void ConnectionPool::onConnectionLost(int index) {
     // A body whose last bytes wait for their turn is answered once they are taken.
     if (state == EventSocket::Closing && s.resumePending)
         return;
-    // A peer that has finished sending still gets the answer it is taking; otherwise nobody
-    // is left to answer.
-    if (state == EventSocket::Error || s.phase() != Phase::Answering || !s.inFlight())
+    if (EndsWithItsPeer(state, s.phase() == Phase::Answering && s.inFlight()))
         closeSlot(index);
 }
 

@@ -1,6 +1,7 @@
 #include "ChunkedSender.h"
 #include "EventSocket.h"
 #include "FileSender.h"
+#include "PeerLoss.h"
 #include "PhaseDeadline.h"
 #include "RequestHead.h"
 
@@ -93,6 +94,27 @@ private slots:
         deadline.end();
         QCOMPARE(deadline.phase(), Phase::None);
         QVERIFY(!deadline.overdue(LLONG_MAX));
+    }
+
+    // When a connection ends with its peer: an error always, a peer that has finished sending
+    // only once no answer is under way to it, any other state never.
+    void peerLoss_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("answerUnderWay");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("error, answer under way") << int(EventSocket::Error) << true << true;
+        QTest::newRow("finished sending, nothing to answer")
+            << int(EventSocket::Closing) << false << true;
+        QTest::newRow("finished sending, answer under way")
+            << int(EventSocket::Closing) << true << false;
+        QTest::newRow("connected, nothing to answer")
+            << int(EventSocket::Connected) << false << false;
+    }
+    void peerLoss() {
+        QFETCH(int, state);
+        QFETCH(bool, answerUnderWay);
+        QFETCH(bool, ends);
+        QCOMPARE(EndsWithItsPeer(state, answerUnderWay), ends);
     }
 
     void headReaderIsBoundedAndIndifferentToPieces_data() {
