@@ -44,10 +44,8 @@ QByteArray ListEntryLine(const QString& address);
 inline constexpr char AnchorLineStart[] = "<div class=Section1>";
 bool IsAnchorLine(const QByteArray& line);
 
-// The line of a page that its entry lines go directly after: the last anchor line, or the last
-// line when the page has none, so that a template edited without one still lists every entry
-// and keeps every line of its own; end() for an empty page (entries first). text(line) gives a
-// line's bytes.
+// The line of a page that its entry lines go directly after: its last anchor line; end() when
+// it has none (what then is the caller's rule). text(line) gives a line's bytes.
 //
 //   auto after = EntryAnchor(lines, [](const QByteArray& line) { return line; });
 template <typename Lines, typename Text>
@@ -56,8 +54,6 @@ auto EntryAnchor(Lines& lines, Text text) -> decltype(std::begin(lines)) {
     for (auto it = std::begin(lines); it != std::end(lines); ++it)
         if (IsAnchorLine(text(*it)))
             anchor = it;
-    if (anchor == std::end(lines) && std::begin(lines) != std::end(lines))
-        anchor = std::prev(std::end(lines));
     return anchor;
 }
 

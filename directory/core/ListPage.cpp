@@ -15,7 +15,11 @@ QByteArray BuildListPage(const QByteArray& templateBytes, const QStringList& add
     QByteArray entries;
     for (const QString& address : addresses)
         entries += ListEntryLine(address) + "\r\n";
-    const auto anchor = EntryAnchor(lines, [](const QByteArray& line) { return line; });
+    auto anchor = EntryAnchor(lines, [](const QByteArray& line) { return line; });
+    // The template is the program's own and holds an anchor; without one the entries would
+    // still be listed, after its last line.
+    if (anchor == lines.end() && !lines.isEmpty())
+        anchor = std::prev(lines.end());
     QByteArray page = anchor == lines.end() ? entries : QByteArray();
     for (auto it = lines.begin(); it != lines.end(); ++it) {
         page += *it + "\r\n";

@@ -2,6 +2,8 @@
 
 #include "EntryLines.h"
 
+#include <stdexcept>
+
 namespace {
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 }
@@ -29,8 +31,9 @@ void LLQueue::InsertFile(const QByteArray& new_value) {
         anchor_ = EntryAnchor(cells_, [](const QueueCell& cell) { return cell.StringValue; });
         anchorKnown_ = true;
     }
-    const auto inserted = cells_.insert(
-        anchor_ == cells_.end() ? cells_.begin() : std::next(anchor_), QueueCell{new_value});
+    if (anchor_ == cells_.end())
+        throw std::runtime_error("the page holds no line beginning with <div class=Section1>");
+    const auto inserted = cells_.insert(std::next(anchor_), QueueCell{new_value});
     // The new line stands after the old anchor, so if it is an anchor itself it is the last.
     if (IsAnchorLine(new_value))
         anchor_ = inserted;

@@ -30,10 +30,10 @@ public:
     void Add(const QByteArray& new_value);
     // Every line in text order, each followed by CR LF; empty for an empty list.
     QByteArray TextValue() const;
-    // Inserts a line directly after the last anchor line of the text (EntryAnchor: the last line
-    // when there is none, the front of an empty list), so that successive insertions stand in
-    // the reverse of their order. The place is taken from the lines as the first insertion
-    // after an Add finds them.
+    // Inserts a line directly after the last anchor line of the text (EntryAnchor), so that
+    // successive insertions stand in the reverse of their order. Throws std::runtime_error,
+    // leaving the list unchanged, when the list holds no anchor line. The place is taken from
+    // the lines as the first insertion after an Add finds them.
     void InsertFile(const QByteArray& new_value);
     // A line containing "/files.htm" becomes the Files link, then a line containing
     // "/help.htm" becomes the Help link, both carrying the address.

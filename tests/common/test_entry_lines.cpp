@@ -110,7 +110,7 @@ private slots:
     // Where a generated page takes its entries: files.htm and list.htm alike.
     void entryAnchor_data() {
         QTest::addColumn<QList<QByteArray>>("page");
-        QTest::addColumn<int>("after"); // the line's index; -1: before every line
+        QTest::addColumn<int>("after"); // the line's index; -1: none
         QTest::newRow("anchor in the middle")
             << QList<QByteArray>{"1", "<div class=Section1>", "3"} << 1;
         QTest::newRow("the last of two anchors")
@@ -118,8 +118,8 @@ private slots:
             << 2;
         QTest::newRow("anchor is the last line")
             << QList<QByteArray>{"top", "<div class=Section1>"} << 1;
-        QTest::newRow("other case, leading blank: no anchor, so the last line")
-            << QList<QByteArray>{"<DIV class=Section1>", " <div class=Section1>", "</html>"} << 2;
+        QTest::newRow("other case, leading blank: no anchor")
+            << QList<QByteArray>{"<DIV class=Section1>", " <div class=Section1>", "</html>"} << -1;
         QTest::newRow("empty page") << QList<QByteArray>{} << -1;
     }
     void entryAnchor() {

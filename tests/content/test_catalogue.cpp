@@ -167,16 +167,11 @@ private slots:
         QCOMPARE(readFileBytes(share.file(QStringLiteral("files.htm"))), kBlankPage);
     }
 
-    // A template edited without an anchor still gives a page with every entry and every line
-    // of its own: the entries follow its last line.
-    void templateWithoutAnchorListsAfterItsLastLine() {
+    void templateWithoutAnchorFails() {
         TempFolder share;
-        const QByteArray blank = "<html>\r\n<DIV class=Section1>\r\n</html>\r\n";
-        populate(share, {QStringLiteral("a.zip")}, blank);
+        populate(share, {QStringLiteral("a.zip")}, "<html>\r\n<DIV class=Section1>\r\n</html>\r\n");
         clsWebFiles files(QStringLiteral("h"));
-        files.Load(share.path(), types_);
-        QCOMPARE(readFileBytes(share.file(QStringLiteral("files.htm"))),
-                 blank + entry("h", "FILES_BLANK.HTM") + "\r\n" + entry("h", "A.ZIP") + "\r\n\r\n");
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, files.Load(share.path(), types_));
     }
 
     void typeRegistration_data() {

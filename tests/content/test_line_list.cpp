@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <stdexcept>
+
 namespace {
 QByteArray joined(const QList<QByteArray>& lines) {
     QByteArray text;
@@ -45,10 +47,6 @@ private slots:
                                  " <div class=Section1>", "<div class=section1>"}
             << QList<QByteArray>{"<DIV class=Section1>",  "<div class=Section1>", "Y", "X",
                                  " <div class=Section1>", "<div class=section1>"};
-        QTest::newRow("no anchor: after the last line, nothing lost")
-            << QList<QByteArray>{"<html>", "<div class=section1>", "</html>"}
-            << QList<QByteArray>{"<html>", "<div class=section1>", "</html>", "Y", "X"};
-        QTest::newRow("empty page") << QList<QByteArray>{} << QList<QByteArray>{"Y", "X"};
     }
     void insertAfterLastAnchor() {
         QFETCH(QList<QByteArray>, page);
@@ -69,14 +67,25 @@ private slots:
                  joined({"<div class=Section1>", "<div class=Section1>inner", "X", "end"}));
     }
 
-    // An Add after an insertion counts in where the next insertion goes.
-    void addAfterInsertMovesTheFallbackPlace() {
+    void noAnchorFailsAndLeavesTheList() {
         LLQueue list;
-        fill(list, {"top"});
+        fill(list, {"<html>", "<div class=section1>", "</html>"});
+        const QByteArray before = list.TextValue();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, list.InsertFile("X"));
+        QCOMPARE(list.TextValue(), before);
+        LLQueue empty;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, empty.InsertFile("X"));
+    }
+
+    // An Add after an insertion counts in where the next insertion goes.
+    void addAfterInsertMovesTheAnchor() {
+        LLQueue list;
+        fill(list, {"<div class=Section1>"});
         list.InsertFile("X");
         list.Add("<div class=Section1>");
         list.InsertFile("Y");
-        QCOMPARE(list.TextValue(), joined({"top", "X", "<div class=Section1>", "Y"}));
+        QCOMPARE(list.TextValue(),
+                 joined({"<div class=Section1>", "X", "<div class=Section1>", "Y"}));
     }
 
     void changeIndexIP_data() {
