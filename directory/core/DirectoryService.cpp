@@ -1,11 +1,11 @@
 #include "DirectoryService.h"
 
 #include "AtomicFile.h"
+#include "Clock.h"
 #include "ListPage.h"
 #include "RequestLog.h"
 #include "ServerProbe.h"
 
-#include <QDateTime>
 #include <QDir>
 
 namespace {
@@ -85,7 +85,7 @@ QByteArray DirectoryService::statusText() {
 }
 
 QByteArray DirectoryService::countStatus() {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = Clock::current().epochMs();
     ServerStore::Counts counts;
     if (!store_.counts(now, &counts))
         return "store: failing (" + store_.lastError().toUtf8() + ")\n";
@@ -132,7 +132,7 @@ void DirectoryService::add(const QString& address, QObject* context,
                     recentFailures_.recordFailure(address, reason);
                     return done({AddOutcome::NotReachable, reason});
                 }
-                const qint64 now = QDateTime::currentMSecsSinceEpoch();
+                const qint64 now = Clock::current().epochMs();
                 switch (store_.add(address, now, now + qint64(checkSeconds_) * 1000)) {
                 case ServerStore::Added::Added:
                     log_.note(QStringLiteral("listed ") + address);

@@ -1,8 +1,8 @@
 #include "HealthChecks.h"
 
+#include "Clock.h"
 #include "RequestLog.h"
 
-#include <QDateTime>
 #include <QRandomGenerator>
 
 namespace {
@@ -51,21 +51,22 @@ qint64 HealthChecks::nextTestFrom(qint64 now) const {
 }
 
 void HealthChecks::pause(const QString& why) {
-    paused_.start();
-    if (!lastNote_.isValid() || lastNote_.elapsed() >= kNoteEveryMs) {
-        lastNote_.start();
+    const qint64 now = Clock::current().steadyMs();
+    pausedAt_ = now;
+    if (!notedAt_ || now - *notedAt_ >= kNoteEveryMs) {
+        notedAt_ = now;
         log_.note(why);
     }
 }
 
 void HealthChecks::claim() {
-    if (paused_.isValid() && paused_.elapsed() < kPauseMs)
+    if (pausedAt_ && Clock::current().steadyMs() - *pausedAt_ < kPauseMs)
         return;
-    paused_.invalidate();
+    pausedAt_.reset();
     const int free = MaxInFlight - running_;
     if (free < kMinBatch && running_ > 0)
         return;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = Clock::current().epochMs();
     const QStringList due = store_.claimDue(free, now, now + HoldMs);
     if (due.isEmpty() && !store_.lastError().isEmpty())
         return pause(QStringLiteral("could not read the servers due for a test: ") +
@@ -84,7 +85,7 @@ void HealthChecks::claim() {
 void HealthChecks::finished(const QString& address, ServerProbe::Outcome outcome,
                             const QString& reason) {
     --running_;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = Clock::current().epochMs();
     if (outcome == ServerProbe::Outcome::LocalFailure) {
         // Nothing is written: the claim runs out by itself and the server is tested again then.
         pause(QStringLiteral("could not test ") + address + QStringLiteral(": ") + reason +

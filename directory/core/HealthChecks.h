@@ -3,9 +3,10 @@
 #include "ServerProbe.h"
 #include "ServerStore.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+
+#include <optional>
 
 class RequestLog;
 
@@ -59,8 +60,8 @@ private:
     QTimer recordSoon_;
     QList<ServerStore::TestResult> results_; // finished, not yet written
     QStringList reasons_;                    // of the failed ones among them
-    QElapsedTimer paused_;                   // valid while claims pause
-    QElapsedTimer lastNote_;
+    std::optional<qint64> pausedAt_;         // while claims pause (the clock's steady time)
+    std::optional<qint64> notedAt_;
     int running_ = 0;
     bool moreDue_ = false;
     Figures last_;

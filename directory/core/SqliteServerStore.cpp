@@ -1,8 +1,8 @@
 #include "SqliteServerStore.h"
 
+#include "Clock.h"
 #include "ServerListFile.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -113,7 +113,7 @@ bool SqliteServerStore::finish() {
         lastError_ = database().lastError().text();
         return false;
     }
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = Clock::current().epochMs();
     QSqlQuery query(database());
     for (qsizetype i = 0; i < addresses.size(); ++i) {
         if (!run(query,

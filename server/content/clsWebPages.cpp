@@ -1,9 +1,9 @@
 #include "clsWebPages.h"
 
+#include "Clock.h"
 #include "DataFile.h"
 #include "FolderListing.h"
 
-#include <QDateTime>
 #include <QFile>
 
 #include <memory>
@@ -23,7 +23,7 @@ std::optional<PageFileStamp> PageFileStampOf(const QString& path) {
 
 bool IsSettledPage(const PageFileStamp& stamp) {
     constexpr qint64 settleNs = 2 * qint64(1000000000);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    const qint64 now = Clock::current().epochNs();
     return now - std::max(stamp.modifiedNs, stamp.changedNs) >= settleNs;
 }
 

@@ -4,6 +4,7 @@
 #include "ServedContent.h"
 #include "ServerParts.h"
 #include "SiteContent.h"
+#include "TestClock.h"
 #include "TestEnvironment.h"
 #include "clsWebPages.h"
 
@@ -95,6 +96,7 @@ private slots:
                                    {"newtime.htm", "after!", 1, false},
                                    {"othersize.htm", "afterwards", 0, false},
                                    {"replaced.htm", "after!", 0, true}};
+        TestClock clock;
         TempFolder share;
         const QDateTime before = QDateTime::currentDateTime().addSecs(-3600);
         const auto setTime = [](const QString& path, const QDateTime& when) {
@@ -107,10 +109,21 @@ private slots:
         clsWebPages pages;
         pages.Load(share.path());
         // Texts of files changed in the last moments are never kept; these are kept from now on.
-        QTest::qWait(2100);
+        const auto settled = [&] {
+            return IsSettledPage(*PageFileStampOf(share.file(QStringLiteral("sametime.htm"))));
+        };
+        QVERIFY(!settled());
+        clock.advance(10000);
+        QVERIFY(settled());
         for (const Edit& e : edits)
             for (int i = 0; i < 2; ++i)
                 QCOMPARE(pages.text(QLatin1String(e.name)), QByteArray("before\r\n"));
+        // The edits fall on a later tick of the file system's clock than the first writes.
+        qint64 written = 0;
+        for (const Edit& e : edits)
+            written =
+                std::max(written, PageFileStampOf(share.file(QLatin1String(e.name)))->changedNs);
+        QTRY_VERIFY(PageFileStampOf(share.write(QStringLiteral("tick"), "t"))->changedNs > written);
 
         for (const Edit& e : edits) {
             const QString target = share.file(QLatin1String(e.name));

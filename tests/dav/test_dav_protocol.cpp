@@ -5,6 +5,7 @@
 #include "FileTypes.h"
 #include "HttpAnswer.h"
 #include "ServingFixture.h"
+#include "TestClock.h"
 
 #include <QSet>
 #include <QTcpSocket>
@@ -375,12 +376,13 @@ private slots:
     // completed, upload links shown while uploading is on. A page whose file changes, or the
     // setting, gets its new length at once.
     void pageLengthsFollowTheServedText() {
+        TestClock clock;
         Server server;
         const QByteArray linked = "<html>\n<p>Hi</p>\n<!--upload-link <a href=/upload.htm>Send</a>"
                                   " -->\n</html>";
         server.add(QStringLiteral("linked.htm"), linked);
         // Lengths are kept only for a file that has not changed for a while.
-        QTest::qWait(2100);
+        clock.advance(10000);
         const auto lengths = [&] {
             const QList<Response> listed = propfind(server.port, "/linked.htm", "0");
             const HttpReplyParts got = exchange(server.port, request("GET", "/linked.htm", {}));

@@ -6,6 +6,7 @@
 #include "RawClient.h"
 #include "RequestLog.h"
 #include "SqliteServerStore.h"
+#include "TestClock.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -188,10 +189,17 @@ private slots:
 
     // Before: the tests failed for want of a descriptor here and the server was dropped.
     void testsThatCouldNotBeMadeHereDoNotCount() {
+        TestClock clock;
         HttpFixtureServer live;
         live.setBody(QStringLiteral("/files.htm"), "<html></html>");
         std::FILE* logFile = std::tmpfile();
         QVERIFY(logFile);
+        const auto logged = [logFile] {
+            QByteArray text(64 * 1024, '\0');
+            const ssize_t read = ::pread(fileno(logFile), text.data(), size_t(text.size()), 0);
+            text.truncate(read > 0 ? qsizetype(read) : 0);
+            return text;
+        };
         RequestLog log(logFile);
         TempFolder data;
         SqliteServerStore store(data.file(QStringLiteral("servers.db")), {}, QStringLiteral("n"));
@@ -207,24 +215,26 @@ private slots:
             return store.counts(0, &counts) && counts.oldestDue > 0;
         };
         QTRY_VERIFY_WITH_TIMEOUT(firstRecorded(), 5000);
+        // Each later round comes once the claim of the one before has run out.
+        const auto nextRound = [&] { clock.advance(HealthChecks::HoldMs + 1000); };
+        const QByteArray notMade = "could not test " + live.address().toLatin1();
         {
             DescriptorsTaken taken;
-            QTest::qWait(3500); // three rounds, each failing here
+            for (int round = 1; round <= 3; ++round) { // each failing here
+                nextRound();
+                QTRY_COMPARE(logged().count(notMade), round);
+            }
         }
         QVERIFY(store.contains(live.address()));
-        // Tested again once the claims of the tests that could not be made have run out.
-        QTRY_VERIFY_WITH_TIMEOUT(live.requests().size() >= 2, HealthChecks::HoldMs + 10000);
+        // Tested again once the claim of the last test that could not be made has run out.
+        nextRound();
+        QTRY_COMPARE(live.requests().size(), 2);
         QVERIFY(store.contains(live.address()));
 
-        std::fflush(logFile);
-        std::rewind(logFile);
-        QByteArray logged(64 * 1024, '\0');
-        logged.truncate(qsizetype(std::fread(logged.data(), 1, size_t(logged.size()), logFile)));
+        const QByteArray text = logged();
         std::fclose(logFile);
-        QVERIFY2(logged.contains(QByteArray("could not test " + live.address().toLatin1())),
-                 logged.constData());
-        QVERIFY(logged.contains("not counted against it"));
-        QVERIFY(!logged.contains("dropped"));
+        QVERIFY(text.contains("not counted against it"));
+        QVERIFY2(!text.contains("dropped"), text.constData());
     }
 };
 
