@@ -75,6 +75,8 @@ public:
     }
     // A shorter fetch time for tests.
     void setFetchTimeout(int milliseconds) { fetchTimeoutMs_ = milliseconds; }
+    // From the next test on.
+    void setConnectSeconds(int seconds) { connectSeconds_ = seconds; }
 
 signals:
     void listFetched(bool stored);

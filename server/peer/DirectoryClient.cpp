@@ -14,7 +14,7 @@
 #include "UserInteraction.h"
 
 DirectoryClient::DirectoryClient(ServerEngine& engine, EventSocket& sckConnect)
-    : engine_(engine), client_(engine.folders(), sckConnect, ConnectSeconds) {
+    : engine_(engine), client_(engine.folders(), sckConnect, DefaultConnectSeconds) {
     const DirectoryServerChoice configured = ConfiguredDirectoryServer();
     directoryAddress_ = configured.address;
     refused_ = configured.refused;

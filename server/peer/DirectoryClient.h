@@ -18,10 +18,12 @@ struct LanServer;
 // of the server-list client with socket events running.
 class DirectoryClient {
 public:
-    // A server that does not take a connection within this long is passed over.
-    static constexpr int ConnectSeconds = 5;
+    // A server that does not take a connection within this long is passed over (shorter in
+    // tests).
+    static constexpr int DefaultConnectSeconds = 5;
 
     DirectoryClient(ServerEngine& engine, EventSocket& sckConnect);
+    void setConnectSeconds(int seconds) { client_.setConnectSeconds(seconds); }
 
     // The directory asked: the setting DirectoryServer (the built-in one when it is missing),
     // empty for none (also when the setting is not valid); changed by ChooseDirectoryServer() and

@@ -248,11 +248,12 @@ private slots:
         Client client;
         const QString address = QStringLiteral("127.0.0.1:") + QString::number(freeTcpPort());
         client.controls.choose(address);
+        client.directory().setConnectSeconds(1);
         QElapsedTimer clock;
         clock.start();
         client.directory().LoadRemoteFileList(client.controls);
         // Only a made connection ends the test early; the refusal came at once.
-        QVERIFY(clock.elapsed() >= 4900);
+        QVERIFY(clock.elapsed() >= 950);
         QCOMPARE(client.controls.pane, pane({QStringLiteral("Could not connect to ") + address +
                                              QStringLiteral(" bypassing...")}));
         QVERIFY(client.controls.files.isEmpty());
