@@ -240,15 +240,21 @@ private slots:
     void enterValueStopsOnceTheProgramEnds_data() {
         QTest::addColumn<QString>("endDuring");
         QTest::addColumn<QStringList>("answers");
-        QTest::newRow("already ending") << s("before") << QStringList{};
-        QTest::newRow("value box, answered as it closed") << s("input") << QStringList{s("42")};
-        QTest::newRow("invalid-number message") << s("message") << QStringList{s("abc"), s("42")};
+        QTest::addColumn<int>("boxes");    // value boxes shown
+        QTest::addColumn<int>("messages"); // messages shown
+        QTest::newRow("already ending") << s("before") << QStringList{} << 0 << 0;
+        QTest::newRow("value box, answered as it closed")
+            << s("input") << QStringList{s("42")} << 1 << 0;
+        QTest::newRow("invalid-number message")
+            << s("message") << QStringList{s("abc"), s("42")} << 1 << 1;
     }
     // Every box returns at once, unanswered, once the program is ending: asking again would never
     // stop. The count stays as it was.
     void enterValueStopsOnceTheProgramEnds() {
         QFETCH(QString, endDuring);
         QFETCH(QStringList, answers);
+        QFETCH(int, boxes);
+        QFETCH(int, messages);
         counter().toggleEnabled();
         engine_->setHitCount(7);
         const QString stored = engine_->settings().value(s("HCCount"));
@@ -264,8 +270,8 @@ private slots:
 
         counter().enterValue();
 
-        QVERIFY(ui_.texts(s("input")).size() <= 1);
-        QVERIFY(ui_.messages().size() <= 1);
+        QCOMPARE(ui_.texts(s("input")).size(), boxes);
+        QCOMPARE(ui_.messages().size(), messages);
         QCOMPARE(engine_->hitCount(), qint64(7));
         counter().countStore().flush();
         QCOMPARE(engine_->settings().value(s("HCCount")), stored);

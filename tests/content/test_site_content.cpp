@@ -143,14 +143,18 @@ private slots:
 
     void setIPAddressStopsOnceTheProgramEnds_data() {
         QTest::addColumn<QString>("endDuring");
-        QTest::newRow("already ending") << s("before");
-        QTest::newRow("address box, answered as it closed") << s("input");
-        QTest::newRow("keep-current question, answered No") << s("question");
+        QTest::addColumn<int>("boxes");     // address boxes shown
+        QTest::addColumn<int>("questions"); // questions asked
+        QTest::newRow("already ending") << s("before") << 0 << 0;
+        QTest::newRow("address box, answered as it closed") << s("input") << 1 << 0;
+        QTest::newRow("keep-current question, answered No") << s("question") << 1 << 1;
     }
     // Every box returns at once, unanswered, once the program is ending: asking again would never
     // stop. The address stays as it was and no page is rewritten.
     void setIPAddressStopsOnceTheProgramEnds() {
         QFETCH(QString, endDuring);
+        QFETCH(int, boxes);
+        QFETCH(int, questions);
         engine_->content().ReloadShareFolder();
         const QByteArray files = readFileBytes(share_->file(s("files.htm")));
         QSignalSpy address(engine_, &ServerEngine::localIPChanged);
@@ -168,8 +172,8 @@ private slots:
 
         QVERIFY(!SetIPAddress(*engine_));
 
-        QVERIFY(ui_.texts(s("input")).size() <= 1);
-        QVERIFY(ui_.texts(s("question")).size() <= 1);
+        QCOMPARE(ui_.texts(s("input")).size(), boxes);
+        QCOMPARE(ui_.texts(s("question")).size(), questions);
         QVERIFY(ui_.messages().isEmpty());
         QCOMPARE(engine_->localIP(), s("10.0.0.5"));
         QCOMPARE(address.size(), 0);

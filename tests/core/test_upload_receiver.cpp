@@ -174,7 +174,12 @@ private slots:
                           RawClient::hold(), RawClient::send("xyzEND")},
                          10000);
         QTRY_COMPARE(client.received(), QByteArray(UploadReceiver::Begin));
-        QTest::qWait(400);
+        const auto receivedSoFar = [&] {
+            const QStringList hidden = uploadFiles(server.share);
+            return hidden.size() == 1 &&
+                   readFileBytes(server.share.file(hidden.first())) == QByteArray("abcEND");
+        };
+        QTRY_VERIFY(receivedSoFar());
         QVERIFY(server.upload().receiving); // still open
         client.release();
         client.waitForReply();
@@ -291,40 +296,53 @@ private slots:
 
     void refusedNames_data() {
         QTest::addColumn<QByteArray>("name");
-        QTest::newRow("parent folder") << QByteArray("../escape.txt");
-        QTest::newRow("folder part") << QByteArray("sub/x.txt");
-        QTest::newRow("backslash") << QByteArray("..\\x.txt");
-        QTest::newRow("hidden") << QByteArray(".profile");
-        QTest::newRow("pipe in name") << QByteArray("a|b.txt");
-        QTest::newRow("next-line control") << QByteArray("a\xC2\x85.txt");
-        QTest::newRow("right-to-left override") << QByteArray("evil\xE2\x80\xAEtxt.exe");
-        QTest::newRow("empty") << QByteArray("");
-        QTest::newRow("existing file, other case") << QByteArray("INDEX.HTM");
-        QTest::newRow("existing file") << QByteArray("notfound.htm");
+        QTest::addColumn<QByteArray>("atOnce"); // what is sent in one chunk; empty: a peer's steps
+        const auto row = [](const char* tag, const QByteArray& name,
+                            const QByteArray& atOnce = {}) {
+            QTest::newRow(tag) << name << atOnce;
+        };
+        row("parent folder", QByteArray("../escape.txt"));
+        row("folder part", QByteArray("sub/x.txt"));
+        row("backslash", QByteArray("..\\x.txt"));
+        row("hidden", QByteArray(".profile"));
+        row("pipe in name", QByteArray("a|b.txt"));
+        row("next-line control", QByteArray("a\xC2\x85.txt"));
+        row("right-to-left override", QByteArray("evil\xE2\x80\xAEtxt.exe"));
+        row("empty", QByteArray(""));
+        row("existing file, other case", QByteArray("INDEX.HTM"));
+        row("existing file", QByteArray("notfound.htm"));
         // Longer than a file name on disk can be: refused before the file is sent.
-        QTest::newRow("256 bytes") << QByteArray(252, 'n') + ".txt";
-        QTest::newRow("300 bytes, two-byte letters")
-            << QByteArray(148, 'n').replace("n", "\xC3\xA9") + ".txt";
+        row("256 bytes", QByteArray(252, 'n') + ".txt");
+        row("300 bytes, two-byte letters", QByteArray(148, 'n').replace("n", "\xC3\xA9") + ".txt");
         // "a" is no name of its own: "b.zip||" would become the file's first bytes.
-        QTest::newRow("separator in the name") << QByteArray("a||b.zip");
+        row("separator in the name", QByteArray("a||b.zip"));
         // Pages are the owner's to add, never a peer's.
-        QTest::newRow("a page") << QByteArray("evil.htm");
-        QTest::newRow("a page, other case") << QByteArray("Evil.HTML");
+        row("a page", QByteArray("evil.htm"));
+        row("a page, other case", QByteArray("Evil.HTML"));
         // Look-alikes of other names (trailing blanks are the protocol's and removed).
-        QTest::newRow("trailing dot") << QByteArray("notes.txt.");
-        QTest::newRow("leading blank") << QByteArray(" lead.txt");
-        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF"
-                                                       "bom.txt");
-        QTest::newRow("decomposed look-alike of a file") << QByteArray("cafe\xCC\x81.txt");
+        row("trailing dot", QByteArray("notes.txt."));
+        row("leading blank", QByteArray(" lead.txt"));
+        row("byte-order mark", QByteArray("\xEF\xBB\xBF"
+                                          "bom.txt"));
+        row("decomposed look-alike of a file", QByteArray("cafe\xCC\x81.txt"));
+        // A sender that does not wait for BEGINTRANSFER: still no protocol bytes in any file.
+        row("separator in the name, whole upload at once", QByteArray("a||b.zip"),
+            command("a||b.zip") + "helloEND");
+        row("a name that never closes", QByteArray(),
+            "UPLOAD FILE||" + QByteArray(UploadReceiver::CommandLimit, 'a'));
     }
     void refusedNames() {
         QFETCH(QByteArray, name);
+        QFETCH(QByteArray, atOnce);
         UploadServer server;
         QDir(server.share.path()).mkpath(QStringLiteral("sub"));
         server.add(QStringLiteral("caf\u00E9.txt"), "composed");
         const QStringList before = entries(server.share);
         const QByteArray index = readFileBytes(server.share.file(QStringLiteral("index.htm")));
-        RawClient client(server.port, sendingPeer(name, "overwritten?"), 5000);
+        RawClient client(server.port,
+                         atOnce.isEmpty() ? sendingPeer(name, "overwritten?")
+                                          : QList<RawClient::Step>{RawClient::send(atOnce)},
+                         5000);
         QCOMPARE(client.waitForReply(), QByteArray());
         QVERIFY(client.closedByServer());
         QCOMPARE(entries(server.share), before);
@@ -334,26 +352,6 @@ private slots:
         QCOMPARE(readFileBytes(server.share.file(QStringLiteral("index.htm"))), index);
         QVERIFY(!server.upload().receiving);
         QCOMPARE(server.engine->uploadCount(), qint64(0));
-    }
-
-    // A sender that does not wait for BEGINTRANSFER: still no protocol bytes in any file.
-    void separatorInTheNameOfAWholeUploadIsRefused() {
-        UploadServer server;
-        const QStringList before = entries(server.share);
-        RawClient client(server.port, command("a||b.zip") + "helloEND", 5000);
-        QCOMPARE(client.waitForReply(), QByteArray());
-        QVERIFY(client.closedByServer());
-        QCOMPARE(entries(server.share), before);
-    }
-
-    void nameThatNeverClosesIsRefused() {
-        UploadServer server;
-        const QStringList before = entries(server.share);
-        RawClient client(server.port,
-                         "UPLOAD FILE||" + QByteArray(UploadReceiver::CommandLimit, 'a'), 5000);
-        QCOMPARE(client.waitForReply(), QByteArray());
-        QVERIFY(client.closedByServer());
-        QCOMPARE(entries(server.share), before);
     }
 
     void interruptedUploadIsRemovedAndTheNextOneRuns() {
