@@ -22,6 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <vector>
 
@@ -52,6 +53,36 @@ int connectFrom(const char* from, quint16 port) {
 bool endedByServer(int fd) {
     char byte;
     return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+// Connections waiting in the queue of the port's listening socket for the program to take them.
+int waitingToBeTaken(quint16 port) {
+    const QByteArray localPort =
+        ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    int waiting = 0;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file{QString::fromLatin1(table)};
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            // local address, remote address, state (0A: listening), send:receive queue
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > 4 && fields[3] == "0A" && fields[1].endsWith(localPort))
+                waiting += fields[4].split(':').value(1).toInt(nullptr, 16);
+        }
+    }
+    return waiting;
+}
+
+// True once the process has a handler of its own for the signal.
+bool catches(qint64 pid, int signalNumber) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signalNumber - 1)) & 1;
+    return false;
 }
 
 bool accepts(quint16 port) {
@@ -130,12 +161,11 @@ struct InstalledProgram {
     }
 
     template <typename Condition> bool waitUntil(Condition condition) {
-        while (clock.elapsed() < 60000 && server.state() == QProcess::Running) {
-            if (condition())
-                return true;
-            QTest::qWait(200);
-        }
-        return false;
+        bool met = false; // asked once a turn: a condition may send a request
+        return QTest::qWaitFor(
+                   [&] { return server.state() != QProcess::Running || (met = condition()); },
+                   int(std::max<qint64>(0, 60000 - clock.elapsed()))) &&
+               met;
     }
     bool waitUntilListening() {
         return waitUntil([this] { return answers(port); });
@@ -202,8 +232,9 @@ void TestProgramRun::startsListensAndEndsOnSignal() {
 void TestProgramRun::endsDuringSplash() {
     InstalledProgram run;
     QVERIFY(run.start());
-    QTest::qWait(2500);
-    QCOMPARE(run.server.state(), QProcess::Running);
+    QVERIFY2(run.waitUntil([&] { return catches(run.server.processId(), SIGTERM); }),
+             run.said().constData());
+    QVERIFY(!accepts(run.port)); // the splash stands before the port listens
 
     QVERIFY2(run.endsCleanlyOn(SIGTERM), run.said().constData());
     QVERIFY(run.clock.elapsed() < 5000); // it did not wait for the splash to end
@@ -283,12 +314,17 @@ void TestProgramRun::livesAtItsDescriptorLimit() {
         QVERIFY(fd >= 0);
         held.push_back(fd);
     }
-    QTest::qWait(3000);
-    QCOMPARE(run.server.state(), QProcess::Running);
-    qsizetype open = 0;
-    for (int fd : held)
-        open += !endedByServer(fd);
-    QVERIFY2(open > 0 && open < 64, QByteArray::number(open).constData());
+    const auto stillOpen = [&] {
+        qsizetype open = 0;
+        for (int fd : held)
+            open += !endedByServer(fd);
+        return open;
+    };
+    // Nothing is left waiting: what the program had no room for is closed.
+    QVERIFY2(run.waitUntil([&] { return waitingToBeTaken(run.port) == 0 && stillOpen() < 64; }),
+             QByteArray::number(stillOpen()).constData());
+    const qsizetype open = stillOpen();
+    QVERIFY2(open > 0, QByteArray::number(open).constData());
 
     for (int fd : held)
         ::close(fd);

@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 QString nameOf(const QWidget* widget) {
@@ -107,11 +108,13 @@ private slots:
 void TestWindowLayout::everyWindow_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("opening"); // a main window's item or button, or how it is shown
-    for (const char* item : {"mActiveConnections", "mBanIPAddresses", "mServerLog", "mDownloadLog",
-                             "mHideFileTypes", "mShareFolder", "mUpload"}) {
-        const QString name = QString::fromLatin1(item);
-        QTest::newRow(item) << QString() << name;
-    }
+    for (const auto& [item, name] :
+         {std::pair{"mActiveConnections", "frmActiveConnections"},
+          std::pair{"mBanIPAddresses", "frmBanIP"}, std::pair{"mServerLog", "frmServerLog"},
+          std::pair{"mDownloadLog", "frmDownloadLog"},
+          std::pair{"mHideFileTypes", "frmHideFileTypes"},
+          std::pair{"mShareFolder", "frmDirectory"}, std::pair{"mUpload", "frmUpload"}})
+        QTest::newRow(item) << QString::fromLatin1(name) << QString::fromLatin1(item);
     QTest::newRow("Add") << QStringLiteral("frmSelectFile") << QStringLiteral("Command3");
     QTest::newRow("licence") << QStringLiteral("frmEula") << QStringLiteral("licence");
     QTest::newRow("search") << QStringLiteral("frmSearch") << QStringLiteral("search");
@@ -151,7 +154,11 @@ void TestWindowLayout::everyWindow() {
                 main.findChild<QAction*>(step)->trigger();
             }
         }
-        QTest::qWait(150); // the counters are measured with the activity pane's layout pass
+        // The counters are measured with the activity pane's layout pass.
+        for (const char* name : {"Label2", "Label8", "Label10"}) {
+            auto* counter = main.findChild<QLabel*>(QLatin1String(name));
+            QTRY_VERIFY2(counter->width() >= counter->sizeHint().width(), name);
+        }
         shown = &main;
     } else if (opening == QLatin1String("licence")) {
         auto* licence = new frmEula;
@@ -161,17 +168,14 @@ void TestWindowLayout::everyWindow() {
     } else if (opening == QLatin1String("search")) {
         own = std::make_unique<frmSearch>(server.program.path(), server.ui);
         shown = own.get();
-    } else if (auto* button = main.findChild<QPushButton*>(opening)) {
-        button->click();
-        shown = openWindow(qPrintable(window));
     } else {
-        main.findChild<QAction*>(opening)->trigger();
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->isVisible() && widget != &main &&
-                widget->objectName().startsWith(QLatin1String("frm")))
-                shown = widget;
+        if (auto* button = main.findChild<QPushButton*>(opening))
+            button->click();
+        else
+            main.findChild<QAction*>(opening)->trigger();
+        shown = openWindow(qPrintable(window));
     }
-    QVERIFY(shown);
+    QVERIFY2(shown, qPrintable(window));
     shown->show();
     QVERIFY(QTest::qWaitForWindowExposed(shown));
     if (auto* connections = qobject_cast<frmActiveConnections*>(shown)) {

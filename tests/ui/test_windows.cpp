@@ -353,26 +353,25 @@ void TestWindows::activityPaneKeepsEveryPieceInOrder() {
             expected += QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         }
     };
-    burst(40); // hidden
-    QTest::qWait(150);
+    QSignalSpy laidOut(pane, &ActivityPane::laidOut);
+    burst(40); // hidden: they wait for the pane to be shown
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     burst(40);
-    QTest::qWait(150);
+    QVERIFY(laidOut.wait()); // drawn in a frame before the next burst
     burst(1);
     burst(39);
     window.hide();
     burst(40);
     QCOMPARE(pane->toPlainText(), expected);
     window.show();
-    QTest::qWait(150);
     QCOMPARE(pane->toPlainText(), expected);
     for (int i = 0; i < n; ++i) {
         const QString piece = QStringLiteral("piece %1").arg(i, 4, 10, QLatin1Char('0'));
         QCOMPARE(pane->colourAt(expected.indexOf(piece) + 1), colours[i % colours.size()]);
     }
     // The newest entry is in view.
-    QCOMPARE(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
+    QTRY_COMPARE(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
 
     // A counter that grows shows its new number at once and is never left cut off.
     auto* hits = window.findChild<QLabel*>(QStringLiteral("Label2"));
