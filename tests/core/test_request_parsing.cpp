@@ -4,7 +4,7 @@
 #include "RequestParsing.h"
 #include "ServerAnswers.h"
 #include "ServerRoutes.h"
-#include "ServingFixture.h"
+#include "ServingText.h"
 #include "TestEnvironment.h"
 #include "UploadReceiver.h"
 
@@ -215,7 +215,8 @@ private slots:
             << QByteArray("GET /tus/0a1b") << take << site << QByteArray();
         QTest::newRow("POST to one")
             << QByteArray("POST /tus/0a1b") << notAllowed << site
-            << QByteArray("OPTIONS, HEAD, PATCH, DELETE, GET, PROPFIND, PROPPATCH, PUT, LOCK, UNLOCK");
+            << QByteArray(
+                   "OPTIONS, HEAD, PATCH, DELETE, GET, PROPFIND, PROPPATCH, PUT, LOCK, UNLOCK");
         QTest::newRow("unknown method")
             << QByteArray("BREW /pot") << unknown << site << QByteArray();
     }
