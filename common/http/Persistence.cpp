@@ -30,6 +30,12 @@ bool WantsPersistentConnection(const RequestHead& head) {
     return head.version == "HTTP/1.0" && tokens.contains("keep-alive");
 }
 
+bool AsksToClose(const RequestHead& head) {
+    const QList<QByteArray> tokens = connectionTokens(head);
+    return tokens.contains("close") ||
+           (head.version == "HTTP/1.0" && !tokens.contains("keep-alive"));
+}
+
 bool HasRequestBody(const RequestHead& head) {
     if (head.headerCount("Transfer-Encoding") > 0)
         return true;

@@ -10,6 +10,10 @@
 // it gets what such clients read to, an answer ended by the close.
 bool WantsPersistentConnection(const RequestHead& head);
 
+// The client says it ends the connection after this request's answer: "Connection: close", or
+// HTTP/1.0 without "Connection: keep-alive". Such a client sends nothing more on it.
+bool AsksToClose(const RequestHead& head);
+
 // The request carries a body (a length above 0, or a transfer coding): after its answer, the
 // connection can only go on once that body has been read.
 bool HasRequestBody(const RequestHead& head);

@@ -131,11 +131,6 @@ bool EventSocket::accept(qintptr requestId) {
     close();
     request->taken = true;
     adopt(request->descriptor);
-    // An answer's head and its file leave in two writes; on a connection that stays open for
-    // the next request, the file must not wait for the peer's delayed acknowledgement of the
-    // head (some 40 ms each time).
-    const int noDelay = 1;
-    ::setsockopt(descriptor_, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     peerAddress_ = request->peer;
     peerPort_ = request->peerPort;
     state_ = Connected;
@@ -159,6 +154,19 @@ void EventSocket::adopt(int descriptor) {
     bytesReceived_ = 0;
     received_.clear();
     sendFailed_ = false;
+    nothingMore_ = false;
+    written_ = false;
+    promptly_ = false;
+}
+
+void EventSocket::sendPromptly() {
+    // Set once per connection, and only when a second write comes: most connections write once
+    // and close, and a first write is never held back.
+    if (promptly_ || descriptor_ < 0)
+        return;
+    promptly_ = true;
+    const int noDelay = 1;
+    ::setsockopt(int(descriptor_), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
 }
 
 // Each notifier is made when first needed and then kept for every later descriptor: most
@@ -405,6 +413,9 @@ void EventSocket::sendData(const QByteArray& data) {
         return;
     if (state_ != Connected && state_ != Closing)
         return;
+    if (written_)
+        sendPromptly();
+    written_ = true;
     const bool waiting = !pieces_.empty();
     pieces_.push_back(data);
     queued_ += data.size();
@@ -446,7 +457,7 @@ void EventSocket::releaseDescriptor() {
     stopWatching(writable_);
     const bool graceful = !sendFailed_ && (state_ == Connected || state_ == Closing);
     LingeringCloses* lingering = lingering_ ? lingering_ : LingeringCloses::shared();
-    if (graceful && lingering) {
+    if (graceful && lingering && !closesCleanly()) {
         QByteArray unsent;
         for (const QByteArray& piece : pieces_)
             unsent += piece;
@@ -463,6 +474,18 @@ void EventSocket::releaseDescriptor() {
     firstRead_.stop();
     peerAddress_.clear();
     peerPort_ = 0;
+}
+
+bool EventSocket::closesCleanly() const {
+    if (!pieces_.empty() || !received_.isEmpty())
+        return false;
+    if (state_ == Closing)
+        return true; // the peer's end has come: nothing can follow it
+    if (!nothingMore_)
+        return false;
+    char byte = 0;
+    const ssize_t n = ::recv(int(descriptor_), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
 }
 
 void EventSocket::close() {

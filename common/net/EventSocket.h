@@ -73,6 +73,16 @@ public:
     // A send failed on this connection (what was queued is dropped); also after the peer has
     // closed, when the state alone does not tell.
     bool sendFailed() const { return sendFailed_; }
+    // What is written from now on leaves at once, also in small pieces, instead of waiting for
+    // the peer to acknowledge what went before (its delayed acknowledgement costs some 40 ms
+    // each time). sendData() asks for it from its second write on; whoever writes to the
+    // descriptor directly after sendData() asks first.
+    void sendPromptly();
+    // The peer has said that it sends nothing more on this connection (its request asked for the
+    // connection to close after the answer). Closing then needs no lingering once everything
+    // has gone to the system and nothing waits unread: no later byte can turn the end into a
+    // reset. Forgotten with the connection.
+    void expectNothingMore() { nothingMore_ = true; }
     // The system's descriptor of the connection, -1 when there is none (any more). Writing to it
     // directly is only sound while bytesQueued() is 0.
     qintptr socketDescriptor() const;
@@ -108,6 +118,8 @@ private:
     void watchReadable();
     void watchWritable(bool on);
     void releaseDescriptor();
+    // Closing at once leaves the peer its whole answer.
+    bool closesCleanly() const;
     void onIncoming(int descriptor);
     void onReadable();
     void readFirst();
@@ -144,6 +156,9 @@ private:
     QTimer report_;         // reports it from the event loop
     QTimer firstRead_;      // an accepted connection's first look for data
     bool sendFailed_ = false;
+    bool nothingMore_ = false;
+    bool written_ = false;  // sendData() has written on this connection
+    bool promptly_ = false; // sendPromptly() has been asked for
     int lookupId_ = -1;
     QHostAddress peerAddress_;
     quint16 peerPort_ = 0;

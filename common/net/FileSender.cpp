@@ -112,6 +112,7 @@ void FileSender::turn() {
         stopWatching();
         return;
     }
+    socket_.sendPromptly(); // the file follows the answer's head
     qint64 handed = 0;
     while (left_ > 0 && handed < TurnLimit) {
         off_t at = off_t(offset_);

@@ -20,8 +20,10 @@ QString uploadTemplate(const ServerEngine& engine) {
 
 bool SiteServing::pageExists(const QString& name) const {
     // The upload page is made from the program's template, whatever the share folder holds.
+    // It is no page of a share folder that has gone, though: uploads would have nowhere to go.
     if (IsUploadPageName(name))
-        return QFileInfo(uploadTemplate(engine_)).isFile();
+        return QFileInfo(uploadTemplate(engine_)).isFile() &&
+               QFileInfo(engine_.shareFolder()).isDir();
     return content_.pageExists(name);
 }
 
@@ -36,7 +38,9 @@ QByteArray SiteServing::pageText(const QString& name) {
         return WithUploadLinks(
             UploadPageText(text, uploading, engine_.maxUploadBytes() / (1024 * 1024)), uploading);
     }
-    return WithUploadLinks(content_.pageText(name), uploading);
+    QByteArray text = content_.pageText(name);
+    missingReported_ = false; // read from the folder: it is there
+    return WithUploadLinks(std::move(text), uploading);
 }
 
 std::optional<qint64> SiteServing::pageLength(const QString& name) {
@@ -64,6 +68,7 @@ std::optional<qint64> SiteServing::pageLength(const QString& name) {
 
 QByteArray SiteServing::homePageVisit() {
     QByteArray page = content_.pageText(QStringLiteral("index.htm"));
+    missingReported_ = false; // read from the folder: it is there
     return WithUploadLinks(content_.hitCounter().countVisit(std::move(page)),
                            engine_.uploadingAllowed());
 }

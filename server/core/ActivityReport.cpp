@@ -24,8 +24,8 @@ QByteArray ActivityReport::downloadLogLine(const QString& dateTime, const QStrin
            bytes(fileName);
 }
 
-void ActivityReport::serverLine(const QByteArray& text) {
-    if (!engine_.logs().writeServerLine(text))
+void ActivityReport::serverLine(const QByteArray& text, ServerLogs::LineFlush when) {
+    if (!engine_.logs().writeServerLine(text, when))
         throw std::runtime_error("server log not written");
 }
 
@@ -51,11 +51,19 @@ QByteArray ActivityReport::shownChunk(const QByteArray& text) {
 }
 
 void ActivityReport::request(const QByteArray& text) {
+    shownRequest(text, ServerLogs::LineFlush::NextTurn);
+}
+
+void ActivityReport::requestToAnswer(const QByteArray& text) {
+    shownRequest(text, ServerLogs::LineFlush::Now);
+}
+
+void ActivityReport::shownRequest(const QByteArray& text, ServerLogs::LineFlush when) {
     // One chunk can be megabytes; the pane and the log keep its beginning.
     const QByteArray shown = shownChunk(text);
     engine_.appendActivity(crlf + QString::fromLatin1(shown), ActivityColour::Blue);
     engine_.appendActivity(QString(), ActivityColour::Black);
-    serverLine("\r\n" + shown);
+    serverLine("\r\n" + shown, when);
 }
 
 void ActivityReport::upload(const char* words, const QString& fileName) {

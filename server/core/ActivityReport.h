@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ServerLogs.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,6 +17,8 @@ public:
     void connected(const QString& address);
     void banned();
     void request(const QByteArray& text);
+    // A request about to be answered: in the server log, with every line before it, at once.
+    void requestToAnswer(const QByteArray& text);
     void uploadInitiated(const QString& fileName);
     void uploadComplete(const QString& fileName);
     // A generated page could not be written and the one before it is served: the pane, and
@@ -35,7 +39,9 @@ public:
 
 private:
     void upload(const char* words, const QString& fileName);
-    void serverLine(const QByteArray& text);
+    void shownRequest(const QByteArray& text, ServerLogs::LineFlush when);
+    void serverLine(const QByteArray& text,
+                    ServerLogs::LineFlush when = ServerLogs::LineFlush::NextTurn);
 
     ServerEngine& engine_;
 };

@@ -166,10 +166,8 @@ void ConnectionPool::refuse(int index, int status) {
 
 void ConnectionPool::route(int index, const RequestHead& head, const QByteArray& rest) {
     ConnectionSession& s = session(index);
-    ActivityReport(engine_).request(head.text);
     // The request is in the log before its answer leaves.
-    if (!engine_.logs().flushServerLog())
-        throw std::runtime_error("server log not written");
+    ActivityReport(engine_).requestToAnswer(head.text);
     const RouteDecision decision = DecideServerRoute(head);
     // Only an answer that leaves nothing of its request unread can be followed by another.
     const bool takesBody =
@@ -182,6 +180,9 @@ void ConnectionPool::route(int index, const RequestHead& head, const QByteArray&
         s.pipelined = rest;
     else if (!takesBody && !rest.isEmpty())
         ActivityReport(engine_).request(rest); // no request of its own: shown as it came
+    // A client that asked for the end of the connection and sent all it had sends no more.
+    else if (!takesBody && !HasRequestBody(head) && AsksToClose(head))
+        s.socket().expectNothingMore();
     switch (decision.kind) {
     case RouteDecision::Kind::NotImplemented:
         return sendAnswer(index, {StatusAnswer(501), {}, {}, {}}, head);

@@ -52,16 +52,11 @@ void SendPage(EventSocket& socket, int status, const QString& pageName,
     socket.sendData(PageAnswerHead(status, pageName, pageText.size()) + pageText);
 }
 
-std::optional<RouteAnswer> AnswerSiteRequest(ServerEngine& engine, ServedContent& content,
-                                             EventSocket& socket, const RequestHead& request) {
-    const QString notFound = QStringLiteral("notfound.htm");
-    // Nothing of a share folder that has gone can be served: the program's own not-found page
-    // answers, rather than a connection closed without a word.
-    if (const std::optional<QByteArray> missing = content.missingShareFolderPage()) {
-        if (missing->isEmpty())
-            return std::nullopt;
-        return pageAnswer(404, notFound, *missing);
-    }
+namespace {
+// The page or file the request names, from the share folder; nothing when it names nothing
+// offered or what it names cannot be opened. Throws when a page cannot be read.
+std::optional<RouteAnswer> offeredAnswer(ServerEngine& engine, ServedContent& content,
+                                         EventSocket& socket, const RequestHead& request) {
     const QString page = GetRequestedPage(request);
     const QString file = GetRequestedFile(request);
     // Pages stay pages, also under a name whose extension is in capitals (files.htm links
@@ -74,10 +69,34 @@ std::optional<RouteAnswer> AnswerSiteRequest(ServerEngine& engine, ServedContent
     }
     if (!file.isEmpty() && !IsPageName(file)) {
         const QString path = content.offeredFilePath(file);
-        if (!path.isEmpty()) {
-            if (std::optional<RouteAnswer> answer = fileAnswer(engine, socket, request, file, path))
-                return answer;
-        }
+        if (!path.isEmpty())
+            return fileAnswer(engine, socket, request, file, path);
+    }
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<RouteAnswer> AnswerSiteRequest(ServerEngine& engine, ServedContent& content,
+                                             EventSocket& socket, const RequestHead& request) {
+    // Whatever could be read from the share folder shows that it is there: only a request that
+    // found nothing asks whether the folder has gone, which saves a lookup on every answer.
+    std::optional<QByteArray> missing;
+    try {
+        if (std::optional<RouteAnswer> answer = offeredAnswer(engine, content, socket, request))
+            return answer;
+        missing = content.missingShareFolderPage();
+    } catch (const std::exception&) {
+        missing = content.missingShareFolderPage();
+        if (!missing)
+            throw;
+    }
+    const QString notFound = QStringLiteral("notfound.htm");
+    // Nothing of a share folder that has gone can be served: the program's own not-found page
+    // answers, rather than a connection closed without a word.
+    if (missing) {
+        if (missing->isEmpty())
+            return std::nullopt;
+        return pageAnswer(404, notFound, *missing);
     }
     // A request that names nothing offered still gets an answer: a browser's automatic
     // request (favicon.ico) must not hold its connection open.

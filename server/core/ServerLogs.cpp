@@ -67,11 +67,15 @@ bool ServerLogs::writeLine(DataFile* file, const QByteArray& text) {
     return file && file->writeLine(text) && file->flush();
 }
 
-bool ServerLogs::writeServerLine(const QByteArray& text) {
+bool ServerLogs::writeServerLine(const QByteArray& text, LineFlush when) {
     if (!server_ || serverFailed_)
         return false;
     pendingServer_ += text;
     pendingServer_ += "\r\n";
+    // Written now, the line needs no timer: starting and stopping one for each request costs
+    // more than the write.
+    if (when == LineFlush::Now)
+        return flushServerLog();
     if (!serverFlush_.isActive())
         serverFlush_.start();
     return true;
@@ -80,7 +84,8 @@ bool ServerLogs::writeServerLine(const QByteArray& text) {
 bool ServerLogs::flushServerLog() {
     if (pendingServer_.isEmpty())
         return !serverFailed_;
-    serverFlush_.stop();
+    if (serverFlush_.isActive())
+        serverFlush_.stop();
     const QByteArray lines = std::exchange(pendingServer_, QByteArray());
     if (!server_ || !server_->writeBytes(lines) || !server_->flush())
         serverFailed_ = true;

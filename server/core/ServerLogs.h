@@ -26,9 +26,12 @@ public:
     // succeeded or was never tried.
     QString openError() const { return openError_; }
 
+    // When a server log line is handed to the system: with the others on the next turn, or now
+    // with every line gathered before it (a request about to be answered).
+    enum class LineFlush { NextTurn, Now };
     // Each writes its text followed by CR LF; false when the log is not open or its last write
     // failed.
-    bool writeServerLine(const QByteArray& text);
+    bool writeServerLine(const QByteArray& text, LineFlush when = LineFlush::NextTurn);
     bool writeDownloadLine(const QByteArray& text);
     // Hands the gathered server log lines to the system; false when that failed.
     bool flushServerLog();

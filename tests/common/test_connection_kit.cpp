@@ -14,6 +14,7 @@
 #include <climits>
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -284,6 +285,38 @@ private slots:
             at = lineEnd + 2 + size + 2;
         }
         QVERIFY(unframed == body);
+    }
+
+    // Small writes wait for the peer's acknowledgement of what went before only until a second
+    // write comes: from then on, and before a file follows a head, they leave at once.
+    void secondWritesLeaveAtOnce() {
+        const auto noDelay = [](const EventSocket& socket) {
+            int on = 0;
+            socklen_t size = sizeof on;
+            ::getsockopt(int(socket.socketDescriptor()), IPPROTO_TCP, TCP_NODELAY, &on, &size);
+            return on != 0;
+        };
+        Link link;
+        QVERIFY(link.open());
+        QVERIFY(!noDelay(link.server));
+        link.server.sendData("first");
+        QVERIFY(!noDelay(link.server));
+        link.server.sendData("second");
+        QVERIFY(noDelay(link.server));
+        QCOMPARE(link.read(11), QByteArray("firstsecond"));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f.bin"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("body") == 4);
+        file.close();
+        Link download;
+        QVERIFY(download.open());
+        download.server.sendData("HEAD\r\n");
+        const std::unique_ptr<FileSender> sender = FileSender::open(download.server, path);
+        QVERIFY(sender);
+        QCOMPARE(download.read(10), QByteArray("HEAD\r\nbody"));
+        QVERIFY(noDelay(download.server));
     }
 
     void fileSenderOpensOnlyRegularFiles() {

@@ -169,6 +169,50 @@ private slots:
 
     // Peers that never close keep their closing connections lingering: at most the cap, the
     // oldest aborted first, each for a bounded time.
+    // A client that said it sends nothing more is closed at once once its answer has gone; any
+    // other connection lingers after its answer, taking what the client may still send. Either
+    // way the client reads its whole answer and then the end, never a reset.
+    void closingLingersOnlyWhereMoreMayCome_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<bool>("lingers");
+        QTest::newRow("asks to close")
+            << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n") << false;
+        QTest::newRow("HTTP/1.0") << QByteArray("GET / HTTP/1.0\r\n\r\n") << false;
+        QTest::newRow("no Host, said nothing") << QByteArray("GET / HTTP/1.1\r\n\r\n") << true;
+        QTest::newRow("more behind the request")
+            << QByteArray("GET / HTTP/1.0\r\n\r\nmore") << true;
+        QTest::newRow("a body still to come")
+            << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                          "Content-Length: 5\r\n\r\n")
+            << true;
+    }
+    void closingLingersOnlyWhereMoreMayCome() {
+        QFETCH(QByteArray, request);
+        QFETCH(bool, lingers);
+        Server server;
+        ConnectionDeadlines d = quick();
+        d.lingerMs = 3000;
+        server.pool().setDeadlines(d);
+        const int fd = connectTo(server.port);
+        QVERIFY(fd >= 0);
+        QVERIFY(::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) ==
+                request.size());
+        // Read as it comes, the server answering meanwhile, up to the end or a failure.
+        QByteArray reply;
+        ssize_t last = 1;
+        const auto ended = [&] {
+            char buffer[4096];
+            while ((last = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+                reply.append(buffer, last);
+            return last == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ended(), 5000);
+        QCOMPARE(last, ssize_t(0)); // the end, not a reset
+        QCOMPARE(server.pool().lingeringCount(), lingers ? 1 : 0);
+        QCOMPARE(withoutDate(reply), pageAnswer(200, page("Home")));
+        ::close(fd);
+    }
+
     void lingeringClosesAreCappedOldestFirst() {
         Server server;
         ConnectionDeadlines d = quick();
