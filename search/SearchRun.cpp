@@ -113,24 +113,14 @@ namespace {
 QString statusText(ServerListSteps::News news, const QString& address) {
     using News = ServerListSteps::News;
     switch (news) {
-    case News::ListFetching:
-        return Latin1Text("Getting server list from main server...");
-    case News::ListFetched:
-        return Latin1Text("Server list successfully downloaded...");
     case News::ListFailed:
         return Latin1Text(
             "Server list retrieval unsuccessful...please check the IP and try again later.");
     case News::ServerTesting:
-    case News::FilesFetching:
-        return Latin1Text("Downloading file list from ") + address + Latin1Text("...");
-    case News::ServerUnreachable:
-        return Latin1Text("Could not connect to ") + address + Latin1Text(" bypassing...");
-    case News::FilesFetched:
-        return address + Latin1Text("...successful.");
-    case News::FilesFailed:
-        return address + Latin1Text("...unsuccessful.");
+        return ServerListSteps::commonText(News::FilesFetching, address);
+    default:
+        return ServerListSteps::commonText(news, address);
     }
-    return QString();
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "ServerListSteps.h"
 
+#include "TextHelpers.h"
+
 ServerListSteps::ServerListSteps(ServerListClient& client, Announce announce)
     : client_(client), announce_(std::move(announce)) {}
 
@@ -34,4 +36,25 @@ ServerListSteps::Outcome ServerListSteps::fetchFiles(const QString& address) {
         QEventLoop::ExcludeUserInputEvents);
     announce_(fetched ? News::FilesFetched : News::FilesFailed, address);
     return fetched ? Outcome::Done : Outcome::Failed;
+}
+
+QString ServerListSteps::commonText(News news, const QString& address) {
+    switch (news) {
+    case News::ListFetching:
+        return Latin1Text("Getting server list from main server...");
+    case News::ListFetched:
+        return Latin1Text("Server list successfully downloaded...");
+    case News::ServerUnreachable:
+        return Latin1Text("Could not connect to ") + address + Latin1Text(" bypassing...");
+    case News::FilesFetching:
+        return Latin1Text("Downloading file list from ") + address + Latin1Text("...");
+    case News::FilesFetched:
+        return address + Latin1Text("...successful.");
+    case News::FilesFailed:
+        return address + Latin1Text("...unsuccessful.");
+    case News::ListFailed:
+    case News::ServerTesting:
+        break;
+    }
+    return QString();
 }

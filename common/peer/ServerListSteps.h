@@ -35,6 +35,10 @@ public:
 
     ServerListSteps(ServerListClient& client, Announce announce);
 
+    // The words both programs show for a step, the same in each; empty for the list's failure
+    // and a server's test, which each program says in its own way.
+    static QString commonText(News news, const QString& address);
+
     // A made test connection is closed before the file list is fetched (it carries no data);
     // otherwise it stays open until the next test.
     void setCloseTestConnection(bool close) { closeTestConnection_ = close; }

@@ -74,26 +74,9 @@ void DirectoryClient::RemoveLanServer(TransferControls& controls, const LanServe
 namespace {
 // The Upload/Download window's lines for the fetch steps; none before a server's test.
 QString transferLine(ServerListSteps::News news, const QString& address) {
-    using News = ServerListSteps::News;
-    switch (news) {
-    case News::ListFetching:
-        return Latin1Text("Getting server list from main server...");
-    case News::ListFetched:
-        return Latin1Text("Server list successfully downloaded...");
-    case News::ListFailed:
+    if (news == ServerListSteps::News::ListFailed)
         return Latin1Text("Server list retrieval unsuccessful...please try again later.");
-    case News::ServerTesting:
-        return QString();
-    case News::ServerUnreachable:
-        return QStringLiteral("Could not connect to ") + address + QStringLiteral(" bypassing...");
-    case News::FilesFetching:
-        return QStringLiteral("Downloading file list from ") + address + QStringLiteral("...");
-    case News::FilesFetched:
-        return address + QStringLiteral("...successful.");
-    case News::FilesFailed:
-        return address + QStringLiteral("...unsuccessful.");
-    }
-    return QString();
+    return ServerListSteps::commonText(news, address);
 }
 } // namespace
 
