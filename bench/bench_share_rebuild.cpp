@@ -1,10 +1,10 @@
 // Prints how long a rebuild of the share folder takes (page store, catalogue and files.htm) for
 // folders of 1,000 and 10,000 files. Run a release build.
+#include "Catalogue.h"
 #include "GeneratedPages.h"
 #include "ServerParts.h"
 #include "SiteContent.h"
 #include "UserInteraction.h"
-#include "clsWebFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -51,7 +51,7 @@ double rebuildMs(SiteContent& site, int runs) {
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer timer;
         timer.start();
-        site.ReloadShareFolder();
+        site.reloadShareFolder();
         best = std::min(best, timer.nsecsElapsed() / 1e6);
     }
     return best;
@@ -61,13 +61,13 @@ double rebuildMs(SiteContent& site, int runs) {
 double perFileWritesMs(const QString& folder, const QString& address, const QStringList& names) {
     QElapsedTimer timer;
     timer.start();
-    LLQueue list;
-    list.Add("<html>");
-    list.Add("<div class=Section1>");
-    list.Add("</html>");
+    LineList list;
+    list.append("<html>");
+    list.append("<div class=Section1>");
+    list.append("</html>");
     for (const QString& name : names) {
-        list.InsertFile(FilesEntryLine(address, name));
-        writeFile(folder + QStringLiteral("/files.htm"), list.TextValue() + "\r\n");
+        list.insertEntry(FilesEntryLine(address, name));
+        writeFile(folder + QStringLiteral("/files.htm"), list.text() + "\r\n");
     }
     return timer.nsecsElapsed() / 1e6;
 }

@@ -15,7 +15,7 @@
 #include <QTimer>
 
 SearchRun::SearchRun(ProgramFolders folders, UserInteraction& ui, SearchDisplay& display)
-    : folders_(std::move(folders)), ui_(ui), display_(display), ServerAddresses(SlotCount) {
+    : folders_(std::move(folders)), ui_(ui), display_(display), serverAddresses_(SlotCount) {
     const DirectoryServerChoice configured = ConfiguredDirectoryServer();
     searchServerAddress_ = configured.address;
     refused_ = configured.refused;
@@ -60,7 +60,7 @@ QString SearchRun::writtenFile(const QString& name) const {
 bool SearchRun::fail() {
     // Files opened by the run are closed as their owners go out of scope; the status keeps its
     // last text and the fetched lists stay where they are.
-    MatchCount = 0;
+    matchCount_ = 0;
     return false;
 }
 
@@ -70,10 +70,10 @@ void SearchRun::Search(const QString& searchText) {
     running_ = true;
     display_.setSearchEnabled(false);
     display_.setMatches(Latin1Text("0"));
-    MatchCount = 0;
+    matchCount_ = 0;
     if (searchText.isEmpty()) {
         ui_.message(Latin1Text("You must enter a search string."));
-        display_.setMatches(QString::number(MatchCount));
+        display_.setMatches(QString::number(matchCount_));
     } else {
         BeginSearch(searchText);
     }
@@ -82,9 +82,9 @@ void SearchRun::Search(const QString& searchText) {
 }
 
 bool SearchRun::BeginSearch(const QString& searchText) {
-    ServerAddresses.fill(QString());
+    serverAddresses_.fill(QString());
     fetched_.clear();
-    MatchCount = 0;
+    matchCount_ = 0;
     // Without a directory server the servers are those found on the local network.
     if (!searchServerAddress_.isEmpty() && !readDirectory())
         return fail();
@@ -99,9 +99,9 @@ bool SearchRun::BeginSearch(const QString& searchText) {
     if (!writeResultPage(wanted))
         return fail();
     status(Latin1Text("Done"));
-    if (MatchCount > 0)
+    if (matchCount_ > 0)
         ui_.openDocument(writtenFile(Latin1Text("result.htm")));
-    display_.setMatches(QString::number(MatchCount));
+    display_.setMatches(QString::number(matchCount_));
     removeFetchedLists();
     pause(1);
     status(Latin1Text("Ready"));
@@ -151,11 +151,11 @@ bool SearchRun::readDirectory() {
 void SearchRun::addLanServers() {
     // After the directory's servers, each address once, in the slots left.
     QStringList listed;
-    for (int slot = 1; slot < SlotCount && !ServerAddresses[slot].isEmpty(); ++slot)
-        listed << ServerAddresses[slot];
+    for (int slot = 1; slot < SlotCount && !serverAddresses_[slot].isEmpty(); ++slot)
+        listed << serverAddresses_[slot];
     const QStringList servers = WithLanServers(listed, lan_.servers());
     for (qsizetype n = listed.size(); n < servers.size(); ++n)
-        ServerAddresses[n + 1] = servers[n];
+        serverAddresses_[n + 1] = servers[n];
 }
 
 bool SearchRun::readServerList() {
@@ -171,14 +171,14 @@ bool SearchRun::readServerList() {
     if (!list.opened)
         return false;
     for (qsizetype n = 0; n < list.addresses.size(); ++n)
-        ServerAddresses[n + 1] = list.addresses[n];
+        serverAddresses_[n + 1] = list.addresses[n];
     return true;
 }
 
 void SearchRun::fetchFileLists() {
     ServerListSteps fetching = steps();
     for (int slot = 1; slot < SlotCount && !stopping(); ++slot) {
-        const QString address = ServerAddresses[slot];
+        const QString address = serverAddresses_[slot];
         if (address.isEmpty())
             continue;
         // A made test connection stays open until the next test or run.
@@ -189,7 +189,7 @@ void SearchRun::fetchFileLists() {
         case ServerListSteps::Outcome::Stopped:
             return;
         default:
-            ServerAddresses[slot].clear();
+            serverAddresses_[slot].clear();
         }
     }
 }
@@ -218,7 +218,7 @@ bool SearchRun::writeResultPage(const SearchText& wanted) {
         return false;
 
     for (int slot = 1; slot < SlotCount; ++slot) {
-        const QString& address = ServerAddresses[slot];
+        const QString& address = serverAddresses_[slot];
         if (address.isEmpty())
             continue;
         const std::unique_ptr<DataFile> files =
@@ -235,7 +235,7 @@ bool SearchRun::writeResultPage(const SearchText& wanted) {
                 continue;
             if (!writeLine(*hit))
                 return false;
-            ++MatchCount;
+            ++matchCount_;
         }
     }
     for (const char* closing : {"</div>", "</body>", "</html>"})

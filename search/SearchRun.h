@@ -30,7 +30,7 @@ class UserInteraction;
 // progress and the run with it, with every file it opened closed, as a failed run ends.
 class SearchRun {
 public:
-    // Slots 0 to 200 of ServerAddresses; a run fills slots from 1.
+    // Slots 0 to 200 of serverAddresses_; a run fills slots from 1.
     static constexpr int SlotCount = 201;
     // A server that does not take a connection within this long is left out.
     static constexpr int ConnectSeconds = 10;
@@ -53,11 +53,11 @@ public:
 
     // The "Search" button: checks the text and runs BeginSearch with the button disabled.
     void Search(const QString& text);
-    // The whole run. False when it ended early (MatchCount is then 0, the lists stay in place).
+    // The whole run. False when it ended early (matchCount_ is then 0, the lists stay in place).
     bool BeginSearch(const QString& text);
 
-    int matchCount() const { return MatchCount; }
-    const QStringList& serverAddresses() const { return ServerAddresses; }
+    int matchCount() const { return matchCount_; }
+    const QStringList& serverAddresses() const { return serverAddresses_; }
     bool running() const { return running_; }
     // The program is ending: the run in progress stops now.
     void stop();
@@ -85,10 +85,10 @@ private:
     QString refused_;
     Pause pause_;
 
-    QStringList ServerAddresses;
-    int MatchCount = 0;
-    EventSocket wskConnect;
-    ServerListClient client_{folders_, wskConnect, ConnectSeconds};
+    QStringList serverAddresses_;
+    int matchCount_ = 0;
+    EventSocket socket_;
+    ServerListClient client_{folders_, socket_, ConnectSeconds};
     QEventLoop* pausing_ = nullptr;
     QSet<QString> fetched_; // address files this run stored
     bool running_ = false;

@@ -137,7 +137,7 @@ LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
         step = "loading filetypes.dat";
         site.loadFileTypes();
         step = "loading the share folder";
-        site.ReloadShareFolder();
+        site.reloadShareFolder();
 
         step = "listening";
         const int port = engine.settings().intValue(QStringLiteral("Port"));

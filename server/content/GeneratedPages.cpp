@@ -20,14 +20,14 @@ QString pagePath(const QString& folder, const char* name) {
     return folder + QLatin1Char('/') + QLatin1String(name);
 }
 
-void readInto(LLQueue& list, const QString& path) {
+void readInto(LineList& list, const QString& path) {
     errno = 0;
     std::unique_ptr<DataFile> file = OpenDataFile(path, FileOpenMode::ReadLines);
     if (!file)
         throw fileError("cannot read", path);
     QByteArray line;
     while (file->readLine(line))
-        list.Add(line);
+        list.append(line);
 }
 
 // Written whole or not at all: a page that cannot be written (a full disk) leaves the one
@@ -61,24 +61,24 @@ bool WriteFilesPage(const QString& shareFolder, const QByteArray& text, QString*
 
 void UpdateIndexIP(const QString& shareFolder, const QString& localIP) {
     const QString path = pagePath(shareFolder, "index.htm");
-    LLQueue list;
+    LineList list;
     readInto(list, path);
-    list.ChangeIndexIP(localIP.toUtf8());
-    writeWhole(path, list.TextValue() + "\r\n");
+    list.rewriteIndexLinks(localIP.toUtf8());
+    writeWhole(path, list.text() + "\r\n");
 }
 
 FilesPage::FilesPage(QString shareFolder, QString localIP)
     : shareFolder_(std::move(shareFolder)), localIP_(std::move(localIP)) {
-    readInto(FilesPageList, pagePath(shareFolder_, "files_blank.htm"));
+    readInto(lines_, pagePath(shareFolder_, "files_blank.htm"));
 }
 
 void FilesPage::UpdateFilesPage(const QString& theFile) {
-    FilesPageList.InsertFile(FilesEntryLine(localIP_, theFile));
+    lines_.insertEntry(FilesEntryLine(localIP_, theFile));
     ++entries_;
 }
 
 QByteArray FilesPage::text() const {
-    return FilesPageList.TextValue() + "\r\n";
+    return lines_.text() + "\r\n";
 }
 
 bool FilesPage::write(QString* error) const {

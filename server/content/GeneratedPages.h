@@ -15,7 +15,7 @@
 //   UpdateIndexIP(share, localIP);
 
 #include "EntryLines.h"
-#include "LLQueue.h"
+#include "LineList.h"
 
 #include <QByteArray>
 #include <QString>
@@ -36,7 +36,7 @@ void UpdateIndexIP(const QString& shareFolder, const QString& localIP);
 // with the bytes that writing it after every entry would have left.
 class FilesPage {
 public:
-    // Reads files_blank.htm of the folder into FilesPageList.
+    // Reads files_blank.htm of the folder into lines_.
     FilesPage(QString shareFolder, QString localIP);
 
     // Adds the entry line for an offered file.
@@ -50,6 +50,6 @@ public:
 private:
     QString shareFolder_;
     QString localIP_;
-    LLQueue FilesPageList;
+    LineList lines_;
     int entries_ = 0;
 };

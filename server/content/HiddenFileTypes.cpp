@@ -37,5 +37,5 @@ void HiddenTypesChoice::apply(ServerEngine& engine) {
         known.row(number) = row;
     }
     known.save(engine.folders().written(QStringLiteral("filetypes.dat")));
-    engine.content().ReloadShareFolder();
+    engine.content().reloadShareFolder();
 }

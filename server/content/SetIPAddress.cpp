@@ -38,7 +38,7 @@ void ApplyIPAddress(ServerEngine& engine, const QString& address) {
     SiteContent& site = engine.content();
     site.ResetFilesPage();
     site.UpdateIndexIP();
-    site.ReloadShareFolder();
+    site.reloadShareFolder();
     engine.interaction().message(QString::fromLatin1(SetIPTexts::Changed),
                                  UserInteraction::Icon::Information);
 }

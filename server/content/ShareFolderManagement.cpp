@@ -1,12 +1,12 @@
 #include "ShareFolderManagement.h"
 
+#include "Catalogue.h"
 #include "FolderListing.h"
 #include "ServerEngine.h"
 #include "SiteContent.h"
 #include "TextHelpers.h"
 #include "UserInteraction.h"
 #include "UserOperation.h"
-#include "clsWebFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,7 +77,7 @@ void ChangeShareFolder(ServerEngine& engine, const QString& folder) {
         return;
     SiteContent& site = engine.content();
     site.ResetFilesPage();
-    site.ReloadShareFolder();
+    site.reloadShareFolder();
     engine.interaction().message(Latin1Text(ShareTexts::FolderChanged),
                                  UserInteraction::Icon::Information);
 }
@@ -102,7 +102,7 @@ bool AddFileToShare(ServerEngine& engine, const QString& folder, const QString& 
         const QString shareFolder = engine.shareFolder();
         const QString existing = ShareListing(shareFolder).diskName(MatchName(fileName));
         copyIntoShare(source, shareFolder, existing.isEmpty() ? fileName : existing);
-        engine.content().ReloadShareFolder();
+        engine.content().reloadShareFolder();
         ui.message(Latin1Text(ShareTexts::FileAdded));
         added = true;
     });
@@ -132,7 +132,7 @@ std::optional<QString> DeleteSharedFile(ServerEngine& engine, const QString& ite
     // deletion failed.
     std::optional<QString> tip;
     RunUserOperation(ui, Latin1Text(ShareTexts::DeletedNotReloaded), [&] {
-        engine.content().ReloadShareFolder();
+        engine.content().reloadShareFolder();
         ui.message(Latin1Text(ShareTexts::FileDeleted));
         const QStringList left = engine.content().offeredFiles();
         tip = left.isEmpty() ? Latin1Text(ShareTexts::ListTip)

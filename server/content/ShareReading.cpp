@@ -1,10 +1,10 @@
 #include "ShareReading.h"
 
 #include "AtomicFile.h"
+#include "Catalogue.h"
 #include "FolderListing.h"
+#include "PageStore.h"
 #include "PageTemplates.h"
-#include "clsWebFiles.h"
-#include "clsWebPages.h"
 
 #include <exception>
 
@@ -24,9 +24,9 @@ void ShareReading::run() {
         restoredTemplate =
             RestoreTemplate(folder, blankTemplate, programFolders_.editableTemplate(blankTemplate));
         listing = std::make_shared<const ShareListing>(folder);
-        pages = std::make_unique<clsWebPages>();
+        pages = std::make_unique<PageStore>();
         hasPages = pages->Load(folder, listing);
-        files = std::make_unique<clsWebFiles>(localIP);
+        files = std::make_unique<Catalogue>(localIP);
         const QByteArray text = files->Take(folder, types, listing);
         page_ = std::make_unique<AtomicFileWrite>(folder + QStringLiteral("/files.htm"));
         if (!page_->write(text, &pageError))

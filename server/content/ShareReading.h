@@ -19,8 +19,8 @@
 
 class AtomicFileWrite;
 class ShareListing;
-class clsWebFiles;
-class clsWebPages;
+class Catalogue;
+class PageStore;
 
 class ShareReading {
 public:
@@ -52,9 +52,9 @@ public:
     // files.htm could not be written: the one before stays.
     bool restoredTemplate = false; // files_blank.htm was missing and has been put back
     std::shared_ptr<const ShareListing> listing;
-    std::unique_ptr<clsWebPages> pages;
+    std::unique_ptr<PageStore> pages;
     bool hasPages = false;
-    std::unique_ptr<clsWebFiles> files;
+    std::unique_ptr<Catalogue> files;
     QString error;
     QString pageError;
 

@@ -1,14 +1,14 @@
 #include "SiteContent.h"
 
 #include "ActivityReport.h"
+#include "Catalogue.h"
 #include "FolderListing.h"
 #include "GeneratedPages.h"
+#include "PageStore.h"
 #include "PageTemplates.h"
 #include "ServerEngine.h"
 #include "ShareReading.h"
 #include "UserInteraction.h"
-#include "clsWebFiles.h"
-#include "clsWebPages.h"
 
 #include <QEventLoop>
 
@@ -18,15 +18,15 @@
 
 namespace {
 struct Superseded {
-    std::unique_ptr<clsWebPages> pages;
-    std::unique_ptr<clsWebFiles> files;
+    std::unique_ptr<PageStore> pages;
+    std::unique_ptr<Catalogue> files;
 };
 } // namespace
 
 SiteContent::SiteContent(ServerEngine& engine, QObject* parent)
     : QObject(parent), engine_(engine), hitCounter_(engine),
-      mcWebPages_(std::make_unique<clsWebPages>()),
-      mcWebFiles_(std::make_unique<clsWebFiles>(QString())) {
+      pageStore_(std::make_unique<PageStore>()),
+      catalogue_(std::make_unique<Catalogue>(QString())) {
     // One reading at a time: a second one would only read the same folder again.
     readers_.setMaxThreadCount(1);
     start_.setSingleShot(true);
@@ -40,30 +40,30 @@ SiteContent::~SiteContent() {
 }
 
 bool SiteContent::pageExists(const QString& name) const {
-    return mcWebPages_->PageExists(name);
+    return pageStore_->PageExists(name);
 }
 
 QString SiteContent::pageDiskName(const QString& name) const {
-    return mcWebPages_->DiskName(name);
+    return pageStore_->DiskName(name);
 }
 
 QByteArray SiteContent::pageText(const QString& name) {
-    return mcWebPages_->text(name);
+    return pageStore_->text(name);
 }
 
 QStringList SiteContent::pageNames() const {
-    return mcWebPages_->Pages();
+    return pageStore_->Pages();
 }
 
 QString SiteContent::fileDiskName(const QString& name) const {
-    const QString diskName = mcWebFiles_->DiskName(name);
+    const QString diskName = catalogue_->DiskName(name);
     return diskName.isEmpty() ? names_.receivedDiskName(name) : diskName;
 }
 
 QStringList SiteContent::offeredFiles() const {
-    QStringList names = mcWebFiles_->Files();
+    QStringList names = catalogue_->Files();
     for (const QString& name : names_.receivedNames()) {
-        if (!mcWebFiles_->FileExists(name))
+        if (!catalogue_->FileExists(name))
             names.append(name);
     }
     return names;
@@ -78,7 +78,7 @@ void SiteContent::restoreTemplate(const QString& name) {
         engine_.appendActivity(RestoredTemplateLine(name));
 }
 
-void SiteContent::ReloadShareFolder() {
+void SiteContent::reloadShareFolder() {
     requestReload();
     const quint64 wanted = requested_;
     waited_.append(wanted);
@@ -148,8 +148,8 @@ void SiteContent::takeStore(ShareReading& reading, quint64 number) {
     // The old store and catalogue hold a name per file: they are let go on the reading thread,
     // not here.
     auto old = std::make_shared<Superseded>();
-    old->pages = std::exchange(mcWebPages_, std::move(reading.pages));
-    old->files = std::exchange(mcWebFiles_, std::move(reading.files));
+    old->pages = std::exchange(pageStore_, std::move(reading.pages));
+    old->files = std::exchange(catalogue_, std::move(reading.files));
     names_.readingTaken(number, std::exchange(reading.listing, nullptr));
     readers_.start([old]() mutable { old.reset(); });
     // Types met for the first time, registered as the catalogue did in its copy.
@@ -203,7 +203,7 @@ void SiteContent::release() {
     start_.stop();
     readers_.waitForDone();
     hitCounter_.countStore().flush();
-    mcWebPages_ = std::make_unique<clsWebPages>();
-    mcWebFiles_ = std::make_unique<clsWebFiles>(QString());
+    pageStore_ = std::make_unique<PageStore>();
+    catalogue_ = std::make_unique<Catalogue>(QString());
     names_.clear();
 }

@@ -7,7 +7,7 @@
 //   SiteContent& site = engine.content();
 //   site.pageExists(name);     // false until the first reload
 //   site.fileDiskName(name);   // empty when the catalogue does not offer it
-//   site.ReloadShareFolder();  // after any change of the folder, types or address
+//   site.reloadShareFolder();  // after any change of the folder, types or address
 //   site.fileReceived(name);   // an upload took its name: offered now, listed after a reload
 //
 // A reload replaces the page store and the catalogue; the queries answer from the ones of the
@@ -29,8 +29,8 @@
 
 class ServerEngine;
 class ShareReading;
-class clsWebFiles;
-class clsWebPages;
+class Catalogue;
+class PageStore;
 
 class SiteContent : public QObject {
     Q_OBJECT
@@ -65,7 +65,7 @@ public:
     // while the folder is read (so never from a socket's event). A files.htm that cannot be
     // written stays as it was, and the pane says so once (until one is written again); other
     // failures reach the caller.
-    void ReloadShareFolder();
+    void reloadShareFolder();
     // A reload as above that is not waited for: done soon, off the event loop; asking again
     // before it has started or while one reads gives one more reload, not one per call.
     // Failures are said in the activity pane (ActivityReport::pageNotWritten), once until a
@@ -110,8 +110,8 @@ private:
     ServerEngine& engine_;
     FileTypes fileTypes_;
     HitCounter hitCounter_;
-    std::unique_ptr<clsWebPages> mcWebPages_;
-    std::unique_ptr<clsWebFiles> mcWebFiles_;
+    std::unique_ptr<PageStore> pageStore_;
+    std::unique_ptr<Catalogue> catalogue_;
     KnownShareNames names_;
 
     // Reloads are numbered as they are asked for; one reading covers every number up to the
@@ -120,7 +120,7 @@ private:
     quint64 applied_ = 0;
     quint64 failedUpTo_ = 0; // the last reading that failed covered up to this number
     QString failure_;        // why it failed
-    QList<quint64> waited_;  // the numbers callers of ReloadShareFolder wait for
+    QList<quint64> waited_;  // the numbers callers of reloadShareFolder wait for
     bool reading_ = false;
     bool released_ = false;
     bool filesPageFailing_ = false; // the last rebuild could not write files.htm

@@ -96,7 +96,7 @@ QStringList SiteServing::offeredFileNames() const {
 }
 
 void SiteServing::reloadShareFolder() {
-    content_.ReloadShareFolder();
+    content_.reloadShareFolder();
 }
 
 bool SiteServing::shareNameTaken(const QString& name) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "PageStore.h"
 #include "ServedContent.h"
-#include "clsWebPages.h"
 
 #include <QHash>
 

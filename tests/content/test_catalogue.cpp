@@ -1,10 +1,10 @@
 // The catalogue: which entries are offered, the file-type table and filetypes.dat, and the
 // files.htm each load leaves.
+#include "Catalogue.h"
 #include "ContentFixtures.h"
 #include "FileTypes.h"
 #include "FolderListing.h"
 #include "TestEnvironment.h"
-#include "clsWebFiles.h"
 
 #include <QTest>
 
@@ -47,7 +47,7 @@ private slots:
         TempFolder share;
         populate(share,
                  {QStringLiteral("b.mp3"), QStringLiteral("A.ZIP"), QStringLiteral("my song.mp3")});
-        clsWebFiles files(QStringLiteral("10.0.0.5"));
+        Catalogue files(QStringLiteral("10.0.0.5"));
         files.Load(share.path(), types_);
         QCOMPARE(files.Files(),
                  (QStringList{QStringLiteral("A.ZIP"), QStringLiteral("B.MP3"),
@@ -90,7 +90,7 @@ private slots:
         QFETCH(QStringList, offered);
         TempFolder share;
         populate(share, entries);
-        clsWebFiles files(QStringLiteral("h"));
+        Catalogue files(QStringLiteral("h"));
         files.Load(share.path(), types_);
         QCOMPARE(files.Files(), offered);
     }
@@ -112,7 +112,7 @@ private slots:
         QFETCH(QString, diskName);
         TempFolder share;
         populate(share, {QStringLiteral("Song.Mp3"), QStringLiteral("café.mp3")});
-        clsWebFiles files(QStringLiteral("h"));
+        Catalogue files(QStringLiteral("h"));
         files.Load(share.path(), types_);
         QCOMPARE(files.FileExists(asked), !diskName.isEmpty());
         QCOMPARE(files.DiskName(asked), diskName);
@@ -126,7 +126,7 @@ private slots:
         TempFolder share;
         populate(share,
                  {QStringLiteral("a.zip"), QStringLiteral("b.mp3"), QStringLiteral("c.ogg")});
-        clsWebFiles files(QStringLiteral("10.0.0.5"));
+        Catalogue files(QStringLiteral("10.0.0.5"));
         files.Load(share.path(), types_);
 
         QCOMPARE(files.Files(), (QStringList{QStringLiteral("A.ZIP"), QStringLiteral("C.OGG"),
@@ -161,7 +161,7 @@ private slots:
         share.write(QStringLiteral("files.htm"), "stale");
         if (entries.isEmpty()) // the template itself would be offered
             types_.row(1) = FileTypes::Row{QStringLiteral("HTM"), FileTypes::Hidden};
-        clsWebFiles files(QStringLiteral("h"));
+        Catalogue files(QStringLiteral("h"));
         files.Load(share.path(), types_);
         QVERIFY(files.Files().isEmpty());
         QCOMPARE(readFileBytes(share.file(QStringLiteral("files.htm"))), kBlankPage);
@@ -170,7 +170,7 @@ private slots:
     void templateWithoutAnchorFails() {
         TempFolder share;
         populate(share, {QStringLiteral("a.zip")}, "<html>\r\n<DIV class=Section1>\r\n</html>\r\n");
-        clsWebFiles files(QStringLiteral("h"));
+        Catalogue files(QStringLiteral("h"));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, files.Load(share.path(), types_));
     }
 

@@ -113,7 +113,7 @@ private slots:
     void sharedFileListFollowsTheCatalogue() {
         auto* list = window_->findChild<QListWidget*>(s("ListView1"));
         QCOMPARE(list->count(), 0);
-        engine_->content().ReloadShareFolder();
+        engine_->content().reloadShareFolder();
         auto shown = [list] {
             QStringList names;
             for (int i = 0; i < list->count(); ++i)
@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(shown(),
                  (QStringList{s("A.ZIP"), s("B.MP3"), s("FILES_BLANK.HTM"), s("INDEX.HTM")}));
         QFile::remove(share_->file(s("b.mp3")));
-        engine_->content().ReloadShareFolder(); // files.htm now exists and is offered too
+        engine_->content().reloadShareFolder(); // files.htm now exists and is offered too
         QCOMPARE(shown(),
                  (QStringList{s("A.ZIP"), s("FILES.HTM"), s("FILES_BLANK.HTM"), s("INDEX.HTM")}));
     }

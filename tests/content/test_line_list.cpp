@@ -1,5 +1,5 @@
 // The page line list: text order, insertion after the last anchor line, index link rewriting.
-#include "LLQueue.h"
+#include "LineList.h"
 
 #include <QTest>
 
@@ -12,20 +12,20 @@ QByteArray joined(const QList<QByteArray>& lines) {
         text += line + "\r\n";
     return text;
 }
-void fill(LLQueue& list, const QList<QByteArray>& lines) {
+void fill(LineList& list, const QList<QByteArray>& lines) {
     for (const QByteArray& line : lines)
-        list.Add(line);
+        list.append(line);
 }
 } // namespace
 
 class TestLineList : public QObject {
     Q_OBJECT
 private slots:
-    void textValueIsTextOrder() {
-        LLQueue list;
-        QCOMPARE(list.TextValue(), QByteArray());
+    void textIsInLineOrder() {
+        LineList list;
+        QCOMPARE(list.text(), QByteArray());
         fill(list, {"A", "B", "", "C"});
-        QCOMPARE(list.TextValue(), QByteArray("A\r\nB\r\n\r\nC\r\n"));
+        QCOMPARE(list.text(), QByteArray("A\r\nB\r\n\r\nC\r\n"));
     }
 
     void insertAfterLastAnchor_data() {
@@ -51,44 +51,43 @@ private slots:
     void insertAfterLastAnchor() {
         QFETCH(QList<QByteArray>, page);
         QFETCH(QList<QByteArray>, expected);
-        LLQueue list;
+        LineList list;
         fill(list, page);
-        list.InsertFile("X");
-        list.InsertFile("Y");
-        QCOMPARE(list.TextValue(), joined(expected));
+        list.insertEntry("X");
+        list.insertEntry("Y");
+        QCOMPARE(list.text(), joined(expected));
     }
 
     void insertedAnchorBecomesTheLast() {
-        LLQueue list;
+        LineList list;
         fill(list, {"<div class=Section1>", "end"});
-        list.InsertFile("<div class=Section1>inner");
-        list.InsertFile("X");
-        QCOMPARE(list.TextValue(),
+        list.insertEntry("<div class=Section1>inner");
+        list.insertEntry("X");
+        QCOMPARE(list.text(),
                  joined({"<div class=Section1>", "<div class=Section1>inner", "X", "end"}));
     }
 
     void noAnchorFailsAndLeavesTheList() {
-        LLQueue list;
+        LineList list;
         fill(list, {"<html>", "<div class=section1>", "</html>"});
-        const QByteArray before = list.TextValue();
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, list.InsertFile("X"));
-        QCOMPARE(list.TextValue(), before);
-        LLQueue empty;
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, empty.InsertFile("X"));
+        const QByteArray before = list.text();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, list.insertEntry("X"));
+        QCOMPARE(list.text(), before);
+        LineList empty;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, empty.insertEntry("X"));
     }
 
     // An Add after an insertion counts in where the next insertion goes.
     void addAfterInsertMovesTheAnchor() {
-        LLQueue list;
+        LineList list;
         fill(list, {"<div class=Section1>"});
-        list.InsertFile("X");
-        list.Add("<div class=Section1>");
-        list.InsertFile("Y");
-        QCOMPARE(list.TextValue(),
-                 joined({"<div class=Section1>", "X", "<div class=Section1>", "Y"}));
+        list.insertEntry("X");
+        list.append("<div class=Section1>");
+        list.insertEntry("Y");
+        QCOMPARE(list.text(), joined({"<div class=Section1>", "X", "<div class=Section1>", "Y"}));
     }
 
-    void changeIndexIP_data() {
+    void rewriteIndexLinks_data() {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QByteArray>("expected");
         const QByteArray files = "<p><a href=http://10.0.0.5:8080/files.htm>Files</a></p>";
@@ -104,13 +103,13 @@ private slots:
         QTest::newRow("no slash") << QByteArray("files.htm and help.htm")
                                   << QByteArray("files.htm and help.htm");
     }
-    void changeIndexIP() {
+    void rewriteIndexLinks() {
         QFETCH(QByteArray, line);
         QFETCH(QByteArray, expected);
-        LLQueue list;
+        LineList list;
         fill(list, {"<html>", line, "</html>"});
-        list.ChangeIndexIP("10.0.0.5:8080");
-        QCOMPARE(list.TextValue(), joined({"<html>", expected, "</html>"}));
+        list.rewriteIndexLinks("10.0.0.5:8080");
+        QCOMPARE(list.text(), joined({"<html>", expected, "</html>"}));
     }
 };
 

@@ -1,12 +1,12 @@
 // The page store: which entries are pages, lookups in any case, page text read from disk, and
 // the root hit with and without the counter.
+#include "PageStore.h"
 #include "ScriptedInteraction.h"
 #include "ServedContent.h"
 #include "ServerParts.h"
 #include "SiteContent.h"
 #include "TestClock.h"
 #include "TestEnvironment.h"
-#include "clsWebPages.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -52,7 +52,7 @@ private slots:
         for (const char* name : {"Index.htm", "About.HTML", "été.htm", ".secret.htm", "notes.txt",
                                  "odd.htmx", "mirror\u202Emth.htm"})
             share.write(QString::fromUtf8(name), "page");
-        clsWebPages pages;
+        PageStore pages;
         pages.Load(share.path());
         QCOMPARE(pages.Pages(),
                  (QStringList{QStringLiteral("ABOUT.HTML"), QStringLiteral("INDEX.HTM"),
@@ -70,7 +70,7 @@ private slots:
         TempFolder share;
         share.write(QStringLiteral("page.htm"), "a\rb\r\nc\nd");
         share.write(QStringLiteral("empty.htm"), "");
-        clsWebPages pages;
+        PageStore pages;
         pages.Load(share.path());
         QCOMPARE(pages.text(QStringLiteral("PAGE.HTM")), QByteArray("a\r\nb\r\nc\nd\r\n"));
         QCOMPARE(pages.text(QStringLiteral("empty.htm")), QByteArray());
@@ -106,7 +106,7 @@ private slots:
         };
         for (const Edit& e : edits)
             QVERIFY(setTime(share.write(QLatin1String(e.name), "before"), before));
-        clsWebPages pages;
+        PageStore pages;
         pages.Load(share.path());
         // Texts of files changed in the last moments are never kept; these are kept from now on.
         const auto settled = [&] {
@@ -145,7 +145,7 @@ private slots:
     void folderNamedLikeAPageFailsCleanly() {
         TempFolder share;
         share.write(QStringLiteral("dir.htm/inner.txt"), "x");
-        clsWebPages pages;
+        PageStore pages;
         pages.Load(share.path());
         QVERIFY(pages.PageExists(QStringLiteral("DIR.HTM")));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, pages.text(QStringLiteral("dir.htm")));
@@ -156,7 +156,7 @@ private slots:
         TempFolder share;
         share.write(QStringLiteral("a.zip"), "zip");
         share.write(QStringLiteral(".hidden.htm"), "x");
-        clsWebPages pages;
+        PageStore pages;
         QVERIFY(!pages.Load(share.path()));
         QVERIFY(ui_.shown().isEmpty());
         QVERIFY(pages.Pages().isEmpty());
@@ -167,10 +167,10 @@ private slots:
         // program's copy, which makes it a page; without that copy, files.htm cannot be made.
         QVERIFY(QFile::rename(program_.file(QStringLiteral("files_blank.htm")),
                               program_.file(QStringLiteral("files_blank.away"))));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, engine_->content().ReloadShareFolder());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, engine_->content().reloadShareFolder());
         QVERIFY(QFile::rename(program_.file(QStringLiteral("files_blank.away")),
                               program_.file(QStringLiteral("files_blank.htm"))));
-        engine_->content().ReloadShareFolder();
+        engine_->content().reloadShareFolder();
         QVERIFY(engine_->content().pageExists(QStringLiteral("files_blank.htm")));
         QVERIFY(ui_.shown().isEmpty());
     }
@@ -208,7 +208,7 @@ private slots:
         if (enabled)
             counter.toggleEnabled();
         engine_->setHitCount(56);
-        clsWebPages pages;
+        PageStore pages;
         pages.Load(share.path());
 
         QCOMPARE(pages.text(QStringLiteral("index.htm")), onDisk + "\r\n");
@@ -231,7 +231,7 @@ private slots:
         SiteContent& site = engine_->content();
         ServedContent& served = engine_->served();
         QVERIFY(!served.pageExists(QStringLiteral("index.htm")));
-        site.ReloadShareFolder();
+        site.reloadShareFolder();
         QCOMPARE(served.pageText(QStringLiteral("index.htm")), QByteArray("i\r\n"));
         QCOMPARE(served.offeredFilePath(QStringLiteral("old.zip")),
                  share.file(QStringLiteral("old.zip")));
@@ -239,8 +239,8 @@ private slots:
         share.write(QStringLiteral("more.htm"), "m");
         QVERIFY(QFile::remove(share.file(QStringLiteral("old.zip"))));
         QVERIFY(!served.pageExists(QStringLiteral("more.htm")));
-        site.ReloadShareFolder();
-        site.ReloadShareFolder();
+        site.reloadShareFolder();
+        site.reloadShareFolder();
         QCOMPARE(served.pageText(QStringLiteral("more.htm")), QByteArray("m\r\n"));
         QCOMPARE(served.offeredFilePath(QStringLiteral("old.zip")), QString());
         QVERIFY(!site.offeredFiles().contains(QStringLiteral("OLD.ZIP")));

@@ -1,6 +1,7 @@
 // Hiding file types and managing the share folder from the main window: the windows opened by
 // "Hide/Unhide File Types", "Set Share Folder" and "Add", the "Delete" button and the shared-file
 // list's tooltip, against a real engine serving on loopback.
+#include "Catalogue.h"
 #include "ContentFixtures.h"
 #include "HiddenFileTypes.h"
 #include "RawClient.h"
@@ -8,7 +9,6 @@
 #include "ServingFixture.h"
 #include "ShareFolderChoice.h"
 #include "ShareFolderManagement.h"
-#include "clsWebFiles.h"
 #include "frmDirectory.h"
 #include "frmHideFileTypes.h"
 #include "frmMain.h"

@@ -1,7 +1,9 @@
 // The share folder as the engine holds it: the load sequence's content steps, the reload, and
 // "Set IP Address".
+#include "Catalogue.h"
 #include "ContentFixtures.h"
 #include "LoadSequence.h"
+#include "PageStore.h"
 #include "RecordingActivity.h"
 #include "ScriptedInteraction.h"
 #include "ServerParts.h"
@@ -9,8 +11,6 @@
 #include "SiteContent.h"
 #include "StartupWindows.h"
 #include "TestEnvironment.h"
-#include "clsWebFiles.h"
-#include "clsWebPages.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +69,7 @@ private slots:
     void reloadFillsTheSharedFileList() {
         SiteContent& site = engine_->content();
         QSignalSpy changed(&site, &SiteContent::sharedFilesChanged);
-        site.ReloadShareFolder();
+        site.reloadShareFolder();
         QCOMPARE(changed.size(), 2); // emptied, then filled
         const QStringList expected{s("A.ZIP"), s("B.MP3"), s("FILES_BLANK.HTM"), s("INDEX.HTM")};
         QCOMPARE(changed.last().first().toStringList(), expected);
@@ -84,7 +84,7 @@ private slots:
         share_->write(s("Page.htm"), "mixed");
         share_->write(s("PAGE.HTM"), "upper");
         SiteContent& site = engine_->content();
-        site.ReloadShareFolder();
+        site.reloadShareFolder();
         QVERIFY(site.offeredFiles().contains(s("Page.htm")));
         QVERIFY(site.offeredFiles().contains(s("PAGE.HTM")));
         QCOMPARE(site.pageText(s("Page.htm")), QByteArray("mixed\r\n"));
@@ -97,7 +97,7 @@ private slots:
     }
 
     void setIPAddressRebuildsThePages() {
-        engine_->content().ReloadShareFolder();
+        engine_->content().reloadShareFolder();
         QSignalSpy address(engine_, &ServerEngine::localIPChanged);
         ui_.queueInput(QString());
         ui_.queueYesNo(false); // no, ask again
@@ -129,7 +129,7 @@ private slots:
     }
 
     void setIPAddressKeepingTheCurrentOne() {
-        engine_->content().ReloadShareFolder();
+        engine_->content().reloadShareFolder();
         const QByteArray files = readFileBytes(share_->file(s("files.htm")));
         ui_.queueInput(QString());
         ui_.queueYesNo(true);
@@ -155,7 +155,7 @@ private slots:
         QFETCH(QString, endDuring);
         QFETCH(int, boxes);
         QFETCH(int, questions);
-        engine_->content().ReloadShareFolder();
+        engine_->content().reloadShareFolder();
         const QByteArray files = readFileBytes(share_->file(s("files.htm")));
         QSignalSpy address(engine_, &ServerEngine::localIPChanged);
         const auto endNow = [this](const QString&) { ui_.setEnding(); };
@@ -295,7 +295,7 @@ private slots:
         engine_->setLocalIP(s("10.0.0.5"));
         SiteContent& site = engine_->content();
         site.UpdateIndexIP();
-        site.ReloadShareFolder();
+        site.reloadShareFolder();
         const QByteArray index = readFileBytes(share.file(s("index.htm")));
         QVERIFY(index.contains("\r\n<p><a href=http://10.0.0.5/files.htm>Files</a></p>\r\n"));
         QVERIFY(index.contains("\r\n<p><a href=http://10.0.0.5/help.htm>Help</a>&nbsp;</p>\r\n"));

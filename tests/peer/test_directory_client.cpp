@@ -1,6 +1,7 @@
 // The directory client against real HTTP servers on loopback: the server list of the directory,
 // the file lists of other servers and their caches, and the pages that list or drop this server.
 
+#include "Catalogue.h"
 #include "DirectoryServer.h"
 #include "EntryLines.h"
 #include "HttpFixtureServer.h"
@@ -12,7 +13,6 @@
 #include "ServerCache.h"
 #include "ServingFixture.h"
 #include "SettingsStore.h"
-#include "clsWebFiles.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -74,7 +74,7 @@ struct Server {
     }
     ~Server() { parts.reset(); }
 
-    void reload() { engine->content().ReloadShareFolder(); }
+    void reload() { engine->content().reloadShareFolder(); }
     // Waits until the reloads asked for (the end of an upload asks for one) are in place.
     void settle() { QTRY_VERIFY_WITH_TIMEOUT(!engine->content().reloadPending(), 30000); }
     // files.htm once the reloads asked for have written it.

@@ -1,11 +1,11 @@
 #include "SiteContentWindows.h"
 
+#include "Catalogue.h"
 #include "HitCounterMenu.h"
 #include "MenuGuard.h"
 #include "ServerEngine.h"
 #include "SetIPAddress.h"
 #include "SiteContent.h"
-#include "clsWebFiles.h"
 
 #include <QAction>
 #include <QListWidget>

@@ -1,20 +1,20 @@
-#include "clsWebFiles.h"
+#include "Catalogue.h"
 
 #include "FolderListing.h"
 #include "GeneratedPages.h"
 
-clsWebFiles::clsWebFiles(QString localIP) : localIP_(std::move(localIP)) {}
+Catalogue::Catalogue(QString localIP) : localIP_(std::move(localIP)) {}
 
-void clsWebFiles::Load(const QString& directory, FileTypes& fileTypes,
-                       std::shared_ptr<const ShareListing> listing) {
+void Catalogue::Load(const QString& directory, FileTypes& fileTypes,
+                     std::shared_ptr<const ShareListing> listing) {
     if (!listing)
         listing = std::make_shared<const ShareListing>(directory);
     if (WriteFilesPage(directory, Take(directory, fileTypes, std::move(listing)), &pageError_))
         pageError_.clear();
 }
 
-QByteArray clsWebFiles::Take(const QString& directory, FileTypes& fileTypes,
-                             std::shared_ptr<const ShareListing> listing) {
+QByteArray Catalogue::Take(const QString& directory, FileTypes& fileTypes,
+                           std::shared_ptr<const ShareListing> listing) {
     listing_ = std::move(listing);
     const QList<ShareEntry> offered = GetFileNames(*listing_, QStringLiteral("*.*"), &fileTypes);
     for (const ShareEntry& entry : offered) {
@@ -30,11 +30,11 @@ QByteArray clsWebFiles::Take(const QString& directory, FileTypes& fileTypes,
     return page.text();
 }
 
-bool clsWebFiles::FileExists(const QString& theFile) const {
+bool Catalogue::FileExists(const QString& theFile) const {
     return offered_.contains(MatchName(theFile));
 }
 
-QString clsWebFiles::DiskName(const QString& theFile) const {
+QString Catalogue::DiskName(const QString& theFile) const {
     const QString name = MatchName(theFile);
     return offered_.contains(name) ? listing_->diskName(theFile) : QString();
 }

@@ -1,4 +1,4 @@
-#include "clsWebPages.h"
+#include "PageStore.h"
 
 #include "Clock.h"
 #include "DataFile.h"
@@ -27,7 +27,7 @@ bool IsSettledPage(const PageFileStamp& stamp) {
     return now - std::max(stamp.modifiedNs, stamp.changedNs) >= settleNs;
 }
 
-bool clsWebPages::Load(const QString& directory, std::shared_ptr<const ShareListing> listing) {
+bool PageStore::Load(const QString& directory, std::shared_ptr<const ShareListing> listing) {
     directory_ = directory;
     if (!listing)
         listing = std::make_shared<const ShareListing>(directory);
@@ -39,25 +39,25 @@ bool clsWebPages::Load(const QString& directory, std::shared_ptr<const ShareList
     return true;
 }
 
-bool clsWebPages::PageExists(const QString& thePage) const {
+bool PageStore::PageExists(const QString& thePage) const {
     return !DiskName(thePage).isEmpty();
 }
 
-QString clsWebPages::DiskName(const QString& thePage) const {
+QString PageStore::DiskName(const QString& thePage) const {
     const QString name = MatchName(thePage);
     if (!listing_ || !IsPageName(name))
         return {};
     return listing_->diskName(thePage);
 }
 
-QByteArray clsWebPages::text(const QString& thePage) {
+QByteArray PageStore::text(const QString& thePage) {
     const QString diskName = DiskName(thePage);
     if (diskName.isEmpty())
         throw std::runtime_error("not a page of the share folder");
     return readPage(diskName);
 }
 
-QByteArray clsWebPages::readPage(const QString& diskName) {
+QByteArray PageStore::readPage(const QString& diskName) {
     const QString path = directory_ + QLatin1Char('/') + diskName;
     // The last text read is served again while the file is unchanged; an edited page is read
     // anew at once.

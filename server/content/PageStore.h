@@ -7,7 +7,7 @@
 //
 // The live store is SiteContent's, which answers through it and replaces it on every reload.
 //
-//   clsWebPages pages;
+//   PageStore pages;
 //   if (!pages.Load(folder)) sayThereAreNoPages();
 //   if (pages.PageExists(name))              // any case; a folder part never matches
 //       QByteArray body = pages.text(name);
@@ -40,7 +40,7 @@ std::optional<PageFileStamp> PageFileStampOf(const QString& path);
 // of it in the seconds after a change is not trusted to stay current.
 bool IsSettledPage(const PageFileStamp& stamp);
 
-class clsWebPages {
+class PageStore {
 public:
     // Takes the pages of the folder, once, from the folder's listing (read here when none is
     // given). False for a folder without pages, which leaves the store empty (the caller then

@@ -1,12 +1,12 @@
 #pragma once
 
-// The line list a page is edited in: read a page with Add, insert link lines with InsertFile,
-// rewrite the index links with ChangeIndexIP, and write TextValue back.
+// The line list a page is edited in: read a page with Add, insert link lines with insertEntry,
+// rewrite the index links with rewriteIndexLinks, and write text back.
 //
-//   LLQueue list;
-//   for each line of the page: list.Add(line);
-//   list.InsertFile(entryLine);          // lands directly after the last anchor line
-//   file.writeBytes(list.TextValue() + "\r\n");
+//   LineList list;
+//   for each line of the page: list.append(line);
+//   list.insertEntry(entryLine);          // lands directly after the last anchor line
+//   file.writeBytes(list.text() + "\r\n");
 //
 // Lines are bytes without their line end.
 
@@ -19,25 +19,25 @@ struct QueueCell {
     QByteArray StringValue;
 };
 
-class LLQueue {
+class LineList {
 public:
-    LLQueue() = default;
+    LineList() = default;
     // The remembered anchor points into this list; a copy would point into the original.
-    LLQueue(const LLQueue&) = delete;
-    LLQueue& operator=(const LLQueue&) = delete;
+    LineList(const LineList&) = delete;
+    LineList& operator=(const LineList&) = delete;
 
     // Appends a line at the end of the text.
-    void Add(const QByteArray& new_value);
+    void append(const QByteArray& new_value);
     // Every line in text order, each followed by CR LF; empty for an empty list.
-    QByteArray TextValue() const;
+    QByteArray text() const;
     // Inserts a line directly after the last anchor line of the text (EntryAnchor), so that
     // successive insertions stand in the reverse of their order. Throws std::runtime_error,
     // leaving the list unchanged, when the list holds no anchor line. The place is taken from
     // the lines as the first insertion after an Add finds them.
-    void InsertFile(const QByteArray& new_value);
+    void insertEntry(const QByteArray& new_value);
     // A line containing "/files.htm" becomes the Files link, then a line containing
     // "/help.htm" becomes the Help link, both carrying the address.
-    void ChangeIndexIP(const QByteArray& localIP);
+    void rewriteIndexLinks(const QByteArray& localIP);
 
     int lineCount() const { return static_cast<int>(cells_.size()); }
     bool isEmpty() const { return cells_.empty(); }

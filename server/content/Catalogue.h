@@ -7,7 +7,7 @@
 // The live catalogue is SiteContent's, which answers through it and replaces it on every
 // reload.
 //
-//   clsWebFiles files(localIP);
+//   Catalogue files(localIP);
 //   files.Load(folder, fileTypes);                       // writes files.htm
 //   if (files.FileExists(name)) {                        // any case
 //       QString path = share + "/" + files.DiskName(name); // open only this
@@ -25,9 +25,9 @@
 class FileTypes;
 class ShareListing;
 
-class clsWebFiles {
+class Catalogue {
 public:
-    explicit clsWebFiles(QString localIP);
+    explicit Catalogue(QString localIP);
 
     // Takes the offered files of the folder, once, from the folder's listing (read here when
     // none is given), and writes the folder's files.htm: the template with one entry line per

@@ -1,4 +1,4 @@
-#include "LLQueue.h"
+#include "LineList.h"
 
 #include "EntryLines.h"
 
@@ -8,12 +8,12 @@ namespace {
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 }
 
-void LLQueue::Add(const QByteArray& new_value) {
+void LineList::append(const QByteArray& new_value) {
     cells_.push_back(QueueCell{new_value});
     anchorKnown_ = false;
 }
 
-QByteArray LLQueue::TextValue() const {
+QByteArray LineList::text() const {
     qsizetype size = 0;
     for (const QueueCell& cell : cells_)
         size += cell.StringValue.size() + kCrLf.size();
@@ -26,7 +26,7 @@ QByteArray LLQueue::TextValue() const {
     return text;
 }
 
-void LLQueue::InsertFile(const QByteArray& new_value) {
+void LineList::insertEntry(const QByteArray& new_value) {
     if (!anchorKnown_) {
         anchor_ = EntryAnchor(cells_, [](const QueueCell& cell) { return cell.StringValue; });
         anchorKnown_ = true;
@@ -39,7 +39,7 @@ void LLQueue::InsertFile(const QByteArray& new_value) {
         anchor_ = inserted;
 }
 
-void LLQueue::ChangeIndexIP(const QByteArray& localIP) {
+void LineList::rewriteIndexLinks(const QByteArray& localIP) {
     const QByteArray filesLink =
         QByteArray("<p><a href=http://") + localIP + "/files.htm>Files</a></p>";
     const QByteArray helpLink =
