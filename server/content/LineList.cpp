@@ -8,34 +8,34 @@ namespace {
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 }
 
-void LineList::append(const QByteArray& new_value) {
-    cells_.push_back(QueueCell{new_value});
+void LineList::append(const QByteArray& line) {
+    lines_.push_back(line);
     anchorKnown_ = false;
 }
 
 QByteArray LineList::text() const {
     qsizetype size = 0;
-    for (const QueueCell& cell : cells_)
-        size += cell.StringValue.size() + kCrLf.size();
+    for (const QByteArray& line : lines_)
+        size += line.size() + kCrLf.size();
     QByteArray text;
     text.reserve(size);
-    for (const QueueCell& cell : cells_) {
-        text += cell.StringValue;
+    for (const QByteArray& line : lines_) {
+        text += line;
         text += kCrLf;
     }
     return text;
 }
 
-void LineList::insertEntry(const QByteArray& new_value) {
+void LineList::insertEntry(const QByteArray& line) {
     if (!anchorKnown_) {
-        anchor_ = EntryAnchor(cells_, [](const QueueCell& cell) { return cell.StringValue; });
+        anchor_ = EntryAnchor(lines_, [](const QByteArray& each) { return each; });
         anchorKnown_ = true;
     }
-    if (anchor_ == cells_.end())
+    if (anchor_ == lines_.end())
         throw std::runtime_error("the page holds no line beginning with <div class=Section1>");
-    const auto inserted = cells_.insert(std::next(anchor_), QueueCell{new_value});
+    const auto inserted = lines_.insert(std::next(anchor_), line);
     // The new line stands after the old anchor, so if it is an anchor itself it is the last.
-    if (IsAnchorLine(new_value))
+    if (IsAnchorLine(line))
         anchor_ = inserted;
 }
 
@@ -44,11 +44,11 @@ void LineList::rewriteIndexLinks(const QByteArray& localIP) {
         QByteArray("<p><a href=http://") + localIP + "/files.htm>Files</a></p>";
     const QByteArray helpLink =
         QByteArray("<p><a href=http://") + localIP + "/help.htm>Help</a>&nbsp;</p>";
-    for (QueueCell& cell : cells_) {
-        if (cell.StringValue.contains("/files.htm"))
-            cell.StringValue = filesLink;
-        if (cell.StringValue.contains("/help.htm"))
-            cell.StringValue = helpLink;
+    for (QByteArray& line : lines_) {
+        if (line.contains("/files.htm"))
+            line = filesLink;
+        if (line.contains("/help.htm"))
+            line = helpLink;
     }
     anchorKnown_ = false;
 }

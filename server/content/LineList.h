@@ -1,7 +1,7 @@
 #pragma once
 
-// The line list a page is edited in: read a page with Add, insert link lines with insertEntry,
-// rewrite the index links with rewriteIndexLinks, and write text back.
+// The lines of a page being edited: read a page with append, insert entry lines with
+// insertEntry, rewrite the index links with rewriteIndexLinks, and write text() back.
 //
 //   LineList list;
 //   for each line of the page: list.append(line);
@@ -14,11 +14,6 @@
 
 #include <list>
 
-// One line of the list.
-struct QueueCell {
-    QByteArray StringValue;
-};
-
 class LineList {
 public:
     LineList() = default;
@@ -27,25 +22,25 @@ public:
     LineList& operator=(const LineList&) = delete;
 
     // Appends a line at the end of the text.
-    void append(const QByteArray& new_value);
+    void append(const QByteArray& line);
     // Every line in text order, each followed by CR LF; empty for an empty list.
     QByteArray text() const;
     // Inserts a line directly after the last anchor line of the text (EntryAnchor), so that
     // successive insertions stand in the reverse of their order. Throws std::runtime_error,
     // leaving the list unchanged, when the list holds no anchor line. The place is taken from
-    // the lines as the first insertion after an Add finds them.
-    void insertEntry(const QByteArray& new_value);
+    // the lines as the first insertion after an append finds them.
+    void insertEntry(const QByteArray& line);
     // A line containing "/files.htm" becomes the Files link, then a line containing
     // "/help.htm" becomes the Help link, both carrying the address.
     void rewriteIndexLinks(const QByteArray& localIP);
 
-    int lineCount() const { return static_cast<int>(cells_.size()); }
-    bool isEmpty() const { return cells_.empty(); }
+    int lineCount() const { return static_cast<int>(lines_.size()); }
+    bool isEmpty() const { return lines_.empty(); }
 
 private:
     // Text order. The anchor is remembered so that a page of many thousands of entries is
     // built in linear time.
-    std::list<QueueCell> cells_;
-    std::list<QueueCell>::iterator anchor_ = cells_.end();
+    std::list<QByteArray> lines_;
+    std::list<QByteArray>::iterator anchor_ = lines_.end();
     bool anchorKnown_ = false;
 };

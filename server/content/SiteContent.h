@@ -1,7 +1,7 @@
 #pragma once
 
-// What the server offers from its share folder: the page store (mcWebPages), the catalogue
-// (mcWebFiles), the file-type table and the hit counter. The engine is given one:
+// What the server offers from its share folder: the page store, the catalogue, the file-type
+// table and the hit counter. The engine is given one:
 // engine.content().
 //
 //   SiteContent& site = engine.content();

@@ -77,7 +77,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, empty.insertEntry("X"));
     }
 
-    // An Add after an insertion counts in where the next insertion goes.
+    // An append after an insertion counts in where the next insertion goes.
     void addAfterInsertMovesTheAnchor() {
         LineList list;
         fill(list, {"<div class=Section1>"});
