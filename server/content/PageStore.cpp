@@ -44,8 +44,8 @@ bool PageStore::PageExists(const QString& thePage) const {
 }
 
 QString PageStore::DiskName(const QString& thePage) const {
-    const QString name = MatchName(thePage);
-    if (!listing_ || !IsPageName(name))
+    // The page rule ignores case already: the name is upper-cased once, by the listing.
+    if (!listing_ || !IsPageName(thePage))
         return {};
     return listing_->diskName(thePage);
 }
