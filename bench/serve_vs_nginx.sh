@@ -2,7 +2,8 @@
 # Our server against nginx (one worker) on the same share folder, both on loopback:
 #   1. requests per second of GET / (a 2 KB index.htm), 50 clients, with a new connection each
 #      and over persistent connections, each figure taken in turns with nginx ROUNDS times and
-#      the median ratio printed; our resident memory after it; a browser-like page load (one
+#      the median ratio printed (with a new connection each, also against nginx writing an
+#      access log line per request, as our server log does); our resident memory after it; a browser-like page load (one
 #      page and 20 pictures over 6 persistent connections), wall time against nginx's;
 #   2. MB/s of a 1 GiB download (best of three each) and our peak resident memory during them,
 #      and MB/s of the same download resumed from its middle (Range: bytes=N-);
@@ -61,6 +62,7 @@ chmod -R a+rX "$WORK" # nginx's worker runs as another user
 
 PORT=$(free_port)
 NGINX_PORT=$(free_port)
+NGINX_LOGGED_PORT=$(free_port)
 
 start_server() {
     local prog="$WORK/program"
@@ -114,11 +116,19 @@ http {
         root $SHARE;
         index index.htm;
     }
+    # The same, writing a line per request as our server log does: the fairer second reference.
+    server {
+        listen 127.0.0.1:$NGINX_LOGGED_PORT;
+        access_log $WORK/nginx-access.log;
+        root $SHARE;
+        index index.htm;
+    }
 }
 NGX
 nginx -c "$WORK/nginx.conf" -p "$WORK" &
 NGINX_PID=$!
 wait_port "$NGINX_PORT"
+wait_port "$NGINX_LOGGED_PORT"
 
 python3 - "$SHARE/gallery.htm" <<'PY'
 import sys
@@ -129,13 +139,16 @@ PY
 echo "== 1. GET / (2 KB index.htm), wrk -c50, ${SECONDS_PER_RUN}s a run, $ROUNDS rounds in turns"
 start_server
 CLOSE_RATIOS=()
+CLOSE_LOGGED_RATIOS=()
 KEEP_RATIOS=()
 PAGE_RATIOS=()
 for round in $(seq 1 "$ROUNDS"); do
     OURS=$(wrk_rps "http://127.0.0.1:$PORT/" -H 'Connection: close')
     THEIRS=$(wrk_rps "http://127.0.0.1:$NGINX_PORT/" -H 'Connection: close')
     CLOSE_RATIOS+=("$(ratio "$OURS" "$THEIRS")")
-    echo "round $round, new connection each: tavlo $OURS req/s, nginx $THEIRS req/s"
+    LOGGED=$(wrk_rps "http://127.0.0.1:$NGINX_LOGGED_PORT/" -H 'Connection: close')
+    CLOSE_LOGGED_RATIOS+=("$(ratio "$OURS" "$LOGGED")")
+    echo "round $round, new connection each: tavlo $OURS req/s, nginx $THEIRS req/s, nginx logging $LOGGED req/s"
     OURS=$(wrk_rps "http://127.0.0.1:$PORT/")
     THEIRS=$(wrk_rps "http://127.0.0.1:$NGINX_PORT/")
     KEEP_RATIOS+=("$(ratio "$OURS" "$THEIRS")")
@@ -148,6 +161,7 @@ done
 OURS_PAGES_RSS=$(awk '/VmRSS/ {printf "%.1f", $2/1024}' "/proc/$SERVER_PID/status")
 stop_server
 echo "median ratio, new connection each: $(median "${CLOSE_RATIOS[@]}")   (target >= 1.20)"
+echo "  the same against nginx logging  : $(median "${CLOSE_LOGGED_RATIOS[@]}")   (both write a line per request)"
 echo "median ratio, persistent         : $(median "${KEEP_RATIOS[@]}")   (target >= 1.00)"
 echo "median speed ratio, page load    : $(median "${PAGE_RATIOS[@]}")   (nginx's time / ours)"
 echo "tavlo RSS after the pages: $OURS_PAGES_RSS MB   (target < 40)"
