@@ -522,7 +522,8 @@ void TestConnectionWindows::banListThatCannotBeSavedChangesNothing() {
     QCOMPARE(server.ui.shown().last().icon, UserInteraction::Icon::Critical);
     QVERIFY(window.isVisible());
     QCOMPARE(server.pool().banList(), QStringList());
-    QCOMPARE(rawExchange(server.port, "GET / HTTP/1.1\r\n\r\n"), page);
+    QCOMPARE(serving::withoutDate(rawExchange(server.port, "GET / HTTP/1.1\r\n\r\n")),
+             serving::withoutDate(page));
 
     // Once it can be written, the same edits are saved and the next connection is refused.
     QVERIFY(QDir().rmdir(path));
