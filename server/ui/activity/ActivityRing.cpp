@@ -32,12 +32,8 @@ void ActivityRing::append(const QString& piece, const QColor& colour) {
 }
 
 void ActivityRing::startEntry() {
-    ActivityEntry& last = entry(count_ - 1);
+    const ActivityEntry& last = entry(count_ - 1);
     const qint64 start = last.start + last.text.size() + 1;
-    // A finished entry keeps only the room its text takes: a full ring holds ten thousand of
-    // them, grown piece by piece.
-    last.text.squeeze();
-    last.runs.shrink_to_fit();
     if (count_ < limit_) {
         if (slots_.size() < size_t(limit_))
             slots_.emplace_back();
