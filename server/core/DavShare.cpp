@@ -1,9 +1,9 @@
 #include "DavShare.h"
 
+#include "Clock.h"
 #include "DavListing.h"
 #include "DavResources.h"
 #include "HttpAnswer.h"
-#include "PhaseDeadline.h"
 #include "ReceivedFiles.h"
 #include "RequestMethods.h"
 #include "ServedContent.h"
@@ -91,7 +91,7 @@ BodyRoute::Step DavShare::put(int slot, const RequestHead& head, const QByteArra
     if (!engine_.uploadingAllowed() || name.isEmpty())
         return puts_.start(slot, head, rest); // refused there, with its words
     // A name locked by another client is written only with its lock's token.
-    const qint64 now = MonotonicMs();
+    const qint64 now = Clock::current().steadyMs();
     if (!locks_.allows(name, head.header("If"), now))
         return {Step::Answered, StatusAnswer(423)};
     const std::optional<DavLock> lock = locks_.lockOn(name, now);
@@ -132,7 +132,7 @@ QString DavShare::nameOf(const RequestHead& head) {
 }
 
 QByteArray DavShare::activeLockOf(const QString& name) {
-    const std::optional<DavLock> lock = locks_.lockOn(name, MonotonicMs());
+    const std::optional<DavLock> lock = locks_.lockOn(name, Clock::current().steadyMs());
     return lock ? DavActiveLock(*lock, DavHref(lock->name)) : QByteArray();
 }
 
@@ -214,7 +214,7 @@ BodyRoute::Step DavShare::proppatch(const RequestHead& head, const QByteArray& b
     const DavResources resources(engine_, content_);
     if (head.path != u"/" && (name.contains(u'/') || !resources.named(name)))
         return {Step::Answered, StatusAnswer(404)};
-    if (!name.isEmpty() && !locks_.allows(name, head.header("If"), MonotonicMs()))
+    if (!name.isEmpty() && !locks_.allows(name, head.header("If"), Clock::current().steadyMs()))
         return {Step::Answered, StatusAnswer(423)};
     // The standard's own properties are the server's to say; any other (the times a Windows
     // client sets after a copy) is taken and not kept. The change is all or nothing: once one
@@ -251,7 +251,7 @@ BodyRoute::Step DavShare::lock(const RequestHead& head, const QByteArray& body) 
     if (name.isEmpty() || name.contains(u'/'))
         return {Step::Answered, StatusAnswer(403)}; // the share itself is never locked
     const int seconds = DavLockSeconds(head.header("Timeout"));
-    const qint64 now = MonotonicMs();
+    const qint64 now = Clock::current().steadyMs();
     if (body.trimmed().isEmpty()) {
         // A refresh of the lock the If header names.
         const std::optional<DavLock> lock = locks_.refresh(name, head.header("If"), seconds, now);

@@ -324,10 +324,13 @@ private slots:
                     .isEmpty());
 
         // A lock whose timeout has passed is gone.
+        TestClock clock;
         QCOMPARE(exchange(server.port, request("LOCK", "/brief.txt", "Timeout: Second-1\r\n", body))
                      .status,
                  200);
-        QTest::qWait(1100);
+        clock.advance(999);
+        QCOMPARE(exchange(server.port, request("PUT", "/brief.txt", {}, "x")).status, 423);
+        clock.advance(2);
         QCOMPARE(exchange(server.port, request("PUT", "/brief.txt", {}, "x")).status, 201);
         QCOMPARE(server.engine->uploadCount(), qint64(2));
     }
