@@ -25,8 +25,8 @@ void ChunkedSender::turn() {
     if (done_)
         return;
     // The connection must still be the one the answer started on.
-    const int state = socket_.state();
-    if ((state != EventSocket::Connected && state != EventSocket::Closing) ||
+    const EventSocket::State state = socket_.state();
+    if ((state != EventSocket::State::Connected && state != EventSocket::State::Closing) ||
         socket_.socketDescriptor() != descriptor_ || socket_.sendFailed()) {
         emit failed();
         return;

@@ -69,7 +69,7 @@ QString dottedAddress(const QHostAddress& address) {
     return address.toString();
 }
 
-EventSocket::EventSocket(int index, QObject* parent) : QObject(parent), index_(index) {
+EventSocket::EventSocket(QObject* parent) : QObject(parent) {
     // A timer, not a posted call: posting wakes the event loop through a system call.
     report_.setSingleShot(true);
     report_.setInterval(0);
@@ -103,12 +103,12 @@ bool EventSocket::listen() {
         errorString_ = listener_->errorString();
         delete listener_;
         listener_ = nullptr;
-        state_ = Error;
+        state_ = State::Error;
         return false;
     }
     connect(listener_, &SocketListener::incoming, this, &EventSocket::onIncoming);
     errorString_.clear();
-    state_ = Listening;
+    state_ = State::Listening;
     return true;
 }
 
@@ -118,7 +118,7 @@ void EventSocket::onIncoming(int descriptor) {
     std::tie(request.peer, request.peerPort) = peerOf(listener_->incomingPeer());
     PendingRequest* outer = runningRequest;
     runningRequest = &request;
-    emit connectionRequest(index_, descriptor);
+    emit connectionRequest(descriptor);
     runningRequest = outer;
     if (!request.taken) // not taken by any socket: refused
         ::close(descriptor);
@@ -133,7 +133,7 @@ bool EventSocket::accept(qintptr requestId) {
     adopt(request->descriptor);
     peerAddress_ = request->peer;
     peerPort_ = request->peerPort;
-    state_ = Connected;
+    state_ = State::Connected;
     // A client mostly sends its request right after connecting: it is looked for on the event
     // loop's next turn, and the connection is watched only when it has not come yet. A
     // connection answered and closed at once is never added to the loop's watch.
@@ -145,7 +145,7 @@ void EventSocket::readFirst() {
     const quint64 generation = generation_;
     QPointer<EventSocket> self(this);
     onReadable();
-    if (self && generation == generation_ && state_ == Connected)
+    if (self && generation == generation_ && state_ == State::Connected)
         watchReadable();
 }
 
@@ -197,21 +197,21 @@ void EventSocket::watchWritable(bool on) {
 
 void EventSocket::connectToRemote() {
     close();
-    state_ = ResolvingHost;
+    state_ = State::ResolvingHost;
     QHostAddress address;
     if (address.setAddress(remoteHost_)) {
-        state_ = HostResolved;
+        state_ = State::HostResolved;
         startConnecting(address);
         return;
     }
     const quint64 generation = generation_;
     lookupId_ = QHostInfo::lookupHost(remoteHost_, this, [this, generation](const QHostInfo& info) {
-        if (generation != generation_ || state_ != ResolvingHost)
+        if (generation != generation_ || state_ != State::ResolvingHost)
             return;
         lookupId_ = -1;
         const QList<QHostAddress> found = info.addresses();
         if (info.error() != QHostInfo::NoError || found.isEmpty()) {
-            state_ = Error;
+            state_ = State::Error;
             return;
         }
         QHostAddress chosen = found.first();
@@ -221,7 +221,7 @@ void EventSocket::connectToRemote() {
                 break;
             }
         }
-        state_ = HostResolved;
+        state_ = State::HostResolved;
         startConnecting(chosen);
     });
 }
@@ -230,7 +230,7 @@ void EventSocket::startConnecting(const QHostAddress& address) {
     const bool v6 = address.protocol() == QAbstractSocket::IPv6Protocol;
     const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        state_ = Error;
+        state_ = State::Error;
         return;
     }
     int result;
@@ -250,11 +250,11 @@ void EventSocket::startConnecting(const QHostAddress& address) {
     }
     adopt(fd);
     if (result != 0 && errno != EINPROGRESS) {
-        state_ = Error;
+        state_ = State::Error;
         return;
     }
     // Connected once the descriptor becomes writable; see finishConnecting().
-    state_ = Connecting;
+    state_ = State::Connecting;
     watchWritable(true);
 }
 
@@ -264,14 +264,14 @@ void EventSocket::finishConnecting() {
     if (::getsockopt(descriptor_, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
         stopWatching(readable_);
         stopWatching(writable_);
-        state_ = Error;
+        state_ = State::Error;
         return;
     }
     std::tie(peerAddress_, peerPort_) = peerOf(descriptor_);
-    state_ = Connected;
+    state_ = State::Connected;
     watchReadable();
     watchWritable(queued_ > 0);
-    emit connected(index_);
+    emit connected();
 }
 
 void EventSocket::onReadable() {
@@ -308,7 +308,7 @@ void EventSocket::onReadable() {
         received_.squeeze();
     QPointer<EventSocket> self(this);
     if (got > 0)
-        emit dataArrival(index_, received_.size());
+        emit dataArrival(received_.size());
     if (!self || generation != generation_)
         return; // closed or reused by the handler
     if (failed)
@@ -358,7 +358,7 @@ bool EventSocket::writeQueued(qint64& sent) {
 }
 
 void EventSocket::onWritable() {
-    if (state_ == Connecting) {
+    if (state_ == State::Connecting) {
         finishConnecting();
         return;
     }
@@ -376,20 +376,19 @@ void EventSocket::reportSent(qint64 sent) {
     if (sent == 0)
         return;
     const quint64 generation = generation_;
-    const int index = index_;
     const qint64 remaining = queued_;
     QPointer<EventSocket> self(this);
-    emit sendProgress(index, sent, remaining);
+    emit sendProgress(sent, remaining);
     if (self && generation == generation_ && remaining == 0)
-        emit sendComplete(index);
+        emit sendComplete();
 }
 
 void EventSocket::peerFinished() {
     stopWatching(readable_);
-    if (state_ != Connected)
+    if (state_ != State::Connected)
         return;
-    state_ = Closing;
-    emit connectionLost(index_);
+    state_ = State::Closing;
+    emit connectionLost();
 }
 
 void EventSocket::fail() {
@@ -401,17 +400,17 @@ void EventSocket::fail() {
     queued_ = 0;
     unreported_ = 0;
     sendFailed_ = true;
-    const int before = state_;
-    if (before != Closing) // errors after the peer hung up change nothing the caller sees
-        state_ = Error;
-    if (before == Connected)
-        emit connectionLost(index_);
+    const State before = state_;
+    if (before != State::Closing) // errors after the peer hung up change nothing the caller sees
+        state_ = State::Error;
+    if (before == State::Connected)
+        emit connectionLost();
 }
 
 void EventSocket::sendData(const QByteArray& data) {
     if (descriptor_ < 0 || sendFailed_ || data.isEmpty())
         return;
-    if (state_ != Connected && state_ != Closing)
+    if (state_ != State::Connected && state_ != State::Closing)
         return;
     if (written_)
         sendPromptly();
@@ -455,7 +454,7 @@ void EventSocket::releaseDescriptor() {
         return;
     stopWatching(readable_);
     stopWatching(writable_);
-    const bool graceful = !sendFailed_ && (state_ == Connected || state_ == Closing);
+    const bool graceful = !sendFailed_ && (state_ == State::Connected || state_ == State::Closing);
     LingeringCloses* lingering = lingering_ ? lingering_ : LingeringCloses::shared();
     if (graceful && lingering && !closesCleanly()) {
         QByteArray unsent;
@@ -479,7 +478,7 @@ void EventSocket::releaseDescriptor() {
 bool EventSocket::closesCleanly() const {
     if (!pieces_.empty() || !received_.isEmpty())
         return false;
-    if (state_ == Closing)
+    if (state_ == State::Closing)
         return true; // the peer's end has come: nothing can follow it
     if (!nothingMore_)
         return false;
@@ -496,7 +495,7 @@ void EventSocket::close() {
         listener_->deleteLater();
         listener_ = nullptr;
     }
-    state_ = Closed;
+    state_ = State::Closed;
 }
 
 QString EventSocket::remoteHostIP() const {
@@ -510,7 +509,7 @@ QString EventSocket::remoteHostIP() const {
 quint16 EventSocket::remotePort() const {
     if (listener_ && runningRequest)
         return runningRequest->peerPort;
-    if (descriptor_ >= 0 && state_ != Connecting)
+    if (descriptor_ >= 0 && state_ != State::Connecting)
         return peerPort_;
     return remotePort_;
 }

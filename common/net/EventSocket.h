@@ -14,8 +14,8 @@ class SocketListener;
 
 // Event-driven TCP socket used by every connection of both programs. One object can listen,
 // carry an accepted connection or make an outgoing one; after close() it can be used again.
-// Events arrive on the thread's event loop and carry the socket's index, so arrays of sockets
-// can share one handler.
+// Events arrive on the thread's event loop; a handler shared by many sockets tells them apart
+// by what it captured when it connected.
 //
 // It works on the connection's own non-blocking descriptor. A peer that has finished sending
 // (a browser that half-closes after its request) is in state Closing, and what is queued still
@@ -23,24 +23,24 @@ class SocketListener;
 class EventSocket : public QObject {
     Q_OBJECT
 public:
-    enum State {
-        Closed = 0,
-        Open = 1,
-        Listening = 2,
-        ConnectionPending = 3,
-        ResolvingHost = 4,
-        HostResolved = 5,
-        Connecting = 6,
-        Connected = 7,
-        Closing = 8, // the peer has closed; stays so until close() is called here
-        Error = 9,
+    enum class State {
+        Closed,
+        Open,
+        Listening,
+        ConnectionPending,
+        ResolvingHost,
+        HostResolved,
+        Connecting,
+        Connected,
+        Closing, // the peer has closed; stays so until close() is called here
+        Error,
     };
+    Q_ENUM(State)
 
-    explicit EventSocket(int index = 0, QObject* parent = nullptr);
+    explicit EventSocket(QObject* parent = nullptr);
     ~EventSocket() override;
 
-    int index() const { return index_; }
-    int state() const { return state_; }
+    State state() const { return state_; }
 
     void setLocalPort(quint16 port) { localPort_ = port; }
     // The address listen() binds; by default every local address of both families.
@@ -61,7 +61,7 @@ public:
     bool accept(qintptr requestId);
 
     // Starts an outgoing connection and returns at once; connected() tells when it is made
-    // (state() 7); a failed attempt goes to 9 without a signal.
+    // (Connected); a failed attempt goes to Error without a signal.
     void connectToRemote();
 
     // Sends data, at once as far as the system takes it, the rest queued; data leaves in call
@@ -102,16 +102,18 @@ public:
     quint16 remotePort() const;
 
 signals:
-    void connectionRequest(int index, qintptr requestId);
+    // A listening socket has a connection to take: accept(requestId) from a direct handler.
+    void connectionRequest(qintptr requestId);
     // An outgoing connection has been made (Connected).
-    void connected(int index);
-    void dataArrival(int index, qint64 bytesTotal);
-    void sendProgress(int index, qint64 bytesSent, qint64 bytesRemaining);
-    void sendComplete(int index);
+    void connected();
+    // bytesTotal: everything received and not yet taken.
+    void dataArrival(qint64 bytesTotal);
+    void sendProgress(qint64 bytesSent, qint64 bytesRemaining);
+    void sendComplete();
     // The connection went to Closing (the peer finished sending) or Error (the connection
     // failed) by itself. Emitted from within the socket's own event: do not close or reuse the
     // socket from a direct handler.
-    void connectionLost(int index);
+    void connectionLost();
 
 private:
     void adopt(int descriptor);
@@ -133,8 +135,7 @@ private:
     void peerFinished();
     void fail();
 
-    int index_;
-    int state_ = Closed;
+    State state_ = State::Closed;
     quint16 localPort_ = 0;
     QHostAddress localAddress_{QHostAddress::Any};
     QString remoteHost_;

@@ -57,7 +57,7 @@ FileSender::FileSender(EventSocket& socket, int file, qint64 size, const QDateTi
     // its owner ends the download from the event loop.
     // A peer that only finished sending (a half-close after its request) still takes the file.
     connect(&socket_, &EventSocket::connectionLost, this, [this] {
-        if (socket_.state() != EventSocket::Error)
+        if (socket_.state() != EventSocket::State::Error)
             return;
         stopWatching();
         if (left_ > 0)
@@ -101,8 +101,8 @@ void FileSender::turn() {
         return;
     // The connection must still be the one the download started on: once the socket has closed,
     // its descriptor number may already belong to another connection.
-    const int state = socket_.state();
-    if ((state != EventSocket::Connected && state != EventSocket::Closing) ||
+    const EventSocket::State state = socket_.state();
+    if ((state != EventSocket::State::Connected && state != EventSocket::State::Closing) ||
         socket_.socketDescriptor() != descriptor_) {
         stopWatching();
         emit failed();

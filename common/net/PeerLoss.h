@@ -8,6 +8,7 @@
 // connection in any other state has lost nothing.
 //
 //   if (EndsWithItsPeer(socket.state(), answerStillGoing)) close it
-inline bool EndsWithItsPeer(int state, bool answerUnderWay) {
-    return state == EventSocket::Error || (state == EventSocket::Closing && !answerUnderWay);
+inline bool EndsWithItsPeer(EventSocket::State state, bool answerUnderWay) {
+    return state == EventSocket::State::Error ||
+           (state == EventSocket::State::Closing && !answerUnderWay);
 }

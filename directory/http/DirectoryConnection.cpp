@@ -13,8 +13,7 @@ using Status = RequestHead::Status;
 DirectoryConnection::DirectoryConnection(const DirectoryRoutes& routes, RequestLog& log,
                                          const DirectoryLimits& limits, LingeringCloses& lingering,
                                          QObject* parent)
-    : QObject(parent), routes_(routes), log_(log), limits_(limits), socket_(1),
-      head_(limits.maxHeadBytes) {
+    : QObject(parent), routes_(routes), log_(log), limits_(limits), head_(limits.maxHeadBytes) {
     socket_.setLingering(&lingering);
     connect(&socket_, &EventSocket::dataArrival, this, [this] { onData(); });
     // From the event loop: the socket is still inside its own event when it reports this.

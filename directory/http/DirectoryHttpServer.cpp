@@ -7,7 +7,7 @@ DirectoryHttpServer::DirectoryHttpServer(const DirectoryRoutes& routes, RequestL
     : QObject(parent), routes_(routes), log_(log), limits_(limits) {
     lingering_.setLimits(limits_.lingerMs, limits_.maxLingering);
     connect(&listener_, &EventSocket::connectionRequest, this,
-            [this](int, qintptr requestId) { onConnectionRequest(requestId); });
+            &DirectoryHttpServer::onConnectionRequest);
     connect(&deadlineCheck_, &QTimer::timeout, this, &DirectoryHttpServer::checkDeadlines);
 }
 

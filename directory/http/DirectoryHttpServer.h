@@ -38,7 +38,7 @@ private:
     RequestLog& log_;
     DirectoryLimits limits_;
     LingeringCloses lingering_;
-    EventSocket listener_{0};
+    EventSocket listener_;
     QList<DirectoryConnection*> connections_; // oldest first
     QTimer deadlineCheck_;
 };

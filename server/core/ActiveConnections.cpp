@@ -23,24 +23,24 @@ int ActiveConnections::secondOfDay() {
     return (QTime::currentTime().msecsSinceStartOfDay() + 500) / 1000;
 }
 
-QString ActiveConnections::stateText(int state) {
+QString ActiveConnections::stateText(EventSocket::State state) {
     switch (state) {
-    case EventSocket::Closed:
+    case EventSocket::State::Closed:
         return QStringLiteral("Closed");
-    case EventSocket::Open:
+    case EventSocket::State::Open:
         return QStringLiteral("Open");
-    case EventSocket::Connecting:
+    case EventSocket::State::Connecting:
         return QStringLiteral("Connecting");
-    case EventSocket::Connected:
+    case EventSocket::State::Connected:
         return QStringLiteral("Connected");
-    case EventSocket::Closing:
+    case EventSocket::State::Closing:
         return QStringLiteral("Closing");
-    case EventSocket::Error:
+    case EventSocket::State::Error:
         return QStringLiteral("Error");
     default:
         // Connection slots are only used through accept; should another state show up, its
         // number is more use than a blank.
-        return QString::number(state);
+        return QString::number(int(state));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EventSocket.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,7 +23,7 @@ public:
     explicit ActiveConnections(ServerEngine& engine, QObject* parent = nullptr);
 
     // Text of a socket state in the State column.
-    static QString stateText(int state);
+    static QString stateText(EventSocket::State state);
 
     // One row per slot of the pool, in slot order. "Bytes Sent" is the running total of the
     // answer going out (0 once it has been handed over), so a rebuild never hides a download's

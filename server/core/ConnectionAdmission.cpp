@@ -15,9 +15,9 @@ const QString fullPage = QStringLiteral("full.htm");
 
 ConnectionAdmission::ConnectionAdmission(ServerEngine& engine, ServedContent& content,
                                          ConnectionPool& pool)
-    : engine_(engine), content_(content), pool_(pool), rejected_(-1) {
+    : engine_(engine), content_(content), pool_(pool) {
     connect(&engine_.listener(), &EventSocket::connectionRequest, this,
-            [this](int, qintptr requestId) { onConnectionRequest(requestId); });
+            &ConnectionAdmission::onConnectionRequest);
     // The overflow socket only answers; whatever its peer sends is read and dropped, and the
     // connection ends once its page has gone, so no client can hold it.
     connect(&rejected_, &EventSocket::dataArrival, this, [this] { rejected_.getData(); });
@@ -35,7 +35,7 @@ void ConnectionAdmission::onConnectionRequest(qintptr requestId) {
     try {
         pool_.reclaimLostSlots();
         for (int i = 1; i <= pool_.slotCount(); ++i) {
-            if (pool_.slot(i)->state() == EventSocket::Closed) {
+            if (pool_.slot(i)->state() == EventSocket::State::Closed) {
                 acceptOn(i, requestId, given);
                 return;
             }
@@ -71,7 +71,7 @@ void ConnectionAdmission::acceptOn(int index, qintptr requestId, int& given) {
 }
 
 void ConnectionAdmission::answerOverflow(qintptr requestId) {
-    if (rejected_.state() != EventSocket::Closed)
+    if (rejected_.state() != EventSocket::State::Closed)
         rejected_.close();
     if (!content_.pageExists(fullPage))
         return;

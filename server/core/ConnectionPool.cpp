@@ -19,7 +19,7 @@ ConnectionPool::ConnectionPool(ServerEngine& engine, ServedContent& content, QOb
     : QObject(parent), engine_(engine), content_(content), admission_(engine, content, *this),
       uploads_(engine, *this), browserUploads_(engine, *this), tusUploads_(engine, *this),
       dav_(engine, content, *this) {
-    sessions_.push_back(std::make_unique<ConnectionSession>(0));
+    sessions_.push_back(std::make_unique<ConnectionSession>());
     admission_.rejected().setLingering(&lingering_);
     connect(&deadlineCheck_, &QTimer::timeout, this, &ConnectionPool::checkDeadlines);
     setDeadlines(deadlines_);
@@ -38,19 +38,17 @@ void ConnectionPool::setDeadlines(const ConnectionDeadlines& deadlines) {
 
 void ConnectionPool::createSlots(int count) {
     for (int i = slotCount() + 1; i <= count; ++i) {
-        auto s = std::make_unique<ConnectionSession>(i);
+        auto s = std::make_unique<ConnectionSession>();
         EventSocket* socket = &s->socket();
         socket->setLingering(&lingering_);
-        connect(socket, &EventSocket::dataArrival, this,
-                [this](int index, qint64) { onDataArrival(index); });
+        connect(socket, &EventSocket::dataArrival, this, [this, i] { onDataArrival(i); });
         connect(socket, &EventSocket::sendProgress, this,
-                [this](int index, qint64 sent, qint64) { onSendProgress(index, sent); });
-        connect(socket, &EventSocket::sendComplete, this,
-                [this](int index) { onSendComplete(index); });
+                [this, i](qint64 sent) { onSendProgress(i, sent); });
+        connect(socket, &EventSocket::sendComplete, this, [this, i] { onSendComplete(i); });
         // From the event loop: the socket is still inside its own signal when it reports this.
         connect(
-            socket, &EventSocket::connectionLost, this,
-            [this](int index) { onConnectionLost(index); }, Qt::QueuedConnection);
+            socket, &EventSocket::connectionLost, this, [this, i] { onConnectionLost(i); },
+            Qt::QueuedConnection);
         sessions_.push_back(std::move(s));
     }
 }
@@ -175,7 +173,7 @@ void ConnectionPool::route(int index, const RequestHead& head, const QByteArray&
     // A client that has finished sending has no next request either.
     s.keepAlive = !takesBody && !HasRequestBody(head) && WantsPersistentConnection(head) &&
                   s.requestsServed + 1 < deadlines_.maxRequestsPerConnection &&
-                  s.socket().state() == EventSocket::Connected;
+                  s.socket().state() == EventSocket::State::Connected;
     if (s.keepAlive)
         s.pipelined = rest;
     else if (!takesBody && !rest.isEmpty())
@@ -277,7 +275,7 @@ void ConnectionPool::answerDone(int index) {
     if (s.phase() != Phase::Answering)
         return;
     // A client that has finished sending has no next request.
-    if (!s.keepAlive || s.socket().state() != EventSocket::Connected)
+    if (!s.keepAlive || s.socket().state() != EventSocket::State::Connected)
         return closeSlot(index);
     s.sender.reset();
     s.bytesSent = 0;
@@ -329,8 +327,8 @@ void ConnectionPool::onSendComplete(int index) {
 
 void ConnectionPool::onConnectionLost(int index) {
     ConnectionSession& s = session(index);
-    const int state = s.socket().state();
-    if (state != EventSocket::Closing && state != EventSocket::Error)
+    const EventSocket::State state = s.socket().state();
+    if (state != EventSocket::State::Closing && state != EventSocket::State::Error)
         return;
     if (uploads_.keepsOpen(index)) {
         // The upload's sender went away before "END": take what arrived, then end the upload.
@@ -340,7 +338,7 @@ void ConnectionPool::onConnectionLost(int index) {
         return;
     }
     // A body whose last bytes wait for their turn is answered once they are taken.
-    if (state == EventSocket::Closing && s.resumePending)
+    if (state == EventSocket::State::Closing && s.resumePending)
         return;
     if (EndsWithItsPeer(state, s.phase() == Phase::Answering && s.inFlight()))
         closeSlot(index);

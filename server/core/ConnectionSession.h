@@ -20,8 +20,6 @@ public:
         Uploading,       // carries the running upload
     };
 
-    explicit ConnectionSession(int index) : socket_(index) {}
-
     EventSocket& socket() { return socket_; }
     const EventSocket& socket() const { return socket_; }
     Phase phase() const { return deadline_.phase(); }

@@ -111,7 +111,7 @@ private:
     qint64 downloadCount_ = 0;
     qint64 uploadCount_ = 0;
     bool uploadingAllowed_ = false;
-    EventSocket listener_{0};
+    EventSocket listener_;
     LanDiscovery lan_;
     SiteContent* content_ = nullptr;
     ServedContent* served_ = nullptr;

@@ -26,7 +26,7 @@ public:
     UploadSender& uploads() { return uploads_; }
 
 private:
-    EventSocket sckConnect_{0};
+    EventSocket sckConnect_;
     DirectoryClient directory_;
     UploadSender uploads_;
 };

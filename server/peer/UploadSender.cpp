@@ -23,9 +23,9 @@ constexpr int kStalledSendMs = 60000;
 // How long the receiver is given to close its end after "END".
 constexpr int kCloseWaitMs = 5000;
 
-bool isConnecting(int state) {
-    return state == EventSocket::ResolvingHost || state == EventSocket::HostResolved ||
-           state == EventSocket::Connecting;
+bool isConnecting(EventSocket::State state) {
+    return state == EventSocket::State::ResolvingHost ||
+           state == EventSocket::State::HostResolved || state == EventSocket::State::Connecting;
 }
 
 QString kilobytesText(qint64 bytes) {
@@ -79,7 +79,7 @@ void UploadSender::UploadBatch(TransferControls& controls) {
                 while (isConnecting(sckConnect_.state()) && !AwaitReply(sckConnect_) && !ending())
                     LetEventsRun();
                 disarmAwaitReply();
-                if (sckConnect_.state() != EventSocket::Connected)
+                if (sckConnect_.state() != EventSocket::State::Connected)
                     controls.appendTransferLine(failed);
                 else
                     UploadFile(controls, sckConnect_, "UPLOAD FILE", controls.localFolder(), name);
@@ -89,7 +89,7 @@ void UploadSender::UploadBatch(TransferControls& controls) {
 }
 
 bool UploadSender::ConnectToServer(const QString& address, quint16 port) {
-    if (sckConnect_.state() != EventSocket::Closed)
+    if (sckConnect_.state() != EventSocket::State::Closed)
         return true;
     const std::optional<PeerAddress> peer = ParsePeerAddress(address, port);
     if (!peer)
@@ -102,8 +102,8 @@ bool UploadSender::ConnectToServer(const QString& address, quint16 port) {
     waited.start();
     while (isConnecting(sckConnect_.state()) && waited.elapsed() < kConnectWaitMs && !ending())
         LetEventsRun();
-    const int state = sckConnect_.state();
-    if (isConnecting(state) || state == EventSocket::Error) {
+    const EventSocket::State state = sckConnect_.state();
+    if (isConnecting(state) || state == EventSocket::State::Error) {
         sckConnect_.close();
         return true;
     }
@@ -144,7 +144,7 @@ bool UploadSender::waitForReply(TransferControls& controls, EventSocket& socket,
         }
         // A receiver that refuses (uploads off, a name it won't take, a file it already has)
         // closes the connection instead of answering: no reply can come any more.
-        if (socket.state() != EventSocket::Connected || ending()) {
+        if (socket.state() != EventSocket::State::Connected || ending()) {
             socket.close();
             if (!ending())
                 controls.appendTransferLine(
@@ -250,7 +250,7 @@ bool UploadSender::waitForDrain(EventSocket& socket) {
 void UploadSender::waitForClose(EventSocket& socket) {
     // The receiver closes its end once it has the whole file. Its close (or five seconds)
     // ends the wait; the socket is closed here either way.
-    if (socket.state() == EventSocket::Connected && !ending()) {
+    if (socket.state() == EventSocket::State::Connected && !ending()) {
         QEventLoop loop;
         QTimer::singleShot(kCloseWaitMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
         connect(&socket, &EventSocket::connectionLost, &loop, &QEventLoop::quit);

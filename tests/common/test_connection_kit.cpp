@@ -28,15 +28,15 @@ class TestConnectionKit : public QObject {
     // One accepted loopback connection: the server's end is an EventSocket, the client's a plain
     // socket with a small receive buffer that reads only when the test says so.
     struct Link {
-        EventSocket listener{0};
-        EventSocket server{1};
+        EventSocket listener;
+        EventSocket server;
         int client = -1;
 
         // The client's receive buffer; the default is small so that a sender soon has to wait.
         bool open(int receiveBuffer = 4096) {
             listener.setLocalPort(0);
             QObject::connect(&listener, &EventSocket::connectionRequest,
-                             [this](int, qintptr id) { server.accept(id); });
+                             [this](qintptr id) { server.accept(id); });
             if (!listener.listen())
                 return false;
             client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -47,7 +47,8 @@ class TestConnectionKit : public QObject {
             addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             if (::connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
                 return false;
-            return QTest::qWaitFor([this] { return server.state() == EventSocket::Connected; });
+            return QTest::qWaitFor(
+                [this] { return server.state() == EventSocket::State::Connected; });
         }
         // Reads until `count` bytes have come or 20 s have passed, serving the event loop.
         QByteArray read(qsizetype count) {
@@ -100,19 +101,19 @@ private slots:
     // When a connection ends with its peer: an error always, a peer that has finished sending
     // only once no answer is under way to it, any other state never.
     void peerLoss_data() {
-        QTest::addColumn<int>("state");
+        QTest::addColumn<EventSocket::State>("state");
         QTest::addColumn<bool>("answerUnderWay");
         QTest::addColumn<bool>("ends");
-        QTest::newRow("error, answer under way") << int(EventSocket::Error) << true << true;
+        QTest::newRow("error, answer under way") << EventSocket::State::Error << true << true;
         QTest::newRow("finished sending, nothing to answer")
-            << int(EventSocket::Closing) << false << true;
+            << EventSocket::State::Closing << false << true;
         QTest::newRow("finished sending, answer under way")
-            << int(EventSocket::Closing) << true << false;
+            << EventSocket::State::Closing << true << false;
         QTest::newRow("connected, nothing to answer")
-            << int(EventSocket::Connected) << false << false;
+            << EventSocket::State::Connected << false << false;
     }
     void peerLoss() {
-        QFETCH(int, state);
+        QFETCH(EventSocket::State, state);
         QFETCH(bool, answerUnderWay);
         QFETCH(bool, ends);
         QCOMPARE(EndsWithItsPeer(state, answerUnderWay), ends);

@@ -14,18 +14,18 @@ class TestEventSocket : public QObject {
 
     // A listener whose connection requests are accepted by the lowest closed slot.
     struct Pool {
-        EventSocket listener{0};
-        EventSocket slot1{1};
-        EventSocket slot2{2};
+        EventSocket listener;
+        EventSocket slot1;
+        EventSocket slot2;
         bool refuse = false;
         QString addressDuringRequest;
         Pool() {
             listener.setLocalPort(0);
-            QObject::connect(&listener, &EventSocket::connectionRequest, [this](int, qintptr id) {
+            QObject::connect(&listener, &EventSocket::connectionRequest, [this](qintptr id) {
                 addressDuringRequest = listener.remoteHostIP();
                 if (refuse)
                     return;
-                EventSocket& s = slot1.state() == EventSocket::Closed ? slot1 : slot2;
+                EventSocket& s = slot1.state() == EventSocket::State::Closed ? slot1 : slot2;
                 s.accept(id);
             });
         }
@@ -36,15 +36,14 @@ private slots:
     void listensAndAcceptsThroughTheLifeOfAConnection() {
         Pool pool;
         QVERIFY(pool.listener.listen());
-        QCOMPARE(pool.listener.state(), int(EventSocket::Listening));
+        QCOMPARE(pool.listener.state(), EventSocket::State::Listening);
         QVERIFY(pool.port() != 0);
-        QCOMPARE(pool.slot1.state(), int(EventSocket::Closed));
+        QCOMPARE(pool.slot1.state(), EventSocket::State::Closed);
 
         QByteArray got;
-        int stateDuringData = -1;
+        EventSocket::State stateDuringData = EventSocket::State::Error;
         QString peerDuringData;
-        QObject::connect(&pool.slot1, &EventSocket::dataArrival, [&](int index, qint64 bytes) {
-            QCOMPARE(index, 1);
+        QObject::connect(&pool.slot1, &EventSocket::dataArrival, [&](qint64 bytes) {
             QVERIFY(bytes > 0);
             stateDuringData = pool.slot1.state();
             peerDuringData = pool.slot1.remoteHostIP();
@@ -57,15 +56,15 @@ private slots:
 
         RawClient client(pool.port(), "ping\n");
         QCOMPARE(client.waitForReply(), QByteArray("pong"));
-        QCOMPARE(stateDuringData, int(EventSocket::Connected));
+        QCOMPARE(stateDuringData, EventSocket::State::Connected);
         QCOMPARE(pool.addressDuringRequest, QStringLiteral("127.0.0.1"));
         QCOMPARE(peerDuringData, QStringLiteral("127.0.0.1"));
         QVERIFY(client.closedByServer());
         QVERIFY(!client.resetByServer());
         QCOMPARE(got, QByteArray("ping\n"));
         QCOMPARE(pool.slot1.bytesReceived(), qint64(5)); // kept until the slot is reused
-        QCOMPARE(pool.slot1.state(), int(EventSocket::Closed));
-        QCOMPARE(pool.listener.state(), int(EventSocket::Listening));
+        QCOMPARE(pool.slot1.state(), EventSocket::State::Closed);
+        QCOMPARE(pool.listener.state(), EventSocket::State::Listening);
     }
 
     void peerHangUpLeavesClosingUntilClosedHere() {
@@ -73,44 +72,44 @@ private slots:
         QVERIFY(pool.listener.listen());
         {
             RawClient client(pool.port(), QList<RawClient::Step>{RawClient::send("x")}, 200);
-            QTRY_COMPARE(pool.slot1.state(), int(EventSocket::Connected));
+            QTRY_COMPARE(pool.slot1.state(), EventSocket::State::Connected);
             client.waitForReply();
         }
-        QTRY_COMPARE(pool.slot1.state(), int(EventSocket::Closing));
+        QTRY_COMPARE(pool.slot1.state(), EventSocket::State::Closing);
         QCOMPARE(pool.slot1.getData(), QByteArray("x"));
         QTest::qWait(100);
-        QCOMPARE(pool.slot1.state(), int(EventSocket::Closing));
+        QCOMPARE(pool.slot1.state(), EventSocket::State::Closing);
         pool.slot1.close();
-        QCOMPARE(pool.slot1.state(), int(EventSocket::Closed));
+        QCOMPARE(pool.slot1.state(), EventSocket::State::Closed);
     }
 
     // The loss is reported once, as it happens; a close from this side reports nothing.
     void connectionLostIsReportedOnceWhenThePeerGoes() {
         Pool pool;
         QVERIFY(pool.listener.listen());
-        QList<int> lost;
-        QObject::connect(&pool.slot1, &EventSocket::connectionLost, [&](int index) {
-            lost.append(index);
-            QVERIFY(pool.slot1.state() == EventSocket::Closing ||
-                    pool.slot1.state() == EventSocket::Error);
+        int lost = 0;
+        QObject::connect(&pool.slot1, &EventSocket::connectionLost, [&] {
+            ++lost;
+            QVERIFY(pool.slot1.state() == EventSocket::State::Closing ||
+                    pool.slot1.state() == EventSocket::State::Error);
         });
         {
             RawClient client(pool.port(), QList<RawClient::Step>{RawClient::send("x")}, 200);
-            QTRY_COMPARE(pool.slot1.state(), int(EventSocket::Connected));
+            QTRY_COMPARE(pool.slot1.state(), EventSocket::State::Connected);
             client.waitForReply();
         }
-        QTRY_COMPARE(lost, QList<int>{1});
+        QTRY_COMPARE(lost, 1);
         QTest::qWait(100);
-        QCOMPARE(lost, QList<int>{1});
+        QCOMPARE(lost, 1);
         pool.slot1.close();
 
         RawClient held(pool.port(), QList<RawClient::Step>{RawClient::hold()}, 5000);
-        QTRY_COMPARE(pool.slot1.state(), int(EventSocket::Connected));
+        QTRY_COMPARE(pool.slot1.state(), EventSocket::State::Connected);
         pool.slot1.close();
         held.release();
         held.waitForReply();
         QTest::qWait(50);
-        QCOMPARE(lost, QList<int>{1});
+        QCOMPARE(lost, 1);
     }
 
     void unacceptedRequestIsRefused() {
@@ -120,7 +119,7 @@ private slots:
         RawClient client(pool.port(), "hello", 3000);
         client.waitForReply();
         QVERIFY(client.closedByServer() || client.resetByServer());
-        QCOMPARE(pool.slot1.state(), int(EventSocket::Closed));
+        QCOMPARE(pool.slot1.state(), EventSocket::State::Closed);
     }
 
     void progressThenCompletionForALargeSend() {
@@ -136,8 +135,7 @@ private slots:
             pool.slot1.sendData(payload.mid(1000));
         });
         QObject::connect(&pool.slot1, &EventSocket::sendProgress,
-                         [&](int index, qint64 sent, qint64 remaining) {
-                             QCOMPARE(index, 1);
+                         [&](qint64 sent, qint64 remaining) {
                              sentTotal += sent;
                              lastRemaining = remaining;
                          });
@@ -184,7 +182,7 @@ private slots:
         QObject::connect(&pool.slot1, &EventSocket::sendComplete, [&] { pool.slot1.close(); });
         QCOMPARE(rawExchange(pool.port(), "a"), QByteArray("reply1"));
         QCOMPARE(rawExchange(pool.port(), "b"), QByteArray("reply2"));
-        QCOMPARE(pool.slot2.state(), int(EventSocket::Closed)); // slot 1 served both
+        QCOMPARE(pool.slot2.state(), EventSocket::State::Closed); // slot 1 served both
     }
 
     void closeAfterResponseReadsLateRequestBytesInsteadOfResetting() {
@@ -210,32 +208,33 @@ private slots:
     void outgoingConnectReachesConnectedAndRefusedReachesError() {
         Pool pool;
         QVERIFY(pool.listener.listen());
-        EventSocket out(7);
+        EventSocket out;
         out.setRemoteHost(QStringLiteral("127.0.0.1"));
         out.setRemotePort(pool.port());
         out.connectToRemote();
-        QVERIFY(out.state() >= EventSocket::ResolvingHost && out.state() <= EventSocket::Connected);
-        QTRY_COMPARE(out.state(), int(EventSocket::Connected));
+        QVERIFY(out.state() >= EventSocket::State::ResolvingHost &&
+                out.state() <= EventSocket::State::Connected);
+        QTRY_COMPARE(out.state(), EventSocket::State::Connected);
         QByteArray got;
         QObject::connect(&pool.slot1, &EventSocket::dataArrival,
                          [&] { got += pool.slot1.getData(); });
         out.sendData("hi");
         QTRY_COMPARE(got, QByteArray("hi"));
         out.close();
-        QCOMPARE(out.state(), int(EventSocket::Closed));
+        QCOMPARE(out.state(), EventSocket::State::Closed);
 
-        EventSocket refused(8);
+        EventSocket refused;
         refused.setRemoteHost(QStringLiteral("127.0.0.1"));
         refused.setRemotePort(freeTcpPort());
         refused.connectToRemote();
-        QTRY_COMPARE(refused.state(), int(EventSocket::Error));
+        QTRY_COMPARE(refused.state(), EventSocket::State::Error);
     }
 
     void listenFailsOnABusyPort() {
-        EventSocket first(0);
+        EventSocket first;
         first.setLocalPort(0);
         QVERIFY(first.listen());
-        EventSocket second(0);
+        EventSocket second;
         second.setLocalPort(first.localPort());
         QVERIFY(!second.listen());
         QVERIFY(!second.errorString().isEmpty());
@@ -256,7 +255,7 @@ private slots:
         QFETCH(bool, takesIPv6);
         if (QTcpServer probe; !probe.listen(QHostAddress::LocalHostIPv6, 0))
             QSKIP("This machine has no IPv6 loopback address.");
-        EventSocket listener(0);
+        EventSocket listener;
         listener.setLocalAddress(address);
         listener.setLocalPort(0);
         QVERIFY2(listener.listen(), qPrintable(listener.errorString()));

@@ -36,7 +36,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 // A client in a temporary program folder, testing servers with a one-second deadline.
 struct Client {
     TempProgramFolder program;
-    EventSocket socket{0};
+    EventSocket socket;
     ServerListClient client{program.path(), socket, 1};
 
     // Runs the step and returns the one outcome its signal gave, or -1 when none came.
@@ -211,7 +211,7 @@ private slots:
                      body);
         if (news.contains(u"FilesFetching"_s))
             QCOMPARE(c.socket.state(),
-                     int(closeTest ? EventSocket::Closed : EventSocket::Connected));
+                     closeTest ? EventSocket::State::Closed : EventSocket::State::Connected);
     }
 
     // A made connection ends the test at once; a server that has gone is waited out for the
@@ -226,14 +226,14 @@ private slots:
         clock.start();
         QCOMPARE(c.await(&ServerListClient::serverTested, [&] { c.client.testServer(up); }), 1);
         QVERIFY(clock.elapsed() < 900);
-        QCOMPARE(c.socket.state(), int(EventSocket::Connected)); // open until the next test
+        QCOMPARE(c.socket.state(), EventSocket::State::Connected); // open until the next test
         c.client.endTest();
-        QCOMPARE(c.socket.state(), int(EventSocket::Closed));
+        QCOMPARE(c.socket.state(), EventSocket::State::Closed);
 
         clock.restart();
         QCOMPARE(c.await(&ServerListClient::serverTested, [&] { c.client.testServer(gone); }), 0);
         QVERIFY2(clock.elapsed() >= 1000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(c.socket.state(), int(EventSocket::Closed));
+        QCOMPARE(c.socket.state(), EventSocket::State::Closed);
 
         const auto twoSteps = [&] {
             c.client.testServer(QStringLiteral("../x"));

@@ -221,7 +221,7 @@ private slots:
         NoStartupWindows windows;
         QCOMPARE(runLoadSequence(*engine_, windows), LoadResult::Failed);
         QCOMPARE(ui_.messages(), QStringList{s("There was an error loading main form.")});
-        QVERIFY(engine_->listener().state() != EventSocket::Listening);
+        QVERIFY(engine_->listener().state() != EventSocket::State::Listening);
         // The box keeps its text; the pane and the server log say where and why.
         const QString cause =
             s(" Loading stopped at loading filetypes.dat: filetypes.dat holds more than 100 types");
@@ -250,7 +250,7 @@ private slots:
                                         "been put back from the program's copy.")),
                  1);
         QVERIFY(readFileBytes(share_->file(s("files.htm"))).contains(entry("10.0.0.5", "A.ZIP")));
-        QCOMPARE(engine_->listener().state(), EventSocket::Listening);
+        QCOMPARE(engine_->listener().state(), EventSocket::State::Listening);
         engine_->setActivitySink(nullptr);
     }
 

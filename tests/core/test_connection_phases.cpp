@@ -129,7 +129,7 @@ private slots:
         QVERIFY(peer.waitForConnected(5000));
         peer.write("GET /big.zip HTTP/1.1\r\n\r\n");
         QTRY_VERIFY(server.pool().connectionBytesSent(1) > 0);
-        QTRY_COMPARE_WITH_TIMEOUT(server.pool().slot(1)->state(), int(EventSocket::Closed), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.pool().slot(1)->state(), EventSocket::State::Closed, 5000);
         QCOMPARE(server.pool().connectionBytesSent(1), qint64(0));
         // A reader that keeps taking is not cut off: the same download arrives whole.
         ConnectionDeadlines slower = quick();

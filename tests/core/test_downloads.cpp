@@ -155,7 +155,7 @@ private slots:
             peer.abort(); // unread bytes: the system resets the connection
         }
         // The download ends, its slot is freed and its total is back to 0.
-        QTRY_COMPARE(server.pool().slot(1)->state(), int(EventSocket::Closed));
+        QTRY_COMPARE(server.pool().slot(1)->state(), EventSocket::State::Closed);
         QCOMPARE(server.pool().connectionBytesSent(1), qint64(0));
         // The server goes on serving, the same slot included.
         QCOMPARE(withoutDate(rawExchange(server.port, "GET /index.htm HTTP/1.1\r\n\r\n", 5000)),

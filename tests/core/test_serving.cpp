@@ -39,7 +39,8 @@ class TestServing : public QObject {
 private slots:
     void rootPageHasTheExactBytesAndLeavesItsEntries() {
         Server server;
-        const QByteArray request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\nConnection: close\r\n\r\n";
+        const QByteArray request =
+            "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\nConnection: close\r\n\r\n";
         RawClient client(server.port, request);
         QCOMPARE(withoutDate(client.waitForReply()), pageAnswer(200, page("Home")));
         QVERIFY(client.closedByServer());
@@ -196,9 +197,8 @@ private slots:
         QList<qint64> totals;
         for (int i = 1; i <= 2; ++i) {
             EventSocket* slot = server.pool().slot(i);
-            connect(slot, &EventSocket::sendProgress, this, [&, slot](int, qint64, qint64) {
-                mostQueued = std::max(mostQueued, slot->bytesQueued());
-            });
+            connect(slot, &EventSocket::sendProgress, this,
+                    [&, slot] { mostQueued = std::max(mostQueued, slot->bytesQueued()); });
         }
         connect(&server.pool(), &ConnectionPool::bytesSentChanged, this,
                 [&](int index, qint64 total) {
@@ -323,10 +323,11 @@ private slots:
         const QByteArray bytes = bytesOfSize(3 * 1024 * 1024);
         server.add(QStringLiteral("clip.mpg"), bytes);
         {
-            RawClient client(server.port,
-                             {RawClient::send("GET /index.htm HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"),
-                              RawClient::pause(150),
-                              RawClient::send("User-Agent: Mozilla/5.0\r\nAccept: */*\r\n\r\n")});
+            RawClient client(
+                server.port,
+                {RawClient::send("GET /index.htm HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"),
+                 RawClient::pause(150),
+                 RawClient::send("User-Agent: Mozilla/5.0\r\nAccept: */*\r\n\r\n")});
             QCOMPARE(withoutDate(client.waitForReply()), pageAnswer(200, page("Home")));
             QVERIFY(client.closedByServer());
             QVERIFY(!client.resetByServer());
@@ -367,8 +368,9 @@ private slots:
         to.sin_port = htons(server.port);
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         QCOMPARE(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-        for (const QByteArray& piece : {QByteArray("GET /big.zip HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"),
-                                        QByteArray("X-Late: 1\r\n"), filler, QByteArray("\r\n")}) {
+        for (const QByteArray& piece :
+             {QByteArray("GET /big.zip HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"),
+              QByteArray("X-Late: 1\r\n"), filler, QByteArray("\r\n")}) {
             QCOMPARE(::send(fd, piece.constData(), size_t(piece.size()), MSG_NOSIGNAL),
                      ssize_t(piece.size()));
             QTest::qWait(200);
@@ -391,7 +393,8 @@ private slots:
         QCOMPARE(received.mid(received.indexOf("\r\n\r\n") + 4), bytes);
         QCOMPARE(server.engine->downloadCount(), qint64(1));
         const QByteArray log = server.serverLog();
-        QVERIFY(log.contains("\r\n\r\nGET /big.zip HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+        QVERIFY(
+            log.contains("\r\n\r\nGET /big.zip HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
         QVERIFY(log.contains("\r\n\r\nX-Late: 1\r\n\r\n"));
         const QByteArray capped =
             filler.left(ActivityReport::ShownChunkLimit) + " [" +
@@ -464,10 +467,10 @@ private slots:
             QTRY_COMPARE(server.connectedSlots(), i + 1);
         }
         // The peer of slot 2 hangs up without a request: nobody is left to answer.
-        QTRY_COMPARE(server.pool().slot(2)->state(), int(EventSocket::Closed));
+        QTRY_COMPARE(server.pool().slot(2)->state(), EventSocket::State::Closed);
         RawClient next(server.port, {RawClient::hold()}, 20000);
-        QTRY_COMPARE(server.pool().slot(2)->state(), int(EventSocket::Connected));
-        QCOMPARE(server.pool().slot(5)->state(), int(EventSocket::Closed));
+        QTRY_COMPARE(server.pool().slot(2)->state(), EventSocket::State::Connected);
+        QCOMPARE(server.pool().slot(5)->state(), EventSocket::State::Closed);
         server.parts.reset();
     }
 

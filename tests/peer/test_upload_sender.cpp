@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(sender.ui().messages(),
                  QStringList{QStringLiteral("You have cancelled the file transfer.")});
         QCOMPARE(receiver.received, QByteArray("UPLOAD FILE||f.bin||"));
-        QCOMPARE(sender.peers.sckConnect().state(), int(EventSocket::Closed));
+        QCOMPARE(sender.peers.sckConnect().state(), EventSocket::State::Closed);
         QVERIFY(sender.controls.files.isEmpty());
     }
 
@@ -193,7 +193,7 @@ private slots:
         sender.upload(receiver.address(), {QStringLiteral("gone.bin")});
         QCOMPARE(sender.ui().messages(), QStringList{QStringLiteral("Error in sendfile")});
         QVERIFY(!QFile::exists(sender.local.file(QStringLiteral("gone.bin"))));
-        QCOMPARE(sender.peers.sckConnect().state(), int(EventSocket::Closed));
+        QCOMPARE(sender.peers.sckConnect().state(), EventSocket::State::Closed);
     }
 };
 

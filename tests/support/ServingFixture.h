@@ -101,7 +101,7 @@ struct Server {
     int connectedSlots() {
         int n = 0;
         for (int i = 1; i <= pool().slotCount(); ++i)
-            n += pool().slot(i)->state() == EventSocket::Connected;
+            n += pool().slot(i)->state() == EventSocket::State::Connected;
         return n;
     }
 };

@@ -295,7 +295,7 @@ void TestStartup::loadErrorShowsMessage() {
     QCOMPARE(run.ui.messages(), QStringList{text(LoadTexts::LoadError)});
     frmMain* window = run.startup.mainWindow();
     QVERIFY(window->isVisible()); // the window is shown all the same
-    QVERIFY(run.startup.engine().listener().state() != EventSocket::Listening);
+    QVERIFY(run.startup.engine().listener().state() != EventSocket::State::Listening);
     if (portBusy)
         QVERIFY2(activityText(window).contains(QStringLiteral("port ") + portText),
                  qPrintable(activityText(window)));
@@ -446,7 +446,7 @@ void TestStartup::runEndsAfterItsLoopWithABoxOpen() {
         });
         box.exec();
         engineIntactAfterBox = engine.pool() && engine.pool()->slotCount() == 50 &&
-                               engine.listener().state() == EventSocket::Listening &&
+                               engine.listener().state() == EventSocket::State::Listening &&
                                engine.logs().writeServerLine("after the box");
     });
     QTimer stuck; // ends the loop should the request to end never come
