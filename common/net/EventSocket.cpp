@@ -1,6 +1,7 @@
 #include "EventSocket.h"
 
 #include "LingeringClose.h"
+#include "NextTurn.h"
 #include "SocketListener.h"
 
 #include <QHostInfo>
@@ -69,16 +70,7 @@ QString dottedAddress(const QHostAddress& address) {
     return address.toString();
 }
 
-EventSocket::EventSocket(QObject* parent) : QObject(parent) {
-    // A timer, not a posted call: posting wakes the event loop through a system call.
-    report_.setSingleShot(true);
-    report_.setInterval(0);
-    connect(&report_, &QTimer::timeout, this,
-            [this] { reportSent(std::exchange(unreported_, 0)); });
-    firstRead_.setSingleShot(true);
-    firstRead_.setInterval(0);
-    connect(&firstRead_, &QTimer::timeout, this, &EventSocket::readFirst);
-}
+EventSocket::EventSocket(QObject* parent) : QObject(parent) {}
 
 EventSocket::~EventSocket() {
     close();
@@ -137,8 +129,31 @@ bool EventSocket::accept(qintptr requestId) {
     // A client mostly sends its request right after connecting: it is looked for on the event
     // loop's next turn, and the connection is watched only when it has not come yet. A
     // connection answered and closed at once is never added to the loop's watch.
-    firstRead_.start();
+    leaveForNextTurn(FirstRead);
     return true;
+}
+
+// A timer, not a posted call: posting wakes the event loop through a system call.
+void EventSocket::leaveForNextTurn(TurnWork work) {
+    if (turnWork_ == 0)
+        NextTurn::ofThisThread().add(this);
+    turnWork_ |= work;
+}
+
+void EventSocket::forgetTurnWork() {
+    if (turnWork_ != 0)
+        NextTurn::ofThisThread().remove(this);
+    turnWork_ = 0;
+}
+
+void EventSocket::runTurn() {
+    const quint8 work = std::exchange(turnWork_, 0);
+    const quint64 generation = generation_;
+    QPointer<EventSocket> self(this);
+    if (work & FirstRead)
+        readFirst();
+    if (self && generation == generation_ && (work & Report))
+        reportSent(std::exchange(unreported_, 0));
 }
 
 void EventSocket::readFirst() {
@@ -430,8 +445,7 @@ void EventSocket::sendData(const QByteArray& data) {
     if (sent == 0)
         return;
     unreported_ += sent;
-    if (!report_.isActive())
-        report_.start();
+    leaveForNextTurn(Report);
 }
 
 qintptr EventSocket::socketDescriptor() const {
@@ -446,6 +460,7 @@ QByteArray EventSocket::getData() {
 
 void EventSocket::releaseDescriptor() {
     ++generation_;
+    forgetTurnWork();
     if (lookupId_ >= 0) {
         QHostInfo::abortHostLookup(lookupId_);
         lookupId_ = -1;
@@ -469,8 +484,6 @@ void EventSocket::releaseDescriptor() {
     frontSent_ = 0;
     queued_ = 0;
     unreported_ = 0;
-    report_.stop();
-    firstRead_.stop();
     peerAddress_.clear();
     peerPort_ = 0;
 }

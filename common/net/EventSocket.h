@@ -116,6 +116,8 @@ signals:
     void connectionLost();
 
 private:
+    enum TurnWork : quint8 { FirstRead = 1, Report = 2 };
+
     void adopt(int descriptor);
     void watchReadable();
     void watchWritable(bool on);
@@ -125,6 +127,11 @@ private:
     void onIncoming(int descriptor);
     void onReadable();
     void readFirst();
+    void leaveForNextTurn(TurnWork work);
+    void forgetTurnWork();
+    // The work left for this turn of the event loop.
+    void runTurn();
+    friend class NextTurn;
     void onWritable();
     // Hands queued pieces to the system until it takes no more; false when the connection
     // failed. Adds what went to `sent`.
@@ -154,8 +161,9 @@ private:
     qsizetype frontSent_ = 0;       // of the first piece
     qint64 queued_ = 0;
     qint64 unreported_ = 0; // handed to the system by sendData(), progress not yet reported
-    QTimer report_;         // reports it from the event loop
-    QTimer firstRead_;      // an accepted connection's first look for data
+    // Work left for the event loop's next turn (NextTurn): the report of what sendData() handed
+    // to the system, an accepted connection's first look for data.
+    quint8 turnWork_ = 0;
     bool sendFailed_ = false;
     bool nothingMore_ = false;
     bool written_ = false;  // sendData() has written on this connection

@@ -3,10 +3,16 @@
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 // The socket component over real loopback connections.
 class TestEventSocket : public QObject {
@@ -110,6 +116,45 @@ private slots:
         held.waitForReply();
         QTest::qWait(50);
         QCOMPARE(lost, 1);
+    }
+
+    // A handler that waits in an event loop of its own (as a wait for the share's reading
+    // does) still lets the other connections' events through: the connection accepted in the
+    // same turn is read, and a reply's progress is reported, while it waits.
+    void otherConnectionsGoOnWhileAHandlerWaitsInALoop() {
+        Pool pool;
+        QVERIFY(pool.listener.listen());
+        bool secondRead = false;
+        bool reported = false;
+        QObject::connect(&pool.slot2, &EventSocket::dataArrival, [&](qint64) {
+            secondRead = true;
+            pool.slot2.sendData("two");
+        });
+        QObject::connect(&pool.slot2, &EventSocket::sendComplete, [&] { reported = true; });
+        bool seenInLoop = false;
+        QObject::connect(&pool.slot1, &EventSocket::dataArrival, [&](qint64) {
+            QEventLoop loop;
+            QTimer giveUp;
+            QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
+            QObject::connect(&pool.slot2, &EventSocket::sendComplete, &loop, &QEventLoop::quit);
+            giveUp.start(5000);
+            loop.exec();
+            seenInLoop = secondRead && reported;
+        });
+        // Both connect and send before the listener's next turn: they are accepted together.
+        int clients[2];
+        for (int& fd : clients) {
+            fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(pool.port());
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            QCOMPARE(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            QCOMPARE(::send(fd, "x", 1, 0), ssize_t(1));
+        }
+        QTRY_VERIFY(seenInLoop);
+        for (int fd : clients)
+            ::close(fd);
     }
 
     void unacceptedRequestIsRefused() {
