@@ -13,7 +13,8 @@ PlainTextActivityPane::PlainTextActivityPane(QWidget* parent) : QPlainTextEdit(p
     QObject::connect(&layoutTimer_, &QTimer::timeout, this, [this] { layOut(); });
 }
 
-void PlainTextActivityPane::appendActivity(const QString& text, const QColor& colour) {
+void PlainTextActivityPane::appendActivity(const QString& text, ActivityColour activityColour) {
+    const QColor colour = QColor::fromRgba(QRgb(activityColour));
     if (text.isEmpty())
         return;
     QString lines = text;

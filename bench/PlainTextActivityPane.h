@@ -14,7 +14,7 @@ public:
     static constexpr int EntryLimit = 10000;
 
     explicit PlainTextActivityPane(QWidget* parent = nullptr);
-    void appendActivity(const QString& text, const QColor& colour) override;
+    void appendActivity(const QString& text, ActivityColour activityColour) override;
     int layoutPasses() const { return passes_; }
 
 protected:

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     PrintedInteraction interaction;
     ServerParts parts(programFolder.path(), interaction);
     ServerEngine& engine = parts.engine;
-    PeerExchange peers(engine);
+    PeerExchange peers(parts.peerSide());
     Controls controls(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
                       QString::fromLocal8Bit(argv[3]));
     QElapsedTimer clock;

@@ -81,23 +81,23 @@ int main(int argc, char** argv) {
     SilentInteraction ui;
     ServerParts parts(program.path(), ui);
     ServerEngine& engine = parts.engine;
-    engine.setLocalIP(QStringLiteral("192.168.100.200:8080"));
-    SiteContent& site = engine.content();
+    engine.share().setLocalIP(QStringLiteral("192.168.100.200:8080"));
+    SiteContent& site = parts.content;
 
     std::printf("share folder rebuild (page store + catalogue + files.htm), best of 5\n");
     for (const int files : {1000, 10000}) {
         QTemporaryDir share;
         fillShare(share.path(), files);
-        engine.setShareFolder(share.path());
+        engine.share().setShareFolder(share.path());
         const double ms = rebuildMs(site, 5);
         const qsizetype offered = site.offeredFiles().size();
         const qint64 pageBytes = QFileInfo(share.filePath(QStringLiteral("files.htm"))).size();
         std::printf("  %6d files: %8.1f ms  (%lld offered, files.htm %lld bytes)\n", files, ms,
                     static_cast<long long>(offered), static_cast<long long>(pageBytes));
         if (files == 1000)
-            std::printf("  %6d files, files.htm written after every entry instead: %8.1f ms\n",
-                        files,
-                        perFileWritesMs(share.path(), engine.localIP(), site.offeredFiles()));
+            std::printf(
+                "  %6d files, files.htm written after every entry instead: %8.1f ms\n", files,
+                perFileWritesMs(share.path(), engine.share().localIP(), site.offeredFiles()));
     }
     return 0;
 }

@@ -102,14 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    sandbox->engine.setHitCount(0);
-    HitCounter& counter = sandbox->engine.content().hitCounter();
+    sandbox->engine.counters().setHitCount(0);
+    HitCounter& counter = sandbox->parts.content.hitCounter();
     try {
         counter.restore();
-        checkRestored(settings, counter, sandbox->engine.hitCount());
+        checkRestored(settings, counter, sandbox->engine.counters().hitCount());
     } catch (const std::runtime_error&) {
     }
-    checkSnippet(settings, sandbox->engine.hitCount());
+    checkSnippet(settings, sandbox->engine.counters().hitCount());
     // What the code under test left for the event loop runs, as it would in the program.
     QCoreApplication::processEvents();
     return 0;

@@ -59,8 +59,8 @@ struct Sandbox {
           program(root + QStringLiteral("/program")), engine(program, interaction) {
         QDir().mkpath(share);
         QDir().mkpath(program);
-        engine.setShareFolder(share);
-        engine.setUploadingAllowed(true);
+        engine.share().setShareFolder(share);
+        engine.uploadPolicy().setUploadingAllowed(true);
         FUZZ_CHECK(engine.logs().open());
     }
     // The logs grow with every upload: start them afresh now and then.
@@ -95,7 +95,7 @@ void checkRunningUpload(const UploadReceiver& receiver, const FakeHost& host) {
     FUZZ_CHECK(state.slot >= 1 && state.slot <= SlotCount);
     FUZZ_CHECK(host.open[state.slot]);
     FUZZ_CHECK(IsAcceptableUploadName(state.fileName));
-    const QFileInfo target(sandbox->engine.shareFile(state.fileName));
+    const QFileInfo target(sandbox->engine.share().shareFile(state.fileName));
     FUZZ_CHECK(QDir(target.absolutePath()) == QDir(sandbox->share));
 }
 
@@ -128,11 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A file already in the share folder: an upload of that name (in any case) is refused.
     const bool existing = input.ConsumeBool();
     if (existing)
-        writeFileBytes(sandbox->engine.shareFile(QStringLiteral("Song.mp3")), "old");
+        writeFileBytes(sandbox->engine.share().shareFile(QStringLiteral("Song.mp3")), "old");
 
     FakeHost host;
     host.share = sandbox->share;
-    auto receiver = std::make_unique<UploadReceiver>(sandbox->engine, host);
+    auto receiver = std::make_unique<UploadReceiver>(sandbox->engine.uploadParts(),
+                                                     sandbox->engine.interaction(), host);
     host.receiver = receiver.get();
 
     const int chunks = input.ConsumeIntegralInRange(1, 24);

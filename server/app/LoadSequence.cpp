@@ -35,7 +35,7 @@ void requireOpenLogs(ServerEngine& engine) {
     const QString error = engine.logs().openError();
     if (error.isEmpty())
         return;
-    engine.appendActivity(QStringLiteral("\r\n") + error);
+    engine.activity().appendActivity(QStringLiteral("\r\n") + error);
     throw std::runtime_error(error.toStdString());
 }
 
@@ -43,7 +43,7 @@ void requireOpenLogs(ServerEngine& engine) {
 void reportLoadFailure(ServerEngine& engine, const char* step, const std::exception& e) {
     const QString line = DateTimeText() + QStringLiteral(" Loading stopped at ") +
                          QLatin1String(step) + QStringLiteral(": ") + QString::fromUtf8(e.what());
-    engine.appendActivity(QStringLiteral("\r\n") + line);
+    engine.activity().appendActivity(QStringLiteral("\r\n") + line);
     engine.logs().writeServerLine("\r\n" + line.toUtf8());
     engine.logs().flushServerLog();
 }
@@ -73,7 +73,8 @@ bool askShareFolder(ServerEngine& engine, StartupWindows& windows) {
     for (;;) {
         const std::optional<QString> chosen = windows.chooseShareFolder();
         stopIfEnded(engine);
-        if (SwitchShareFolder(engine, chosen.value_or(QString())))
+        if (SwitchShareFolder(engine.interaction(), engine.share(), engine.settings(),
+                              chosen.value_or(QString())))
             break;
         stopIfEnded(engine);
     }
@@ -83,13 +84,13 @@ bool askShareFolder(ServerEngine& engine, StartupWindows& windows) {
                                         "full.htm"};
     for (const char* name : pages)
         copyReplacing(engine.folders().editableTemplate(Latin1Text(name)),
-                      engine.shareFile(Latin1Text(name)));
+                      engine.share().shareFile(Latin1Text(name)));
     copyReplacing(engine.folders().shipped(QStringLiteral("help.htm")),
-                  engine.shareFile(QStringLiteral("help.htm")));
+                  engine.share().shareFile(QStringLiteral("help.htm")));
     return true;
 }
 
-void askAddress(ServerEngine& engine) {
+void askAddress(ServerEngine& engine, SiteContent& site) {
     QString answer;
     for (;;) {
         answer = engine.interaction().inputBox(Latin1Text(LoadTexts::EnterIP));
@@ -99,14 +100,14 @@ void askAddress(ServerEngine& engine) {
         engine.interaction().message(Latin1Text(LoadTexts::InvalidIP));
         stopIfEnded(engine);
     }
-    engine.setLocalIP(answer);
+    engine.share().setLocalIP(answer);
     engine.settings().setValue(QStringLiteral("ip"), answer);
-    engine.content().UpdateIndexIP();
+    site.UpdateIndexIP();
 }
 } // namespace
 
-LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
-                           MainWindowRestore* window) {
+LoadResult runLoadSequence(ServerEngine& engine, SiteContent& site, ServedContent& served,
+                           StartupWindows& windows, MainWindowRestore* window) {
     // Error boundary of the start-up: whatever fails below (a log, a template, the port) ends
     // the sequence here with the load error; EndOfRun is the user ending the program meanwhile.
     // The box keeps its one fixed text; the step and the cause go to the pane and the log.
@@ -117,21 +118,20 @@ LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
 
         const QString dir = engine.settings().value(QStringLiteral("dir"));
         if (!dir.isEmpty())
-            engine.setShareFolder(dir);
+            engine.share().setShareFolder(dir);
         else if (!askShareFolder(engine, windows))
             return LoadResult::Declined;
         step = "removing unfinished uploads";
-        RemoveUploadLeftovers(engine.shareFolder());
-        RemoveStaleTusUploads(engine.shareFolder(), QDateTime::currentDateTimeUtc());
+        RemoveUploadLeftovers(engine.share().shareFolder());
+        RemoveStaleTusUploads(engine.share().shareFolder(), QDateTime::currentDateTimeUtc());
 
         step = "the address";
         const QString ip = engine.settings().value(QStringLiteral("ip"));
         if (!ip.isEmpty())
-            engine.setLocalIP(ip);
+            engine.share().setLocalIP(ip);
         else
-            askAddress(engine);
+            askAddress(engine, site);
 
-        SiteContent& site = engine.content();
         step = "resetting files.htm";
         site.ResetFilesPage();
         step = "loading filetypes.dat";
@@ -143,24 +143,26 @@ LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
         const int port = engine.settings().intValue(QStringLiteral("Port"));
         if (port < 0 || port > 65535)
             throw std::runtime_error("port out of range");
-        engine.createConnectionPool(engine.maxConnections());
+        engine.createConnectionPool(engine.maxConnections(), served);
         engine.startListening(static_cast<quint16>(port));
 
         step = "restoring the options";
-        engine.setHitCount(0);
-        engine.setDownloadCount(0);
-        engine.setUploadCount(0);
+        engine.counters().setHitCount(0);
+        engine.counters().setDownloadCount(0);
+        engine.counters().setUploadCount(0);
 
         if (window && engine.settings().isTrue(QStringLiteral("FileList")))
             window->switchOnFileList();
         if (window && engine.settings().isTrue(QStringLiteral("Toolbar")))
             window->switchOnToolbar();
 
-        engine.skins().restore();
+        if (window)
+            window->restoreSkins();
 
-        engine.setUploadingAllowed(engine.settings().isTrue(QStringLiteral("Uploading")));
+        engine.uploadPolicy().setUploadingAllowed(
+            engine.settings().isTrue(QStringLiteral("Uploading")));
 
-        engine.content().hitCounter().restore();
+        site.hitCounter().restore();
 
         step = "loading banlist.dat";
         engine.pool()->loadBanList();

@@ -1,7 +1,9 @@
 #pragma once
 
 class MainWindowRestore;
+class ServedContent;
 class ServerEngine;
+class SiteContent;
 class StartupWindows;
 
 // What the main window's load sequence ended with.
@@ -15,10 +17,11 @@ enum class LoadResult {
 
 // The main window's load sequence: the logs checked, share folder and address (asking at the
 // first run), leftovers of unfinished uploads removed, generated pages, content, listening,
-// restored options and, given a main window, its pinned panels and tray icon. After each window or
-// box it stops, saving nothing more, once the interaction says the program is ending.
-LoadResult runLoadSequence(ServerEngine& engine, StartupWindows& windows,
-                           MainWindowRestore* window = nullptr);
+// restored options and, given the windows, their pinned panels, skins and tray icon. After each
+// window or box it stops, saving nothing more, once the interaction says the program is ending. The
+// connections serve `served`, the view of `site`.
+LoadResult runLoadSequence(ServerEngine& engine, SiteContent& site, ServedContent& served,
+                           StartupWindows& windows, MainWindowRestore* window = nullptr);
 
 // The texts of the sequence.
 namespace LoadTexts {

@@ -1,19 +1,20 @@
 #include "HiddenFileTypes.h"
 
 #include "FolderListing.h"
-#include "ServerEngine.h"
+#include "ProgramFolders.h"
+#include "ShareLocation.h"
 #include "SiteContent.h"
 
-HiddenTypesChoice HiddenTypesChoice::load(ServerEngine& engine) {
+HiddenTypesChoice HiddenTypesChoice::load(const ShareLocation& share, SiteContent& site) {
     HiddenTypesChoice choice;
     choice.folderTypes.clear();
-    GetFileTypes(engine.shareFolder(), choice.folderTypes);
+    GetFileTypes(share.shareFolder(), choice.folderTypes);
     choice.captions << choice.folderTypes.row(1).extension;
     for (int number = 2; number <= FileTypes::RowCount; ++number)
         if (!choice.folderTypes.row(number).extension.isEmpty())
             choice.captions << choice.folderTypes.row(number).extension;
 
-    const FileTypes& known = engine.content().fileTypes();
+    const FileTypes& known = site.fileTypes();
     choice.checked.fill(false, choice.captions.size());
     for (int number = 1; number <= FileTypes::RowCount; ++number) {
         const FileTypes::Row& row = known.row(number);
@@ -26,16 +27,16 @@ HiddenTypesChoice HiddenTypesChoice::load(ServerEngine& engine) {
     return choice;
 }
 
-void HiddenTypesChoice::apply(ServerEngine& engine) {
+void HiddenTypesChoice::apply(SiteContent& site, const ProgramFolders& folders) {
     for (qsizetype box = 0; box < checked.size() && box < FileTypes::RowCount; ++box)
         folderTypes.row(int(box) + 1).flag = checked[box] ? FileTypes::Hidden : FileTypes::Shown;
-    FileTypes& known = engine.content().fileTypes();
+    FileTypes& known = site.fileTypes();
     for (int number = 1; number <= FileTypes::RowCount; ++number) {
         FileTypes::Row row = folderTypes.row(number);
         if (row.extension.isEmpty())
             row.flag = FileTypes::Shown;
         known.row(number) = row;
     }
-    known.save(engine.folders().written(QStringLiteral("filetypes.dat")));
-    engine.content().reloadShareFolder();
+    known.save(folders.written(QStringLiteral("filetypes.dat")));
+    site.reloadShareFolder();
 }

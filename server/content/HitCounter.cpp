@@ -1,6 +1,7 @@
 #include "HitCounter.h"
 
-#include "ServerEngine.h"
+#include "AppSettings.h"
+#include "ServerCounters.h"
 #include "TextHelpers.h"
 #include "UserInteraction.h"
 
@@ -55,8 +56,8 @@ std::optional<int> countAnswer(const QString& answer) {
 } // namespace
 
 QByteArray HitCounter::countVisit(QByteArray page) {
-    const qint64 count = engine_.hitCount() + 1;
-    engine_.setHitCount(count);
+    const qint64 count = counters_.hitCount() + 1;
+    counters_.setHitCount(count);
     if (!enabled_)
         return page;
     countStore_.save(count);
@@ -108,8 +109,10 @@ const char* HitCounter::settingKey(Group group) {
     return "";
 }
 
-HitCounter::HitCounter(ServerEngine& engine, QObject* parent)
-    : QObject(parent), engine_(engine), countStore_(engine.settings()) {}
+HitCounter::HitCounter(AppSettings& settings, ServerCounters& counters,
+                       UserInteraction& interaction, QObject* parent)
+    : QObject(parent), settings_(settings), counters_(counters), interaction_(interaction),
+      countStore_(settings) {}
 
 bool HitCounter::hasItem(Group group, int value) {
     for (const Choice& c : kChoices)
@@ -119,7 +122,7 @@ bool HitCounter::hasItem(Group group, int value) {
 }
 
 void HitCounter::toggleEnabled() {
-    AppSettings& settings = engine_.settings();
+    AppSettings& settings = settings_;
     enabled_ = !enabled_;
     if (!enabled_) {
         settings.setFlag(Latin1Text("HitCounter"), false);
@@ -131,7 +134,7 @@ void HitCounter::toggleEnabled() {
     if (settings.isTrue(Latin1Text("HCAccumulate"))) {
         accumulate_ = true;
         settings.setFlag(Latin1Text("HCAccumulate"), true);
-        engine_.setHitCount(engine_.hitCount() + settings.intValue(Latin1Text("HCCount")));
+        counters_.setHitCount(counters_.hitCount() + settings.intValue(Latin1Text("HCCount")));
     }
     if (settings.isTrue(Latin1Text("HCResetOnStartup"))) {
         resetOnStartup_ = true;
@@ -145,15 +148,15 @@ void HitCounter::toggleAccumulate() {
     if (accumulate_)
         resetOnStartup_ = false;
     // The other mode's setting is settled by the next start-up.
-    engine_.settings().setFlag(Latin1Text("HCAccumulate"), accumulate_);
+    settings_.setFlag(Latin1Text("HCAccumulate"), accumulate_);
     emit changed();
 }
 
 void HitCounter::toggleResetOnStartup() {
     resetOnStartup_ = !resetOnStartup_;
     accumulate_ = !resetOnStartup_;
-    engine_.settings().setFlag(Latin1Text("HCResetOnStartup"), resetOnStartup_);
-    engine_.settings().setFlag(Latin1Text("HCAccumulate"), accumulate_);
+    settings_.setFlag(Latin1Text("HCResetOnStartup"), resetOnStartup_);
+    settings_.setFlag(Latin1Text("HCAccumulate"), accumulate_);
     emit changed();
 }
 
@@ -163,13 +166,13 @@ void HitCounter::choose(Group group, int value) {
         mark.reset(); // the setting keeps its value
     } else {
         mark = value;
-        engine_.settings().setValue(Latin1Text(settingKey(group)), QString::number(value));
+        settings_.setValue(Latin1Text(settingKey(group)), QString::number(value));
     }
     emit changed();
 }
 
 void HitCounter::enterString() {
-    UserInteraction& ui = engine_.interaction();
+    UserInteraction& ui = interaction_;
     if (!enabled_) {
         ui.message(Latin1Text(HitCounterTexts::EnableFirst));
         return;
@@ -178,11 +181,11 @@ void HitCounter::enterString() {
         ui.inputBox(Latin1Text(HitCounterTexts::StringPrompt), Latin1Text(HitCounterTexts::Title));
     if (ui.ending()) // the box was closed by the end of the program, not answered
         return;
-    engine_.settings().setValue(Latin1Text("HCText"), answer);
+    settings_.setValue(Latin1Text("HCText"), answer);
 }
 
 void HitCounter::enterValue() {
-    UserInteraction& ui = engine_.interaction();
+    UserInteraction& ui = interaction_;
     if (!enabled_) {
         ui.message(Latin1Text(HitCounterTexts::EnableFirst));
         return;
@@ -195,7 +198,7 @@ void HitCounter::enterValue() {
             return;
         const std::optional<int> value = countAnswer(answer);
         if (value) {
-            engine_.setHitCount(*value); // stored, one more, by the next counted hit
+            counters_.setHitCount(*value); // stored, one more, by the next counted hit
             return;
         }
         ui.message(Latin1Text(HitCounterTexts::InvalidNumber));
@@ -203,7 +206,7 @@ void HitCounter::enterValue() {
 }
 
 void HitCounter::restore() {
-    AppSettings& settings = engine_.settings();
+    AppSettings& settings = settings_;
     enabled_ = settings.isTrue(Latin1Text("HitCounter"));
     settings.setFlag(Latin1Text("HitCounter"), enabled_);
 
@@ -215,7 +218,7 @@ void HitCounter::restore() {
         accumulate_ = storedAccumulate || !storedReset;
     resetOnStartup_ = !accumulate_;
     if (enabled_ && accumulate_)
-        engine_.setHitCount(settings.intValue(Latin1Text("HCCount")));
+        counters_.setHitCount(settings.intValue(Latin1Text("HCCount")));
     settings.setFlag(Latin1Text("HCAccumulate"), accumulate_);
     settings.setFlag(Latin1Text("HCResetOnStartup"), resetOnStartup_);
 
@@ -229,5 +232,5 @@ void HitCounter::restore() {
 }
 
 QByteArray HitCounter::BuildHitCounterHtml() const {
-    return ::BuildHitCounterHtml(engine_.settings(), engine_.hitCount());
+    return ::BuildHitCounterHtml(settings_, counters_.hitCount());
 }

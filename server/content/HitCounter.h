@@ -2,10 +2,9 @@
 
 // The hit counter: counting the home page's visits, the options behind the "Hit Counter" menu
 // (whose check marks show them), the counter snippet written into the home page, and the
-// start-up restore. The engine's hit count is the count; the settings carry the options across
-// runs.
+// start-up restore. The Hits counter is the count; the settings carry the options across runs.
 //
-//   HitCounter& hc = engine.content().hitCounter();
+//   HitCounter& hc = content.hitCounter();
 //   hc.restore();                        // once, at start-up, after the count is set to 0
 //   page = hc.countVisit(page);          // a visit to the home page, given its text
 //   hc.toggleEnabled();                  // the menu items call these
@@ -21,7 +20,8 @@
 #include <span>
 
 class AppSettings;
-class ServerEngine;
+class ServerCounters;
+class UserInteraction;
 
 class HitCounter : public QObject {
     Q_OBJECT
@@ -38,7 +38,10 @@ public:
     static std::span<const Choice> choices();
     static const char* settingKey(Group group);
 
-    explicit HitCounter(ServerEngine& engine, QObject* parent = nullptr);
+    // Counts in `counters`; the options live in `settings`; "String" and "Enter Value" ask
+    // through `interaction`.
+    HitCounter(AppSettings& settings, ServerCounters& counters, UserInteraction& interaction,
+               QObject* parent = nullptr);
 
     // Check marks.
     bool enabled() const { return enabled_; }
@@ -83,7 +86,9 @@ private:
     static size_t index(Group group) { return static_cast<size_t>(group); }
     static bool hasItem(Group group, int value);
 
-    ServerEngine& engine_;
+    AppSettings& settings_;
+    ServerCounters& counters_;
+    UserInteraction& interaction_;
     bool enabled_ = false;
     bool accumulate_ = false;
     bool resetOnStartup_ = false;

@@ -1,6 +1,7 @@
 #include "SetIPAddress.h"
 
-#include "ServerEngine.h"
+#include "AppSettings.h"
+#include "ShareLocation.h"
 #include "SiteContent.h"
 #include "UserInteraction.h"
 
@@ -23,22 +24,21 @@ std::optional<QString> askForAddress(UserInteraction& ui) {
 }
 } // namespace
 
-bool SetIPAddress(ServerEngine& engine) {
-    UserInteraction& ui = engine.interaction();
+bool SetIPAddress(UserInteraction& ui, ShareLocation& share, AppSettings& settings,
+                  SiteContent& site) {
     const std::optional<QString> answer = askForAddress(ui);
     if (!answer)
         return false;
-    ApplyIPAddress(engine, *answer);
+    ApplyIPAddress(ui, share, settings, site, *answer);
     return true;
 }
 
-void ApplyIPAddress(ServerEngine& engine, const QString& address) {
-    engine.setLocalIP(address);
-    engine.settings().setValue(QStringLiteral("ip"), address);
-    SiteContent& site = engine.content();
+void ApplyIPAddress(UserInteraction& ui, ShareLocation& share, AppSettings& settings,
+                    SiteContent& site, const QString& address) {
+    share.setLocalIP(address);
+    settings.setValue(QStringLiteral("ip"), address);
     site.ResetFilesPage();
     site.UpdateIndexIP();
     site.reloadShareFolder();
-    engine.interaction().message(QString::fromLatin1(SetIPTexts::Changed),
-                                 UserInteraction::Icon::Information);
+    ui.message(QString::fromLatin1(SetIPTexts::Changed), UserInteraction::Icon::Information);
 }

@@ -2,20 +2,26 @@
 
 // "Set IP Address": asks for the address the generated pages carry, then rebuilds them.
 //
-//   SetIPAddress(engine);                 // from the menu item; failures reach the caller
-//   ApplyIPAddress(engine, "192.0.2.9");  // an address offered elsewhere, the same way on
+//   SetIPAddress(ui, share, settings, site);   // from the menu item; failures reach the caller
+//   ApplyIPAddress(ui, share, settings, site, "192.0.2.9");  // an address offered elsewhere, the
+//   same way on
 
 #include <QString>
 
-class ServerEngine;
+class AppSettings;
+class ShareLocation;
+class SiteContent;
+class UserInteraction;
 
 // True when the address was changed; false when the user kept the current one or the program
 // began ending before an address was given.
-bool SetIPAddress(ServerEngine& engine);
+bool SetIPAddress(UserInteraction& ui, ShareLocation& share, AppSettings& settings,
+                  SiteContent& site);
 
 // The address given, as "Set IP Address" takes a typed one: stored, the pages rebuilt with it,
 // and the change announced. Failures reach the caller.
-void ApplyIPAddress(ServerEngine& engine, const QString& address);
+void ApplyIPAddress(UserInteraction& ui, ShareLocation& share, AppSettings& settings,
+                    SiteContent& site, const QString& address);
 
 namespace SetIPTexts {
 inline constexpr char Prompt[] = "Enter your IP address";

@@ -1,8 +1,9 @@
 #include "ShareFolderManagement.h"
 
+#include "AppSettings.h"
 #include "Catalogue.h"
 #include "FolderListing.h"
-#include "ServerEngine.h"
+#include "ShareLocation.h"
 #include "SiteContent.h"
 #include "TextHelpers.h"
 #include "UserInteraction.h"
@@ -62,28 +63,28 @@ void copyIntoShare(const QString& source, const QString& shareFolder, const QStr
 }
 } // namespace
 
-bool SwitchShareFolder(ServerEngine& engine, const QString& folder) {
+bool SwitchShareFolder(UserInteraction& ui, ShareLocation& share, AppSettings& settings,
+                       const QString& folder) {
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        engine.interaction().message(Latin1Text(ShareTexts::FolderNotFound));
+        ui.message(Latin1Text(ShareTexts::FolderNotFound));
         return false;
     }
-    engine.setShareFolder(folder);
-    engine.settings().setValue(QStringLiteral("dir"), engine.shareFolder());
+    share.setShareFolder(folder);
+    settings.setValue(QStringLiteral("dir"), share.shareFolder());
     return true;
 }
 
-void ChangeShareFolder(ServerEngine& engine, const QString& folder) {
-    if (!SwitchShareFolder(engine, folder))
+void ChangeShareFolder(UserInteraction& ui, ShareLocation& share, AppSettings& settings,
+                       SiteContent& site, const QString& folder) {
+    if (!SwitchShareFolder(ui, share, settings, folder))
         return;
-    SiteContent& site = engine.content();
     site.ResetFilesPage();
     site.reloadShareFolder();
-    engine.interaction().message(Latin1Text(ShareTexts::FolderChanged),
-                                 UserInteraction::Icon::Information);
+    ui.message(Latin1Text(ShareTexts::FolderChanged), UserInteraction::Icon::Information);
 }
 
-bool AddFileToShare(ServerEngine& engine, const QString& folder, const QString& fileName) {
-    UserInteraction& ui = engine.interaction();
+bool AddFileToShare(UserInteraction& ui, const ShareLocation& share, SiteContent& site,
+                    const QString& folder, const QString& fileName) {
     if (fileName.isEmpty()) {
         ui.message(Latin1Text(ShareTexts::SelectFile));
         return false;
@@ -99,18 +100,18 @@ bool AddFileToShare(ServerEngine& engine, const QString& folder, const QString& 
         source += fileName;
         // Names in the share folder are matched without regard to case: a file of that name
         // in another case is the one replaced.
-        const QString shareFolder = engine.shareFolder();
+        const QString shareFolder = share.shareFolder();
         const QString existing = ShareListing(shareFolder).diskName(MatchName(fileName));
         copyIntoShare(source, shareFolder, existing.isEmpty() ? fileName : existing);
-        engine.content().reloadShareFolder();
+        site.reloadShareFolder();
         ui.message(Latin1Text(ShareTexts::FileAdded));
         added = true;
     });
     return added;
 }
 
-std::optional<QString> DeleteSharedFile(ServerEngine& engine, const QString& itemText) {
-    UserInteraction& ui = engine.interaction();
+std::optional<QString> DeleteSharedFile(UserInteraction& ui, const ShareLocation& share,
+                                        SiteContent& site, const QString& itemText) {
     if (itemText.isEmpty()) {
         ui.message(Latin1Text(ShareTexts::SelectItem));
         return std::nullopt;
@@ -121,8 +122,8 @@ std::optional<QString> DeleteSharedFile(ServerEngine& engine, const QString& ite
                          QStringLiteral(" from the share folder?")))
             return;
         // Only a file the catalogue offers, by its name on disk: the list shows upper case.
-        const QString diskName = engine.content().fileDiskName(itemText);
-        if (diskName.isEmpty() || !QFile::remove(engine.shareFile(diskName)))
+        const QString diskName = site.fileDiskName(itemText);
+        if (diskName.isEmpty() || !QFile::remove(share.shareFile(diskName)))
             throw std::runtime_error("cannot delete " + itemText.toStdString());
         deleted = true;
     });
@@ -132,9 +133,9 @@ std::optional<QString> DeleteSharedFile(ServerEngine& engine, const QString& ite
     // deletion failed.
     std::optional<QString> tip;
     RunUserOperation(ui, Latin1Text(ShareTexts::DeletedNotReloaded), [&] {
-        engine.content().reloadShareFolder();
+        site.reloadShareFolder();
         ui.message(Latin1Text(ShareTexts::FileDeleted));
-        const QStringList left = engine.content().offeredFiles();
+        const QStringList left = site.offeredFiles();
         tip = left.isEmpty() ? Latin1Text(ShareTexts::ListTip)
                              : Latin1Text(ShareTexts::AfterDeleteTip) + left.first();
     });

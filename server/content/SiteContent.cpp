@@ -1,12 +1,14 @@
 #include "SiteContent.h"
 
+#include "ActivityFeed.h"
 #include "ActivityReport.h"
 #include "Catalogue.h"
 #include "FolderListing.h"
 #include "GeneratedPages.h"
 #include "PageStore.h"
 #include "PageTemplates.h"
-#include "ServerEngine.h"
+#include "ProgramFolders.h"
+#include "ShareLocation.h"
 #include "ShareReading.h"
 #include "UserInteraction.h"
 
@@ -23,8 +25,12 @@ struct Superseded {
 };
 } // namespace
 
-SiteContent::SiteContent(ServerEngine& engine, QObject* parent)
-    : QObject(parent), engine_(engine), hitCounter_(engine),
+SiteContent::SiteContent(const ProgramFolders& folders, const ShareLocation& share,
+                         ActivityReport& report, ActivityFeed& activity,
+                         UserInteraction& interaction, AppSettings& settings,
+                         ServerCounters& counters, QObject* parent)
+    : QObject(parent), folders_(folders), share_(share), report_(report), activity_(activity),
+      interaction_(interaction), hitCounter_(settings, counters, interaction),
       pageStore_(std::make_unique<PageStore>()),
       catalogue_(std::make_unique<Catalogue>(QString())) {
     // One reading at a time: a second one would only read the same folder again.
@@ -70,12 +76,12 @@ QStringList SiteContent::offeredFiles() const {
 }
 
 void SiteContent::loadFileTypes() {
-    fileTypes_.load(engine_.folders().written(QStringLiteral("filetypes.dat")));
+    fileTypes_.load(folders_.written(QStringLiteral("filetypes.dat")));
 }
 
 void SiteContent::restoreTemplate(const QString& name) {
-    if (RestoreTemplate(engine_.shareFolder(), name, engine_.folders().editableTemplate(name)))
-        engine_.appendActivity(RestoredTemplateLine(name));
+    if (RestoreTemplate(share_.shareFolder(), name, folders_.editableTemplate(name)))
+        activity_.appendActivity(RestoredTemplateLine(name));
 }
 
 void SiteContent::reloadShareFolder() {
@@ -103,12 +109,11 @@ void SiteContent::startReading() {
         return;
     reading_ = true;
     const quint64 upTo = requested_;
-    const QString folder = engine_.shareFolder();
+    const QString folder = share_.shareFolder();
     // Watched before it is listed: nothing that comes between is missed.
     names_.watch(folder);
     const quint64 number = names_.readingBegins();
-    auto reading =
-        std::make_shared<ShareReading>(folder, engine_.localIP(), fileTypes_, engine_.folders());
+    auto reading = std::make_shared<ShareReading>(folder, share_.localIP(), fileTypes_, folders_);
     readers_.start([this, reading, upTo, number] {
         reading->run();
         QMetaObject::invokeMethod(
@@ -123,10 +128,10 @@ void SiteContent::takeOver(const std::shared_ptr<ShareReading>& reading, quint64
     // A reading of a folder or for an address changed since is of no use: the change asked for
     // another reload.
     const bool current =
-        reading->folder == engine_.shareFolder() && reading->localIP == engine_.localIP();
+        reading->folder == share_.shareFolder() && reading->localIP == share_.localIP();
     if (current && !released_) {
         if (reading->restoredTemplate)
-            engine_.appendActivity(RestoredTemplateLine(QStringLiteral("files_blank.htm")));
+            activity_.appendActivity(RestoredTemplateLine(QStringLiteral("files_blank.htm")));
         if (reading->pages)
             takeStore(*reading, number);
         if (reading->error.isEmpty()) {
@@ -160,7 +165,7 @@ void SiteContent::takeStore(ShareReading& reading, quint64 number) {
     }
     emit sharedFilesChanged({});
     if (!reading.hasPages)
-        engine_.interaction().notice(QString::fromLatin1(PageStoreTexts::NoPages));
+        interaction_.notice(QString::fromLatin1(PageStoreTexts::NoPages));
 }
 
 void SiteContent::reportPage(const ShareReading& reading, quint64 upTo) {
@@ -173,7 +178,7 @@ void SiteContent::reportPage(const ShareReading& reading, quint64 upTo) {
     // The files are offered all the same; the pane says once that files.htm lags behind, not
     // at every rebuild while the disk stays full.
     if (!why.isEmpty() && !std::exchange(filesPageFailing_, true))
-        ActivityReport(engine_).pageNotWritten(why);
+        report_.pageNotWritten(why);
     else if (reading.error.isEmpty() && reading.pageError.isEmpty())
         filesPageFailing_ = false;
 }
@@ -190,12 +195,12 @@ void SiteContent::fileReceived(const QString& name) {
 
 void SiteContent::ResetFilesPage() {
     restoreTemplate(QStringLiteral("files_blank.htm"));
-    ::ResetFilesPage(engine_.shareFolder());
+    ::ResetFilesPage(share_.shareFolder());
 }
 
 void SiteContent::UpdateIndexIP() {
     restoreTemplate(QStringLiteral("index.htm"));
-    ::UpdateIndexIP(engine_.shareFolder(), engine_.localIP());
+    ::UpdateIndexIP(share_.shareFolder(), share_.localIP());
 }
 
 void SiteContent::release() {

@@ -1,10 +1,9 @@
 #pragma once
 
 // What the server offers from its share folder: the page store, the catalogue, the file-type
-// table and the hit counter. The engine is given one:
-// engine.content().
+// table and the hit counter. The program's parts own one and hand it to whatever uses it.
 //
-//   SiteContent& site = engine.content();
+//   SiteContent site(folders, share, report, activity, interaction, settings, counters);
 //   site.pageExists(name);     // false until the first reload
 //   site.fileDiskName(name);   // empty when the catalogue does not offer it
 //   site.reloadShareFolder();  // after any change of the folder, types or address
@@ -27,15 +26,27 @@
 
 #include <memory>
 
-class ServerEngine;
+class ActivityFeed;
+class ActivityReport;
+class AppSettings;
+class ProgramFolders;
+class ServerCounters;
+class ShareLocation;
 class ShareReading;
+class UserInteraction;
 class Catalogue;
 class PageStore;
 
 class SiteContent : public QObject {
     Q_OBJECT
 public:
-    explicit SiteContent(ServerEngine& engine, QObject* parent = nullptr);
+    // Reads the folder `share` names with the templates and filetypes.dat of `folders`; says
+    // restored templates in `activity`, unwritten pages through `report`, a folder without
+    // pages through `interaction`. The hit counter keeps its options in `settings` and counts
+    // in `counters`.
+    SiteContent(const ProgramFolders& folders, const ShareLocation& share, ActivityReport& report,
+                ActivityFeed& activity, UserInteraction& interaction, AppSettings& settings,
+                ServerCounters& counters, QObject* parent = nullptr);
     ~SiteContent() override;
 
     // The page store's answers: names in any case; a folder part never matches.
@@ -107,7 +118,11 @@ private:
     // The pane line for a files.htm that lags behind, once until one is written again.
     void reportPage(const ShareReading& reading, quint64 upTo);
 
-    ServerEngine& engine_;
+    const ProgramFolders& folders_;
+    const ShareLocation& share_;
+    ActivityReport& report_;
+    ActivityFeed& activity_;
+    UserInteraction& interaction_;
     FileTypes fileTypes_;
     HitCounter hitCounter_;
     std::unique_ptr<PageStore> pageStore_;

@@ -1,9 +1,12 @@
 #include "SiteServing.h"
 
+#include "ActivityFeed.h"
 #include "DataFile.h"
-#include "ServerEngine.h"
+#include "ProgramFolders.h"
+#include "ShareLocation.h"
 #include "SiteContent.h"
 #include "UploadPage.h"
+#include "UploadPolicy.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,8 +16,8 @@
 #include <stdexcept>
 
 namespace {
-QString uploadTemplate(const ServerEngine& engine) {
-    return engine.folders().editableTemplate(QLatin1String(UploadTemplateName));
+QString uploadTemplate(const ProgramFolders& folders) {
+    return folders.editableTemplate(QLatin1String(UploadTemplateName));
 }
 } // namespace
 
@@ -22,21 +25,21 @@ bool SiteServing::pageExists(const QString& name) const {
     // The upload page is made from the program's template, whatever the share folder holds.
     // It is no page of a share folder that has gone, though: uploads would have nowhere to go.
     if (IsUploadPageName(name))
-        return QFileInfo(uploadTemplate(engine_)).isFile() &&
-               QFileInfo(engine_.shareFolder()).isDir();
+        return QFileInfo(uploadTemplate(folders_)).isFile() &&
+               QFileInfo(share_.shareFolder()).isDir();
     return content_.pageExists(name);
 }
 
 QByteArray SiteServing::pageText(const QString& name) {
-    const bool uploading = engine_.uploadingAllowed();
+    const bool uploading = uploads_.uploadingAllowed();
     if (IsUploadPageName(name)) {
         std::unique_ptr<DataFile> file =
-            OpenDataFile(uploadTemplate(engine_), FileOpenMode::ReadLines);
+            OpenDataFile(uploadTemplate(folders_), FileOpenMode::ReadLines);
         if (!file)
             throw std::runtime_error("cannot read the upload page's template");
         const QByteArray text = file->readBytes(file->size());
         return WithUploadLinks(
-            UploadPageText(text, uploading, engine_.maxUploadBytes() / (1024 * 1024)), uploading);
+            UploadPageText(text, uploading, uploads_.maxUploadBytes() / (1024 * 1024)), uploading);
     }
     QByteArray text = content_.pageText(name);
     missingReported_ = false; // read from the folder: it is there
@@ -47,7 +50,7 @@ std::optional<qint64> SiteServing::pageLength(const QString& name) {
     const QString path = pagePath(name);
     const std::optional<PageFileStamp> stamp =
         IsUploadPageName(name) ? std::nullopt : PageFileStampOf(path);
-    const bool uploading = engine_.uploadingAllowed();
+    const bool uploading = uploads_.uploadingAllowed();
     const auto known = pageLengths_.constFind(path);
     if (stamp && known != pageLengths_.cend() && known->stamp == *stamp &&
         known->uploading == uploading)
@@ -70,21 +73,21 @@ QByteArray SiteServing::homePageVisit() {
     QByteArray page = content_.pageText(QStringLiteral("index.htm"));
     missingReported_ = false; // read from the folder: it is there
     return WithUploadLinks(content_.hitCounter().countVisit(std::move(page)),
-                           engine_.uploadingAllowed());
+                           uploads_.uploadingAllowed());
 }
 
 QString SiteServing::offeredFilePath(const QString& name) const {
     const QString diskName = content_.fileDiskName(name);
     if (diskName.isEmpty())
         return {};
-    return engine_.shareFile(diskName);
+    return share_.shareFile(diskName);
 }
 
 QString SiteServing::pagePath(const QString& name) const {
     const QString diskName = content_.pageDiskName(name);
     if (diskName.isEmpty())
         return {};
-    return engine_.shareFile(diskName);
+    return share_.shareFile(diskName);
 }
 
 QStringList SiteServing::pageNames() const {
@@ -108,17 +111,17 @@ void SiteServing::fileReceived(const QString& name) {
 }
 
 std::optional<QByteArray> SiteServing::missingShareFolderPage() {
-    const QString folder = engine_.shareFolder();
+    const QString folder = share_.shareFolder();
     if (QFileInfo(folder).isDir()) {
         missingReported_ = false;
         return std::nullopt;
     }
     if (!missingReported_) {
         missingReported_ = true;
-        engine_.appendActivity(QStringLiteral("\r\nThe share folder ") + folder +
-                               QStringLiteral(" can not be found."));
+        activity_.appendActivity(QStringLiteral("\r\nThe share folder ") + folder +
+                                 QStringLiteral(" can not be found."));
     }
-    QFile page(engine_.folders().editableTemplate(QStringLiteral("notfound.htm")));
+    QFile page(folders_.editableTemplate(QStringLiteral("notfound.htm")));
     if (!page.open(QIODevice::ReadOnly))
         return QByteArray();
     return page.readAll();

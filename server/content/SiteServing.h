@@ -5,14 +5,22 @@
 
 #include <QHash>
 
-class ServerEngine;
+class ActivityFeed;
+class ProgramFolders;
+class ShareLocation;
 class SiteContent;
+class UploadPolicy;
 
 // Serving's view of the live page store and catalogue. Looks them up on every call, since a
 // reload replaces both.
 class SiteServing : public ServedContent {
 public:
-    SiteServing(ServerEngine& engine, SiteContent& content) : engine_(engine), content_(content) {}
+    // The upload page follows `uploads` and the upload template of `folders`; a share folder
+    // gone is said in `activity`.
+    SiteServing(const ProgramFolders& folders, const ShareLocation& share,
+                const UploadPolicy& uploads, ActivityFeed& activity, SiteContent& content)
+        : folders_(folders), share_(share), uploads_(uploads), activity_(activity),
+          content_(content) {}
 
     bool pageExists(const QString& name) const override;
     QByteArray pageText(const QString& name) override;
@@ -30,7 +38,10 @@ public:
     std::optional<QByteArray> missingShareFolderPage() override;
 
 private:
-    ServerEngine& engine_;
+    const ProgramFolders& folders_;
+    const ShareLocation& share_;
+    const UploadPolicy& uploads_;
+    ActivityFeed& activity_;
     SiteContent& content_;
     bool missingReported_ = false;
     // The length a page's text had, by path, for the version of its file and the uploading

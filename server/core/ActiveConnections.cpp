@@ -2,7 +2,6 @@
 
 #include "ConnectionPool.h"
 #include "EventSocket.h"
-#include "ServerEngine.h"
 #include "UserInteraction.h"
 
 #include <QTime>
@@ -12,11 +11,13 @@ constexpr int kSecondsPerDay = 24 * 60 * 60;
 constexpr int kRebuildAfterSeconds = 5;
 } // namespace
 
-ActiveConnections::ActiveConnections(ServerEngine& engine, QObject* parent)
-    : QObject(parent), clock(&ActiveConnections::secondOfDay), engine_(engine) {}
+ActiveConnections::ActiveConnections(UserInteraction& interaction,
+                                     std::function<ConnectionPool*()> pool, QObject* parent)
+    : QObject(parent), clock(&ActiveConnections::secondOfDay), interaction_(interaction),
+      pool_(std::move(pool)) {}
 
 ConnectionPool* ActiveConnections::pool() const {
-    return engine_.pool();
+    return pool_();
 }
 
 int ActiveConnections::secondOfDay() {
@@ -46,7 +47,7 @@ QString ActiveConnections::stateText(EventSocket::State state) {
 
 QList<ActiveConnections::Row> ActiveConnections::buildRows() const {
     QList<Row> rows;
-    ConnectionPool* pool = engine_.pool();
+    ConnectionPool* pool = pool_();
     if (!pool)
         return rows;
     for (int i = 1; i <= pool->slotCount(); ++i) {
@@ -72,15 +73,15 @@ bool ActiveConnections::tick() {
 }
 
 void ActiveConnections::closeSocket(int index) {
-    ConnectionPool* pool = engine_.pool();
+    ConnectionPool* pool = pool_();
     if (!pool || !pool->slot(index))
         return;
     const QString question = QStringLiteral("Would you like to close socket ") +
                              QString::number(index) + QStringLiteral(" connected to IP ") +
                              pool->slot(index)->remoteHostIP() + QStringLiteral(" ?");
-    if (!engine_.interaction().askYesNo(question))
+    if (!interaction_.askYesNo(question))
         return;
     // The pool may have gone while the question was open (the program ending).
-    if (ConnectionPool* still = engine_.pool(); still && still->slot(index))
+    if (ConnectionPool* still = pool_(); still && still->slot(index))
         still->closeSlot(index);
 }

@@ -10,7 +10,7 @@
 #include <optional>
 
 class ConnectionPool;
-class ServerEngine;
+class UserInteraction;
 
 // What the Active Connections window shows and does, without the window: one row per
 // connection slot, the refresh rule of its one-second timer and "Close Socket". One object
@@ -20,7 +20,10 @@ public:
     // Columns: socket, state, address, remote port, bytes received, bytes sent.
     using Row = QStringList;
 
-    explicit ActiveConnections(ServerEngine& engine, QObject* parent = nullptr);
+    // `pool` finds the pool whose slots the table shows (nullptr before the start-up made it);
+    // "Close Socket" asks through `interaction`.
+    ActiveConnections(UserInteraction& interaction, std::function<ConnectionPool*()> pool,
+                      QObject* parent = nullptr);
 
     // Text of a socket state in the State column.
     static QString stateText(EventSocket::State state);
@@ -47,6 +50,7 @@ public:
     static int secondOfDay();
 
 private:
-    ServerEngine& engine_;
+    UserInteraction& interaction_;
+    std::function<ConnectionPool*()> pool_;
     std::optional<int> rebuildStart_;
 };

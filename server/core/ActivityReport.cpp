@@ -1,7 +1,7 @@
 #include "ActivityReport.h"
 
+#include "ActivityFeed.h"
 #include "DateTimeText.h"
-#include "ServerEngine.h"
 
 #include <stdexcept>
 
@@ -25,21 +25,21 @@ QByteArray ActivityReport::downloadLogLine(const QString& dateTime, const QStrin
 }
 
 void ActivityReport::serverLine(const QByteArray& text, ServerLogs::LineFlush when) {
-    if (!engine_.logs().writeServerLine(text, when))
+    if (!logs_.writeServerLine(text, when))
         throw std::runtime_error("server log not written");
 }
 
 void ActivityReport::connected(const QString& address) {
     const QString when = DateTimeText();
-    engine_.appendActivity(crlf + when + QLatin1Char(' '), ActivityColour::Black);
-    engine_.appendActivity(address, ActivityColour::Red);
-    engine_.appendActivity(QLatin1String(ActivityTexts::Connected), ActivityColour::Black);
+    activity_.appendActivity(crlf + when + QLatin1Char(' '), ActivityColour::Black);
+    activity_.appendActivity(address, ActivityColour::Red);
+    activity_.appendActivity(QLatin1String(ActivityTexts::Connected), ActivityColour::Black);
     serverLine(connectedLogLine(when, address));
 }
 
 void ActivityReport::banned() {
-    engine_.appendActivity(crlf + QLatin1String(ActivityTexts::Banned), ActivityColour::Olive);
-    engine_.appendActivity(QString(), ActivityColour::Black);
+    activity_.appendActivity(crlf + QLatin1String(ActivityTexts::Banned), ActivityColour::Olive);
+    activity_.appendActivity(QString(), ActivityColour::Black);
     serverLine(QByteArray("\r\n") + ActivityTexts::Banned);
 }
 
@@ -61,16 +61,16 @@ void ActivityReport::requestToAnswer(const QByteArray& text) {
 void ActivityReport::shownRequest(const QByteArray& text, ServerLogs::LineFlush when) {
     // One chunk can be megabytes; the pane and the log keep its beginning.
     const QByteArray shown = shownChunk(text);
-    engine_.appendActivity(crlf + QString::fromLatin1(shown), ActivityColour::Blue);
-    engine_.appendActivity(QString(), ActivityColour::Black);
+    activity_.appendActivity(crlf + QString::fromLatin1(shown), ActivityColour::Blue);
+    activity_.appendActivity(QString(), ActivityColour::Black);
     serverLine("\r\n" + shown, when);
 }
 
 void ActivityReport::upload(const char* words, const QString& fileName) {
     const QString when = DateTimeText();
-    engine_.appendActivity(crlf + when + QLatin1String(words), ActivityColour::Black);
-    engine_.appendActivity(fileName + crlf, ActivityColour::Magenta);
-    engine_.appendActivity(QString(), ActivityColour::Black);
+    activity_.appendActivity(crlf + when + QLatin1String(words), ActivityColour::Black);
+    activity_.appendActivity(fileName + crlf, ActivityColour::Magenta);
+    activity_.appendActivity(QString(), ActivityColour::Black);
     serverLine("\r\n" + bytes(when) + words + bytes(fileName));
 }
 
@@ -84,15 +84,14 @@ void ActivityReport::uploadComplete(const QString& fileName) {
 
 void ActivityReport::pageNotWritten(const QString& why) {
     const QString when = DateTimeText();
-    engine_.appendActivity(crlf + when + QLatin1String(ActivityTexts::PageNotWritten),
-                           ActivityColour::Black);
-    engine_.appendActivity(why + crlf, ActivityColour::Red);
-    engine_.appendActivity(QString(), ActivityColour::Black);
-    engine_.logs().writeServerLine("\r\n" + bytes(when) + ActivityTexts::PageNotWritten +
-                                   bytes(why));
+    activity_.appendActivity(crlf + when + QLatin1String(ActivityTexts::PageNotWritten),
+                             ActivityColour::Black);
+    activity_.appendActivity(why + crlf, ActivityColour::Red);
+    activity_.appendActivity(QString(), ActivityColour::Black);
+    logs_.writeServerLine("\r\n" + bytes(when) + ActivityTexts::PageNotWritten + bytes(why));
 }
 
 void ActivityReport::downloaded(const QString& address, const QString& fileName) {
-    if (!engine_.logs().writeDownloadLine(downloadLogLine(DateTimeText(), address, fileName)))
+    if (!logs_.writeDownloadLine(downloadLogLine(DateTimeText(), address, fileName)))
         throw std::runtime_error("download log not written");
 }

@@ -5,14 +5,14 @@
 #include <QByteArray>
 #include <QString>
 
-class ServerEngine;
+class ActivityFeed;
 
 // The entries that connections, requests and uploads leave in the activity pane, the server log
 // and the download log. Server log entries start with CR LF, so an empty line precedes each.
 // A log line that cannot be written throws: the event that wrote it fails.
 class ActivityReport {
 public:
-    explicit ActivityReport(ServerEngine& engine) : engine_(engine) {}
+    ActivityReport(ServerLogs& logs, ActivityFeed& activity) : logs_(logs), activity_(activity) {}
 
     void connected(const QString& address);
     void banned();
@@ -43,7 +43,8 @@ private:
     void serverLine(const QByteArray& text,
                     ServerLogs::LineFlush when = ServerLogs::LineFlush::NextTurn);
 
-    ServerEngine& engine_;
+    ServerLogs& logs_;
+    ActivityFeed& activity_;
 };
 
 namespace ActivityTexts {

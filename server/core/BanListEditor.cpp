@@ -2,18 +2,19 @@
 
 #include "BanList.h"
 #include "ConnectionPool.h"
-#include "ServerEngine.h"
+#include "ProgramFolders.h"
 #include "UserInteraction.h"
 
-BanListEditor::BanListEditor(ServerEngine& engine)
-    : engine_(engine), entries_(BanList::load(path())) {}
+BanListEditor::BanListEditor(const ProgramFolders& folders, UserInteraction& interaction,
+                             ConnectionPool* pool)
+    : folders_(folders), interaction_(interaction), pool_(pool), entries_(BanList::load(path())) {}
 
 QString BanListEditor::path() const {
-    return engine_.folders().written(QStringLiteral("banlist.dat"));
+    return folders_.written(QStringLiteral("banlist.dat"));
 }
 
 bool BanListEditor::add() {
-    UserInteraction& ui = engine_.interaction();
+    UserInteraction& ui = interaction_;
     for (;;) {
         const QString address =
             ui.inputBox(QStringLiteral("Enter the new IP to ban."), QStringLiteral("Ban IP"));
@@ -31,8 +32,8 @@ bool BanListEditor::remove(int row) {
     if (row < 0 || row >= entries_.size())
         return false;
     const QString entry = entries_.at(row);
-    if (!engine_.interaction().askYesNo(QStringLiteral("Would you like to delete ") + entry +
-                                        QStringLiteral(" ?")))
+    if (!interaction_.askYesNo(QStringLiteral("Would you like to delete ") + entry +
+                               QStringLiteral(" ?")))
         return false;
     entries_.removeAt(row);
     return true;
@@ -42,10 +43,10 @@ bool BanListEditor::ok() {
     // The file first, then the running list in one step: no connection request is ever checked
     // against a half-filled list, and a list that could not be saved is not applied.
     if (!BanList::save(path(), entries_)) {
-        engine_.interaction().message(saveFailedText(), UserInteraction::Icon::Critical);
+        interaction_.message(saveFailedText(), UserInteraction::Icon::Critical);
         return false;
     }
-    if (ConnectionPool* pool = engine_.pool())
+    if (ConnectionPool* pool = pool_)
         pool->setBanList(entries_);
     return true;
 }

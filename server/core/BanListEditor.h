@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-class ServerEngine;
+class ConnectionPool;
+class ProgramFolders;
+class UserInteraction;
 
 // What the Ban IP Addresses window does, without the window: the entries of banlist.dat
 // being edited, "Add", deleting an entry and "Ok". Nothing reaches the file or the running
@@ -11,8 +13,9 @@ class ServerEngine;
 class BanListEditor {
 public:
     // Loads banlist.dat of the program folder, creating it empty when missing; throws when it
-    // can be neither read nor created.
-    explicit BanListEditor(ServerEngine& engine);
+    // can be neither read nor created. "Ok" gives the entries to `pool` when there is one.
+    BanListEditor(const ProgramFolders& folders, UserInteraction& interaction,
+                  ConnectionPool* pool);
 
     const QStringList& entries() const { return entries_; }
 
@@ -32,6 +35,8 @@ public:
 private:
     QString path() const;
 
-    ServerEngine& engine_;
+    const ProgramFolders& folders_;
+    UserInteraction& interaction_;
+    ConnectionPool* pool_;
     QStringList entries_;
 };

@@ -4,8 +4,10 @@
 #include "BrowserUploadAnswer.h"
 #include "MultipartReader.h"
 #include "ReceivedFiles.h"
-#include "ServerEngine.h"
+#include "ServerCounters.h"
+#include "ShareLocation.h"
 #include "ShareNames.h"
+#include "UploadPolicy.h"
 #include "UploadReceiver.h"
 #include "UploadTempFile.h"
 
@@ -67,8 +69,8 @@ QByteArray borrowed(QByteArrayView bytes) {
 
 // One connection's upload request: its head while it arrives, then its body.
 struct BrowserUploads::Upload : MultipartReader::Sink {
-    Upload(ServerEngine& serverEngine, UploadHost& uploadHost)
-        : engine(serverEngine), host(uploadHost) {}
+    Upload(const UploadParts& uploadParts, UploadHost& uploadHost)
+        : parts(uploadParts), host(uploadHost) {}
 
     // A file being received: written under a hidden name until it is complete.
     struct Receiving {
@@ -85,8 +87,8 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
         if (IsPageName(name))
             return Outcome::Page;
         if (host.shareNameTaken(name))
-            return replacing && isEmptyFile(engine.shareFile(name)) ? Outcome::Replaced
-                                                                    : Outcome::Exists;
+            return replacing && isEmptyFile(parts.share.shareFile(name)) ? Outcome::Replaced
+                                                                         : Outcome::Exists;
         if (!IsReceivableName(name))
             return Outcome::Refused;
         return Outcome::Received;
@@ -94,11 +96,11 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
 
     // False when the file cannot be made.
     bool begin(const QString& name) {
-        auto file = std::make_unique<UploadTempFile>(engine.shareFolder());
+        auto file = std::make_unique<UploadTempFile>(parts.share.shareFolder());
         if (!file->created())
             return false;
         current = Receiving{name, std::move(file)};
-        ActivityReport(engine).uploadInitiated(name);
+        parts.report.uploadInitiated(name);
         return true;
     }
 
@@ -111,21 +113,21 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
             return completeReplacing(file);
         if (host.shareNameTaken(file.name))
             return Outcome::Exists;
-        if (!file.file->publishAs(engine.shareFile(file.name)))
+        if (!file.file->publishAs(parts.share.shareFile(file.name)))
             return host.shareNameTaken(file.name) ? Outcome::Exists : Outcome::NotStored;
-        AnnounceReceivedFile(engine, host, file.name);
+        AnnounceReceivedFile(parts, host, file.name);
         return Outcome::Received;
     }
 
     // The empty file it replaces is the same file arriving in two steps: announced again (its
     // new length is offered at once), counted once.
     Outcome completeReplacing(Receiving& file) {
-        const QString path = engine.shareFile(file.name);
+        const QString path = parts.share.shareFile(file.name);
         if (!isEmptyFile(path))
             return Outcome::Exists;
         if (!file.file->publishOver(path))
             return Outcome::NotStored;
-        ActivityReport(engine).uploadComplete(file.name);
+        parts.report.uploadComplete(file.name);
         host.fileReceived(file.name);
         return Outcome::Replaced;
     }
@@ -159,7 +161,7 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
         results.append({name, complete()});
     }
 
-    ServerEngine& engine;
+    UploadParts parts;
     UploadHost& host;
     UploadHead head;
     qint64 remaining = 0; // of the body
@@ -172,8 +174,8 @@ struct BrowserUploads::Upload : MultipartReader::Sink {
     bool replacing = false; // a PUT that may take the place of an empty file of its name
 };
 
-BrowserUploads::BrowserUploads(ServerEngine& engine, UploadHost& host, QByteArray putPrefix)
-    : engine_(engine), host_(host), putPrefix_(std::move(putPrefix)) {}
+BrowserUploads::BrowserUploads(const UploadParts& parts, UploadHost& host, QByteArray putPrefix)
+    : parts_(parts), host_(host), putPrefix_(std::move(putPrefix)) {}
 
 BrowserUploads::~BrowserUploads() = default;
 
@@ -213,15 +215,15 @@ BrowserUploads::Step BrowserUploads::begin(int slot, const RequestHead& request,
     case UploadHead::Status::Ok:
         break;
     }
-    if (!engine_.uploadingAllowed())
+    if (!parts_.policy.uploadingAllowed())
         return answer(slot, BrowserUploadAnswer(403, QLatin1String(BrowserUploadTexts::Off)));
-    const qint64 limit = engine_.maxUploadBytes();
+    const qint64 limit = parts_.policy.maxUploadBytes();
     if (head.length > limit) {
         return answer(slot, BrowserUploadAnswer(
                                 413, QLatin1String(BrowserUploadTexts::TooLarge),
                                 {QStringLiteral("At most %1 MB.").arg(limit / (1024 * 1024))}));
     }
-    const auto upload = std::make_shared<Upload>(engine_, host_);
+    const auto upload = std::make_shared<Upload>(parts_, host_);
     upload->head = head;
     upload->replacing = replacing && head.kind == UploadHead::Kind::Put;
     // The one form names are stored and compared in.
@@ -234,7 +236,7 @@ BrowserUploads::Step BrowserUploads::begin(int slot, const RequestHead& request,
     }
     // A full disk takes not even an empty file: its name must be written into the folder and
     // files.htm rebuilt.
-    QStorageInfo disk(engine_.shareFolder());
+    QStorageInfo disk(parts_.share.shareFolder());
     if (disk.isValid() && disk.bytesAvailable() <= head.length)
         return answer(slot, BrowserUploadAnswer(507, QLatin1String(BrowserUploadTexts::NoSpace)));
 

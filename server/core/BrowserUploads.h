@@ -2,13 +2,13 @@
 
 #include "BodyRoute.h"
 #include "BrowserUploadHead.h"
+#include "ReceivedFiles.h"
 
 #include <QByteArray>
 #include <QHash>
 
 #include <memory>
 
-class ServerEngine;
 class UploadHost;
 
 // Uploads from browsers: "PUT /upload/NAME" with the file as its body (what the upload page's
@@ -27,7 +27,8 @@ class UploadHost;
 class BrowserUploads : public BodyRoute {
 public:
     // A PUT names its file after `putPrefix` (the share mounted as a folder PUTs at the root).
-    BrowserUploads(ServerEngine& engine, UploadHost& host, QByteArray putPrefix = UploadPutPrefix);
+    BrowserUploads(const UploadParts& parts, UploadHost& host,
+                   QByteArray putPrefix = UploadPutPrefix);
     ~BrowserUploads() override;
 
     Step start(int slot, const RequestHead& head, const QByteArray& rest) override;
@@ -52,7 +53,7 @@ private:
     Step finish(int slot, Upload& upload);
     Step answer(int slot, QByteArray bytes);
 
-    ServerEngine& engine_;
+    UploadParts parts_;
     UploadHost& host_;
     QByteArray putPrefix_;
     QHash<int, std::shared_ptr<Upload>> uploads_;

@@ -3,9 +3,9 @@
 #include "ActivityReport.h"
 #include "BanList.h"
 #include "ConnectionPool.h"
+#include "ProgramFolders.h"
 #include "RequestHandler.h"
 #include "ServedContent.h"
-#include "ServerEngine.h"
 
 #include <exception>
 
@@ -13,10 +13,11 @@ namespace {
 const QString fullPage = QStringLiteral("full.htm");
 } // namespace
 
-ConnectionAdmission::ConnectionAdmission(ServerEngine& engine, ServedContent& content,
+ConnectionAdmission::ConnectionAdmission(EventSocket& listener, const ProgramFolders& folders,
+                                         ActivityReport& report, ServedContent& content,
                                          ConnectionPool& pool)
-    : engine_(engine), content_(content), pool_(pool) {
-    connect(&engine_.listener(), &EventSocket::connectionRequest, this,
+    : listener_(listener), folders_(folders), report_(report), content_(content), pool_(pool) {
+    connect(&listener_, &EventSocket::connectionRequest, this,
             &ConnectionAdmission::onConnectionRequest);
     // The overflow socket only answers; whatever its peer sends is read and dropped, and the
     // connection ends once its page has gone, so no client can hold it.
@@ -25,7 +26,7 @@ ConnectionAdmission::ConnectionAdmission(ServerEngine& engine, ServedContent& co
 }
 
 void ConnectionAdmission::loadBanList() {
-    banList_ = BanList::load(engine_.folders().written(QStringLiteral("banlist.dat")));
+    banList_ = BanList::load(folders_.written(QStringLiteral("banlist.dat")));
 }
 
 void ConnectionAdmission::onConnectionRequest(qintptr requestId) {
@@ -57,15 +58,14 @@ void ConnectionAdmission::onConnectionRequest(qintptr requestId) {
 
 void ConnectionAdmission::acceptOn(int index, qintptr requestId, int& given) {
     EventSocket& socket = *pool_.slot(index);
-    const QString requester = engine_.listener().remoteHostIP();
+    const QString requester = listener_.remoteHostIP();
     if (!socket.accept(requestId))
         return;
     given = index;
     pool_.slotAccepted(index);
-    ActivityReport report(engine_);
-    report.connected(requester);
+    report_.connected(requester);
     if (BanList::contains(banList_, socket.remoteHostIP())) {
-        report.banned();
+        report_.banned();
         pool_.closeSlot(index);
     }
 }

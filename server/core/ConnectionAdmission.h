@@ -5,9 +5,10 @@
 #include <QObject>
 #include <QStringList>
 
+class ActivityReport;
 class ConnectionPool;
+class ProgramFolders;
 class ServedContent;
-class ServerEngine;
 
 // Who gets a slot: a connection request first reclaims slots whose peer has gone, then takes
 // the lowest free slot, logs the connection and checks the peer against the ban list. When every
@@ -16,7 +17,9 @@ class ServerEngine;
 class ConnectionAdmission : public QObject {
     Q_OBJECT
 public:
-    ConnectionAdmission(ServerEngine& engine, ServedContent& content, ConnectionPool& pool);
+    // Takes the listener's connection requests; banlist.dat is read from `folders`.
+    ConnectionAdmission(EventSocket& listener, const ProgramFolders& folders,
+                        ActivityReport& report, ServedContent& content, ConnectionPool& pool);
 
     // banlist.dat of the program folder, created empty when missing.
     void loadBanList();
@@ -32,7 +35,9 @@ private:
     void acceptOn(int index, qintptr requestId, int& given);
     void answerOverflow(qintptr requestId);
 
-    ServerEngine& engine_;
+    EventSocket& listener_;
+    const ProgramFolders& folders_;
+    ActivityReport& report_;
     ServedContent& content_;
     ConnectionPool& pool_;
     EventSocket rejected_;

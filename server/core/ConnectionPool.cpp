@@ -5,7 +5,7 @@
 #include "Persistence.h"
 #include "RequestHandler.h"
 #include "ServedContent.h"
-#include "ServerEngine.h"
+#include "ServerLogs.h"
 #include "ServerRoutes.h"
 #include "StatusAnswers.h"
 
@@ -15,10 +15,14 @@
 
 using Phase = ConnectionSession::Phase;
 
-ConnectionPool::ConnectionPool(ServerEngine& engine, ServedContent& content, QObject* parent)
-    : QObject(parent), engine_(engine), content_(content), admission_(engine, content, *this),
-      uploads_(engine, *this), browserUploads_(engine, *this), tusUploads_(engine, *this),
-      dav_(engine, content, *this) {
+ConnectionPool::ConnectionPool(EventSocket& listener, const ProgramFolders& folders,
+                               ServerLogs& logs, const UploadParts& uploads,
+                               UserInteraction& interaction, ServedContent& content,
+                               QObject* parent)
+    : QObject(parent), logs_(logs), parts_(uploads), content_(content),
+      admission_(listener, folders, uploads.report, content, *this),
+      uploads_(uploads, interaction, *this), browserUploads_(uploads, *this),
+      tusUploads_(uploads, *this), dav_(uploads, content, *this) {
     sessions_.push_back(std::make_unique<ConnectionSession>());
     admission_.rejected().setLingering(&lingering_);
     connect(&deadlineCheck_, &QTimer::timeout, this, &ConnectionPool::checkDeadlines);
@@ -97,7 +101,7 @@ void ConnectionPool::onDataArrival(int index) {
         closeSlot(index);
     }
     // An upload's lines (its end is logged after its connection closes) are not left waiting.
-    engine_.logs().flushServerLog();
+    logs_.flushServerLog();
 }
 
 void ConnectionPool::takeChunk(int index) {
@@ -116,7 +120,7 @@ void ConnectionPool::takeChunk(int index) {
         s.keepAlive = false;
         // What a closing connection sends after its request is no new request: the rest of a
         // body, say. It is shown and logged as it came (bounded like any chunk), never parsed.
-        ActivityReport(engine_).request(chunk);
+        parts_.report.request(chunk);
         return;
     }
     if (s.body) {
@@ -156,7 +160,7 @@ void ConnectionPool::readHead(int index, const QByteArray& bytes) {
 
 void ConnectionPool::refuse(int index, int status) {
     ConnectionSession& s = session(index);
-    ActivityReport(engine_).request(s.head.received());
+    parts_.report.request(s.head.received());
     s.head.clear();
     sendOnSlot(index, StatusAnswer(status));
     answered(index);
@@ -165,7 +169,7 @@ void ConnectionPool::refuse(int index, int status) {
 void ConnectionPool::route(int index, const RequestHead& head, const QByteArray& rest) {
     ConnectionSession& s = session(index);
     // The request is in the log before its answer leaves.
-    ActivityReport(engine_).requestToAnswer(head.text);
+    parts_.report.requestToAnswer(head.text);
     const RouteDecision decision = DecideServerRoute(head);
     // Only an answer that leaves nothing of its request unread can be followed by another.
     const bool takesBody =
@@ -177,7 +181,7 @@ void ConnectionPool::route(int index, const RequestHead& head, const QByteArray&
     if (s.keepAlive)
         s.pipelined = rest;
     else if (!takesBody && !rest.isEmpty())
-        ActivityReport(engine_).request(rest); // no request of its own: shown as it came
+        parts_.report.request(rest); // no request of its own: shown as it came
     // A client that asked for the end of the connection and sent all it had sends no more.
     else if (!takesBody && !HasRequestBody(head) && AsksToClose(head))
         s.socket().expectNothingMore();
@@ -193,7 +197,8 @@ void ConnectionPool::route(int index, const RequestHead& head, const QByteArray&
     }
     switch (decision.route) {
     case ServerRoute::Site: {
-        std::optional<RouteAnswer> answer = AnswerSiteRequest(engine_, content_, s.socket(), head);
+        std::optional<RouteAnswer> answer =
+            AnswerSiteRequest(parts_.counters, parts_.report, content_, s.socket(), head);
         if (!answer)
             return closeSlot(index); // nothing to answer with: the connection is not left waiting
         return sendAnswer(index, std::move(*answer), head);
@@ -357,7 +362,7 @@ void ConnectionPool::closeSlot(int index) {
     if (index < 1 || index > slotCount())
         return;
     // What the connection left in the log is there before its peer sees the end.
-    engine_.logs().flushServerLog();
+    logs_.flushServerLog();
     ConnectionSession& s = session(index);
     if (s.body)
         s.body->connectionEnded(index);
@@ -372,7 +377,7 @@ void ConnectionPool::sendOnSlot(int index, const QByteArray& bytes) {
     // A download in flight waits until these bytes have left: the two never share the socket.
     if (BodySender* sender = session(index).sender.get())
         sender->pause();
-    engine_.logs().flushServerLog();
+    logs_.flushServerLog();
     socket->sendData(bytes);
 }
 
@@ -399,7 +404,7 @@ void ConnectionPool::resumeLater(int index) {
         } catch (const std::exception&) {
             closeSlot(index);
         }
-        engine_.logs().flushServerLog();
+        logs_.flushServerLog();
     });
 }
 

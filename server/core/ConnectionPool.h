@@ -18,10 +18,12 @@
 #include <memory>
 #include <vector>
 
+class ProgramFolders;
 class ServedContent;
-class ServerEngine;
+class ServerLogs;
+class UserInteraction;
 
-// The connection slots behind the listener (socket 0 of the engine): slots 1 to
+// The connection slots behind the listener (socket 0): slots 1 to
 // MaxConnections, created once and reused. Admission (slot choice, bans, the overflow answer) is
 // ConnectionAdmission; each slot's connection is a ConnectionSession with a phase and a deadline;
 // closing connections linger in LingeringCloses. Each chunk a slot receives goes to the running
@@ -31,7 +33,12 @@ class ServerEngine;
 class ConnectionPool : public QObject, private UploadHost {
     Q_OBJECT
 public:
-    ConnectionPool(ServerEngine& engine, ServedContent& content, QObject* parent = nullptr);
+    // Serves `content` to the connections `listener` is asked for; banlist.dat is read from
+    // `folders`, every chunk and answer is in `logs` and the pane (`uploads.report`), and uploads
+    // reach the share folder through `uploads`.
+    ConnectionPool(EventSocket& listener, const ProgramFolders& folders, ServerLogs& logs,
+                   const UploadParts& uploads, UserInteraction& interaction, ServedContent& content,
+                   QObject* parent = nullptr);
     ~ConnectionPool() override;
 
     // Creates slots 1 to count (once, at start-up).
@@ -103,7 +110,8 @@ private:
     void resumeLater(int index) override;
     QString peerAddressOf(int index) const override;
 
-    ServerEngine& engine_;
+    ServerLogs& logs_;
+    UploadParts parts_;
     ServedContent& content_;
     ConnectionDeadlines deadlines_;
     LingeringCloses lingering_;

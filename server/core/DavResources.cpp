@@ -3,7 +3,7 @@
 #include "ContentTypes.h"
 #include "ServedContent.h"
 #include "ServerAnswers.h"
-#include "ServerEngine.h"
+#include "ShareLocation.h"
 #include "ShareNames.h"
 
 #include <QFileInfo>
@@ -21,17 +21,17 @@ QDateTime createdOf(const QFileInfo& info) {
 }
 } // namespace
 
-DavResources::DavResources(ServerEngine& engine, ServedContent& content,
+DavResources::DavResources(const ShareLocation& share, ServedContent& content,
                            std::function<QByteArray(const QString&)> lockOf)
-    : engine_(engine), content_(content), lockOf_(std::move(lockOf)) {}
+    : share_(share), content_(content), lockOf_(std::move(lockOf)) {}
 
 DavResource DavResources::root() const {
-    const QFileInfo info(engine_.shareFolder());
+    const QFileInfo info(share_.shareFolder());
     DavResource r;
     r.collection = true;
     r.modified = seconds(info.lastModified());
     r.created = createdOf(info);
-    const QStorageInfo disk(engine_.shareFolder());
+    const QStorageInfo disk(share_.shareFolder());
     if (disk.isValid())
         r.quota = DavResource::Quota{disk.bytesAvailable(), disk.bytesTotal() - disk.bytesFree()};
     return r;

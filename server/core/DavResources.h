@@ -8,7 +8,7 @@
 #include <optional>
 
 class ServedContent;
-class ServerEngine;
+class ShareLocation;
 
 // The share as clients that mount it see it: one collection ("/") holding exactly what the
 // site offers, the pages and the offered files, with the facts a GET of each answers with
@@ -16,7 +16,7 @@ class ServerEngine;
 class DavResources {
 public:
     // `lockOf` gives the <activelock> element of a locked name (empty when it is not locked).
-    DavResources(ServerEngine& engine, ServedContent& content,
+    DavResources(const ShareLocation& share, ServedContent& content,
                  std::function<QByteArray(const QString&)> lockOf = {});
 
     DavResource root() const;
@@ -26,7 +26,7 @@ public:
     std::optional<DavResource> file(const QString& name) const;
 
 private:
-    ServerEngine& engine_;
+    const ShareLocation& share_;
     ServedContent& content_;
     std::function<QByteArray(const QString&)> lockOf_;
 };

@@ -7,10 +7,10 @@
 #include "ReceivedFiles.h"
 #include "RequestMethods.h"
 #include "ServedContent.h"
-#include "ServerEngine.h"
 #include "ServerRoutes.h"
 #include "ShareNames.h"
 #include "StatusAnswers.h"
+#include "UploadPolicy.h"
 #include "UploadReceiver.h"
 
 #include <algorithm>
@@ -59,8 +59,8 @@ QByteArray lockAnswer(int status, const DavLock& lock, bool withToken) {
 }
 } // namespace
 
-DavShare::DavShare(ServerEngine& engine, ServedContent& content, UploadHost& host)
-    : engine_(engine), content_(content), host_(host), puts_(engine, host, "/") {}
+DavShare::DavShare(const UploadParts& parts, ServedContent& content, UploadHost& host)
+    : parts_(parts), content_(content), host_(host), puts_(parts, host, "/") {}
 
 DavShare::~DavShare() = default;
 
@@ -88,7 +88,7 @@ BodyRoute::Step DavShare::start(int slot, const RequestHead& head, const QByteAr
 
 BodyRoute::Step DavShare::put(int slot, const RequestHead& head, const QByteArray& rest) {
     const QString name = nameOf(head);
-    if (!engine_.uploadingAllowed() || name.isEmpty())
+    if (!parts_.policy.uploadingAllowed() || name.isEmpty())
         return puts_.start(slot, head, rest); // refused there, with its words
     // A name locked by another client is written only with its lock's token.
     const qint64 now = Clock::current().steadyMs();
@@ -146,7 +146,7 @@ BodyRoute::Step DavShare::answer(const RequestHead& head, const QByteArray& body
         return {Step::Answered, StatusAnswer(403)};
     if (method == "UNLOCK")
         return unlock(head); // releasing a lock is never refused
-    if (isWriting(method) && !engine_.uploadingAllowed())
+    if (isWriting(method) && !parts_.policy.uploadingAllowed())
         return {Step::Answered, StatusAnswer(403)};
     if (method == "LOCK")
         return lock(head, body);
@@ -158,7 +158,7 @@ BodyRoute::Step DavShare::answer(const RequestHead& head, const QByteArray& body
 BodyRoute::Step DavShare::options(const RequestHead& head) const {
     QByteArrayList allowed;
     for (const QByteArray& method : MethodsTakenAt(head)) {
-        if (!isRefused(method) && (engine_.uploadingAllowed() || !isWriting(method)))
+        if (!isRefused(method) && (parts_.policy.uploadingAllowed() || !isWriting(method)))
             allowed.append(method);
     }
     // Windows asks with OPTIONS before anything else and gives up on any refusal; Finder
@@ -186,7 +186,7 @@ BodyRoute::Step DavShare::propfind(const RequestHead& head, const QByteArray& bo
     if (content_.missingShareFolderPage() || head.path.isEmpty())
         return {Step::Answered, StatusAnswer(404)};
 
-    DavResources resources(engine_, content_,
+    DavResources resources(parts_.share, content_,
                            [this](const QString& name) { return activeLockOf(name); });
     std::unique_ptr<DavListing> listing;
     if (head.path == u"/") {
@@ -211,7 +211,7 @@ BodyRoute::Step DavShare::proppatch(const RequestHead& head, const QByteArray& b
     if (!patch)
         return {Step::Answered, StatusAnswer(400)};
     const QString name = nameOf(head);
-    const DavResources resources(engine_, content_);
+    const DavResources resources(parts_.share, content_);
     if (head.path != u"/" && (name.contains(u'/') || !resources.named(name)))
         return {Step::Answered, StatusAnswer(404)};
     if (!name.isEmpty() && !locks_.allows(name, head.header("If"), Clock::current().steadyMs()))
@@ -266,7 +266,7 @@ BodyRoute::Step DavShare::lock(const RequestHead& head, const QByteArray& body) 
         return {Step::Answered, StatusAnswer(412)}; // only exclusive write locks are granted
     // A name is locked to be written: an offered one, or a new one an upload may take. The lock
     // alone makes no file; the PUT that follows does.
-    const bool offered = DavResources(engine_, content_).named(name).has_value();
+    const bool offered = DavResources(parts_.share, content_).named(name).has_value();
     if (!offered && (!IsReceivableName(name) || content_.shareNameTaken(name)))
         return {Step::Answered, StatusAnswer(403)};
     DavLocks::Refusal why = DavLocks::Refusal::Locked;

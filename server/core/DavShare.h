@@ -8,7 +8,6 @@
 #include <QHash>
 
 class ServedContent;
-class ServerEngine;
 class UploadHost;
 
 // The share for clients that mount it as a folder (WebDAV, class 1 and 2): the site root is the
@@ -24,7 +23,7 @@ class DavShare : public BodyRoute {
 public:
     static constexpr qint64 BodyLimit = 1024 * 1024;
 
-    DavShare(ServerEngine& engine, ServedContent& content, UploadHost& host);
+    DavShare(const UploadParts& parts, ServedContent& content, UploadHost& host);
     ~DavShare() override;
 
     Step start(int slot, const RequestHead& head, const QByteArray& rest) override;
@@ -49,7 +48,7 @@ private:
     static QString nameOf(const RequestHead& head);
     QByteArray activeLockOf(const QString& name);
 
-    ServerEngine& engine_;
+    UploadParts parts_;
     ServedContent& content_;
     UploadHost& host_;
     BrowserUploads puts_; // PUT at the root: the upload page's PUT under another prefix

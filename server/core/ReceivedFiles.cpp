@@ -1,7 +1,7 @@
 #include "ReceivedFiles.h"
 
 #include "ActivityReport.h"
-#include "ServerEngine.h"
+#include "ServerCounters.h"
 #include "ShareNames.h"
 #include "UploadReceiver.h"
 
@@ -32,8 +32,8 @@ bool IsShareNameTaken(const QString& folder, const QString& name) {
     return false;
 }
 
-void AnnounceReceivedFile(ServerEngine& engine, UploadHost& host, const QString& name) {
-    ActivityReport(engine).uploadComplete(name);
-    engine.setUploadCount(engine.uploadCount() + 1);
+void AnnounceReceivedFile(const UploadParts& parts, UploadHost& host, const QString& name) {
+    parts.report.uploadComplete(name);
+    parts.counters.setUploadCount(parts.counters.uploadCount() + 1);
     host.fileReceived(name);
 }

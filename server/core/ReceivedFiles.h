@@ -2,15 +2,27 @@
 
 #include <QString>
 
-class ServerEngine;
+class ActivityReport;
+class ServerCounters;
+class ShareLocation;
 class UploadHost;
+class UploadPolicy;
+
+// What every upload reaches beyond its connection: where files go, whether uploads are taken and
+// how large, the pane and logs, and the Uploads counter.
+struct UploadParts {
+    ShareLocation& share;
+    const UploadPolicy& policy;
+    ActivityReport& report;
+    ServerCounters& counters;
+};
 
 // What every upload, from a peer or a browser, goes through: which names it may create in the
 // share folder, and what a received file leaves behind.
 //
 //   if (!IsReceivableName(name)) refuse();                 // never written
 //   if (host.shareNameTaken(name)) alreadyExists();         // never replaced, any case
-//   AnnounceReceivedFile(engine, host, name);              // once it has its name
+//   AnnounceReceivedFile(parts, host, name);               // once it has its name
 
 // The pages and templates the server writes or reads itself: an upload never takes one of
 // these names, even while the share folder has no such file, so it cannot become the site's
@@ -30,4 +42,4 @@ bool IsShareNameTaken(const QString& folder, const QString& name);
 // A file has been received and named: the pane and the server log say so, Uploads counts it,
 // the file is offered, and the share folder is reloaded (soon, off the event loop) so that
 // files.htm lists it.
-void AnnounceReceivedFile(ServerEngine& engine, UploadHost& host, const QString& name);
+void AnnounceReceivedFile(const UploadParts& parts, UploadHost& host, const QString& name);

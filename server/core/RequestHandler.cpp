@@ -6,7 +6,7 @@
 #include "RequestParsing.h"
 #include "ServedContent.h"
 #include "ServerAnswers.h"
-#include "ServerEngine.h"
+#include "ServerCounters.h"
 #include "ShareNames.h"
 
 #include <QFileInfo>
@@ -21,9 +21,9 @@ RouteAnswer pageAnswer(int status, const QString& pageName, const QByteArray& pa
 
 // The answer with an offered file; nothing when it cannot be opened as one (gone since the
 // catalogue was made, or a folder).
-std::optional<RouteAnswer> fileAnswer(ServerEngine& engine, EventSocket& socket,
-                                      const RequestHead& request, const QString& name,
-                                      const QString& path) {
+std::optional<RouteAnswer> fileAnswer(ServerCounters& counters, ActivityReport& report,
+                                      EventSocket& socket, const RequestHead& request,
+                                      const QString& name, const QString& path) {
     std::unique_ptr<FileSender> file = FileSender::open(socket, path);
     if (!file)
         return std::nullopt;
@@ -37,10 +37,10 @@ std::optional<RouteAnswer> fileAnswer(ServerEngine& engine, EventSocket& socket,
     }
     if (plan.newDownload) {
         const QString peer = socket.remoteHostIP();
-        answer.delivered = [&engine, peer, name] {
-            engine.setDownloadCount(engine.downloadCount() + 1);
+        answer.delivered = [&counters, &report, peer, name] {
+            counters.setDownloadCount(counters.downloadCount() + 1);
             if (!name.endsWith(QLatin1String("GIF")) && !name.endsWith(QLatin1String("JPG")))
-                ActivityReport(engine).downloaded(peer, name);
+                report.downloaded(peer, name);
         };
     }
     return answer;
@@ -55,8 +55,9 @@ void SendPage(EventSocket& socket, int status, const QString& pageName,
 namespace {
 // The page or file the request names, from the share folder; nothing when it names nothing
 // offered or what it names cannot be opened. Throws when a page cannot be read.
-std::optional<RouteAnswer> offeredAnswer(ServerEngine& engine, ServedContent& content,
-                                         EventSocket& socket, const RequestHead& request) {
+std::optional<RouteAnswer> offeredAnswer(ServerCounters& counters, ActivityReport& report,
+                                         ServedContent& content, EventSocket& socket,
+                                         const RequestHead& request) {
     const QString page = GetRequestedPage(request);
     const QString file = GetRequestedFile(request);
     // Pages stay pages, also under a name whose extension is in capitals (files.htm links
@@ -70,19 +71,21 @@ std::optional<RouteAnswer> offeredAnswer(ServerEngine& engine, ServedContent& co
     if (!file.isEmpty() && !IsPageName(file)) {
         const QString path = content.offeredFilePath(file);
         if (!path.isEmpty())
-            return fileAnswer(engine, socket, request, file, path);
+            return fileAnswer(counters, report, socket, request, file, path);
     }
     return std::nullopt;
 }
 } // namespace
 
-std::optional<RouteAnswer> AnswerSiteRequest(ServerEngine& engine, ServedContent& content,
-                                             EventSocket& socket, const RequestHead& request) {
+std::optional<RouteAnswer> AnswerSiteRequest(ServerCounters& counters, ActivityReport& report,
+                                             ServedContent& content, EventSocket& socket,
+                                             const RequestHead& request) {
     // Whatever could be read from the share folder shows that it is there: only a request that
     // found nothing asks whether the folder has gone, which saves a lookup on every answer.
     std::optional<QByteArray> missing;
     try {
-        if (std::optional<RouteAnswer> answer = offeredAnswer(engine, content, socket, request))
+        if (std::optional<RouteAnswer> answer =
+                offeredAnswer(counters, report, content, socket, request))
             return answer;
         missing = content.missingShareFolderPage();
     } catch (const std::exception&) {

@@ -6,11 +6,13 @@
 #include "PhaseDeadline.h"
 #include "ReceivedFiles.h"
 #include "RequestMethods.h"
-#include "ServerEngine.h"
+#include "ServerCounters.h"
 #include "ServerRoutes.h"
+#include "ShareLocation.h"
 #include "ShareNames.h"
 #include "TusAnswers.h"
 #include "TusHead.h"
+#include "UploadPolicy.h"
 #include "UploadReceiver.h"
 #include "UploadTempFile.h"
 
@@ -61,7 +63,7 @@ QByteArray publishRefusal(int status, qint64 offset) {
 }
 } // namespace
 
-TusUploads::TusUploads(ServerEngine& engine, UploadHost& host) : engine_(engine), host_(host) {}
+TusUploads::TusUploads(const UploadParts& parts, UploadHost& host) : parts_(parts), host_(host) {}
 
 TusUploads::~TusUploads() {
     // Pieces still arriving keep what came.
@@ -72,11 +74,11 @@ TusUploads::~TusUploads() {
 
 BodyRoute::Step TusUploads::start(int slot, const RequestHead& head, const QByteArray& rest) {
     if (head.method == "OPTIONS")
-        return {Step::Answered,
-                TusAnswers::options(engine_.maxUploadBytes(), AllowValue(MethodsTakenAt(head)))};
+        return {Step::Answered, TusAnswers::options(parts_.policy.maxUploadBytes(),
+                                                    AllowValue(MethodsTakenAt(head)))};
     if (!TusVersionAccepted(head))
         return {Step::Answered, refusal(412, "Tus-Resumable: 1.0.0 is required.")};
-    if (!engine_.uploadingAllowed())
+    if (!parts_.policy.uploadingAllowed())
         return {Step::Answered, refusal(403, BrowserUploadTexts::Off)};
     if (head.method == "POST")
         return create(slot, head, rest);
@@ -95,7 +97,7 @@ BodyRoute::Step TusUploads::start(int slot, const RequestHead& head, const QByte
 }
 
 std::shared_ptr<TusUploads::Upload> TusUploads::lookup(const QByteArray& id, int& refusal) {
-    const QString folder = engine_.shareFolder();
+    const QString folder = parts_.share.shareFolder();
     std::shared_ptr<Upload> upload = uploads_.value(id);
     if (!upload || upload->folder != folder) {
         const std::optional<TusRecord> record = LoadTusRecord(folder, id);
@@ -144,10 +146,10 @@ BodyRoute::Step TusUploads::create(int slot, const RequestHead& head, const QByt
     const std::optional<QString> name = ReceivedNameFromUtf8(*nameBytes);
     if (!name)
         return {Step::Answered, refusal(400, BrowserUploadTexts::Refused)};
-    const qint64 limit = engine_.maxUploadBytes();
+    const qint64 limit = parts_.policy.maxUploadBytes();
     if (*length > limit)
         return {Step::Answered, refusal(413, BrowserUploadTexts::TooLarge)};
-    const QString folder = engine_.shareFolder();
+    const QString folder = parts_.share.shareFolder();
     if (host_.shareNameTaken(*name))
         return {Step::Answered, refusal(409, BrowserUploadTexts::Exists)};
     if (!IsReceivableName(*name))
@@ -183,7 +185,7 @@ BodyRoute::Step TusUploads::create(int slot, const RequestHead& head, const QByt
     if (!CreateTusUpload(folder, upload->record))
         return {Step::Answered, refusal(500, BrowserUploadTexts::NotStored)};
     uploads_.insert(upload->record.id, upload);
-    ActivityReport(engine_).uploadInitiated(*name);
+    parts_.report.uploadInitiated(*name);
     if (piece.length > 0)
         return beginPiece(slot, upload, piece.length, head, rest, true);
     if (upload->record.complete()) { // an empty file
@@ -351,13 +353,13 @@ int TusUploads::publish(Upload& upload) {
         return nameTaken(upload.folder, record.name) ? 409 : 500;
     QFile::remove(TusFiles::infoPath(upload.folder, record.id));
     upload.published = true;
-    AnnounceReceivedFile(engine_, host_, record.name);
+    AnnounceReceivedFile(parts_, host_, record.name);
     return 204;
 }
 
 bool TusUploads::nameTaken(const QString& folder, const QString& name) const {
-    return folder == engine_.shareFolder() ? host_.shareNameTaken(name)
-                                           : IsShareNameTaken(folder, name);
+    return folder == parts_.share.shareFolder() ? host_.shareNameTaken(name)
+                                                : IsShareNameTaken(folder, name);
 }
 
 BodyRoute::Step TusUploads::endPiece(int slot, QByteArray answer) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BodyRoute.h"
+#include "ReceivedFiles.h"
 #include "TusStore.h"
 
 #include <QByteArray>
@@ -9,7 +10,6 @@
 
 #include <memory>
 
-class ServerEngine;
 class UploadHost;
 
 // Resumable uploads (the tus 1.0 protocol with its creation, creation-with-upload,
@@ -29,7 +29,7 @@ class UploadHost;
 // stays until it expires) and is announced as every received file is, once.
 class TusUploads : public BodyRoute {
 public:
-    TusUploads(ServerEngine& engine, UploadHost& host);
+    TusUploads(const UploadParts& parts, UploadHost& host);
     ~TusUploads() override;
 
     Step start(int slot, const RequestHead& head, const QByteArray& rest) override;
@@ -70,7 +70,7 @@ private:
     bool nameTaken(const QString& folder, const QString& name) const;
     Step endPiece(int slot, QByteArray answer);
 
-    ServerEngine& engine_;
+    UploadParts parts_;
     UploadHost& host_;
     qint64 lifetimeMs_ = DefaultLifetimeMs;
     qint64 stalePieceMs_ = DefaultStalePieceMs;

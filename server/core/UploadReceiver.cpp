@@ -2,8 +2,10 @@
 
 #include "ActivityReport.h"
 #include "ReceivedFiles.h"
-#include "ServerEngine.h"
+#include "ServerCounters.h"
+#include "ShareLocation.h"
 #include "ShareNames.h"
+#include "UploadPolicy.h"
 #include "UploadTempFile.h"
 #include "UserInteraction.h"
 
@@ -27,8 +29,9 @@ bool IsAcceptableUploadName(const QString& name) {
     return IsUploadableName(name) && QFile::encodeName(name).size() <= NAME_MAX;
 }
 
-UploadReceiver::UploadReceiver(ServerEngine& engine, UploadHost& host)
-    : engine_(engine), host_(host) {}
+UploadReceiver::UploadReceiver(const UploadParts& parts, UserInteraction& interaction,
+                               UploadHost& host)
+    : parts_(parts), interaction_(interaction), host_(host) {}
 
 UploadReceiver::~UploadReceiver() {
     if (state_.receiving)
@@ -79,13 +82,13 @@ void UploadReceiver::command(int slot, const QByteArray& text, qsizetype nameSta
     while (nameBytes.endsWith(' '))
         nameBytes.chop(1);
     const QString name = nameText(nameBytes);
-    if (!engine_.uploadingAllowed() || !IsReceivableName(name) || nameTaken(name)) {
+    if (!parts_.policy.uploadingAllowed() || !IsReceivableName(name) || nameTaken(name)) {
         host_.closeSlot(slot);
         return;
     }
 
-    ActivityReport(engine_).uploadInitiated(name);
-    auto file = std::make_unique<UploadTempFile>(engine_.shareFolder());
+    parts_.report.uploadInitiated(name);
+    auto file = std::make_unique<UploadTempFile>(parts_.share.shareFolder());
     if (!file->created())
         throw std::runtime_error("cannot create the upload's file");
     file_ = std::move(file);
@@ -100,7 +103,7 @@ void UploadReceiver::command(int slot, const QByteArray& text, qsizetype nameSta
     // The whole upload came with its command: it ends as any other, then says so.
     write(rest.chopped(3));
     complete();
-    engine_.interaction().notice(QString::fromLatin1(Received));
+    interaction_.notice(QString::fromLatin1(Received));
 }
 
 void UploadReceiver::data(const QByteArray& chunk) {
@@ -118,7 +121,7 @@ void UploadReceiver::complete() {
     const QString name = state_.fileName;
     clear();
     host_.closeSlot(slot);
-    AnnounceReceivedFile(engine_, host_, name);
+    AnnounceReceivedFile(parts_, host_, name);
 }
 
 void UploadReceiver::write(const QByteArray& bytes) {
@@ -131,7 +134,7 @@ void UploadReceiver::publish() {
     // The name was free when the command came; a file of it in another case may have come since.
     if (nameTaken(state_.fileName))
         throw std::runtime_error("the upload's name was taken meanwhile");
-    if (!file_->publishAs(engine_.shareFile(state_.fileName)))
+    if (!file_->publishAs(parts_.share.shareFile(state_.fileName)))
         throw std::runtime_error("cannot give the upload its name");
     file_.reset();
 }

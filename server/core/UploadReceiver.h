@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReceivedFiles.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -7,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-class ServerEngine;
+class UserInteraction;
 class UploadTempFile;
 
 // What the receiver needs of the connection pool and the content.
@@ -46,7 +48,7 @@ bool IsAcceptableUploadName(const QString& name);
 // its own name at "END" unless a file of that name (in any case) appeared meanwhile.
 class UploadReceiver {
 public:
-    UploadReceiver(ServerEngine& engine, UploadHost& host);
+    UploadReceiver(const UploadParts& parts, UserInteraction& interaction, UploadHost& host);
     ~UploadReceiver();
 
     // Takes the chunk received on the slot when it is upload traffic (data of the running
@@ -81,7 +83,8 @@ private:
     void clear();
     void abandon();
 
-    ServerEngine& engine_;
+    UploadParts parts_;
+    UserInteraction& interaction_;
     UploadHost& host_;
     UploadState state_;
     std::unique_ptr<UploadTempFile> file_; // of the running upload

@@ -1,31 +1,33 @@
 #include "DirectoryClient.h"
 
+#include "AppSettings.h"
 #include "DataFile.h"
 #include "DirectoryServer.h"
 #include "EntryLines.h"
+#include "EventSocket.h"
 #include "LanDiscovery.h"
 #include "OwnServer.h"
 #include "PhoneAddress.h"
 #include "ServedContent.h"
 #include "ServerCache.h"
-#include "ServerEngine.h"
+#include "ShareLocation.h"
 #include "TextHelpers.h"
 #include "TransferControls.h"
 #include "UserInteraction.h"
 
-DirectoryClient::DirectoryClient(ServerEngine& engine, EventSocket& sckConnect)
-    : engine_(engine), client_(engine.folders(), sckConnect, DefaultConnectSeconds) {
+DirectoryClient::DirectoryClient(DirectoryClientParts parts, EventSocket& sckConnect)
+    : parts_(std::move(parts)), client_(parts_.folders, sckConnect, DefaultConnectSeconds) {
     const DirectoryServerChoice configured = ConfiguredDirectoryServer();
     directoryAddress_ = configured.address;
     refused_ = configured.refused;
 }
 
 LanDiscovery& DirectoryClient::lan() {
-    return engine_.lan();
+    return parts_.lan;
 }
 
 void DirectoryClient::ChooseDirectoryServer() {
-    UserInteraction& ui = engine_.interaction();
+    UserInteraction& ui = parts_.interaction;
     const QString answer = ui.inputBox(
         Latin1Text("Enter the address of the directory server (a host name or IP address, with an "
                    "optional :port).  Leave it empty to find servers on the local network only."),
@@ -52,12 +54,12 @@ void DirectoryClient::LoadServerList(TransferControls& controls) {
         controls.appendTransferLine(Latin1Text(DirectoryTexts::Refused) + refused_);
     if (!directoryAddress_.isEmpty())
         loadDirectoryList(controls);
-    for (const LanServer& server : engine_.lan().servers())
+    for (const LanServer& server : parts_.lan.servers())
         AddLanServer(controls, server);
 }
 
 bool DirectoryClient::isOwnServer(const QString& address) const {
-    return IsOwnServer(address, engine_.localIP(), engine_.listener().localPort(),
+    return IsOwnServer(address, parts_.share.localIP(), parts_.listener.localPort(),
                        MachineAddresses());
 }
 
@@ -92,13 +94,13 @@ ServerListSteps DirectoryClient::steps(TransferControls& controls) {
 }
 
 void DirectoryClient::loadDirectoryList(TransferControls& controls) {
-    const QString cache = engine_.folders().written(QStringLiteral("ips.dat"));
+    const QString cache = parts_.folders.written(QStringLiteral("ips.dat"));
     if (steps(controls).fetchList(directoryAddress_, cache) != ServerListSteps::Outcome::Done)
         return;
     const ServerListClient::ListPage list = ServerListClient::readList(cache);
     controls.appendTransferLine(Latin1Text("Reading IP addresses from main server list..."));
     if (!list.opened) {
-        engine_.interaction().message(Latin1Text("There was an error populating servers."));
+        parts_.interaction.message(Latin1Text("There was an error populating servers."));
         return;
     }
     // A line cut short ends the list here: the addresses before it are offered.
@@ -109,7 +111,7 @@ void DirectoryClient::loadDirectoryList(TransferControls& controls) {
         if (!isOwnServer(address))
             controls.appendServer(address);
     if (list.cutAt >= 0) {
-        engine_.interaction().message(Latin1Text("There was an error populating servers."));
+        parts_.interaction.message(Latin1Text("There was an error populating servers."));
         return;
     }
     controls.appendTransferLine(Latin1Text("Finished populating IP addresses..."));
@@ -118,8 +120,7 @@ void DirectoryClient::loadDirectoryList(TransferControls& controls) {
 void DirectoryClient::LoadRemoteFileList(TransferControls& controls) {
     controls.clearRemoteFiles();
     const QString address = controls.chosenServer();
-    const QString cache =
-        address.isEmpty() ? QString() : ServerCacheFile(engine_.folders(), address);
+    const QString cache = address.isEmpty() ? QString() : ServerCacheFile(parts_.folders, address);
     if (!address.isEmpty() &&
         steps(controls).fetchFiles(address) == ServerListSteps::Outcome::Unreachable)
         return;
@@ -129,7 +130,7 @@ void DirectoryClient::LoadRemoteFileList(TransferControls& controls) {
         return;
     const std::unique_ptr<DataFile> list = OpenDataFile(cache, FileOpenMode::ReadLines);
     if (!list) {
-        engine_.interaction().message(Latin1Text("There was an error populating the files."));
+        parts_.interaction.message(Latin1Text("There was an error populating the files."));
         return;
     }
     QByteArray line;
@@ -140,7 +141,7 @@ void DirectoryClient::LoadRemoteFileList(TransferControls& controls) {
         const std::optional<QString> name = ExtractFileName(line);
         if (!name) {
             list->close();
-            engine_.interaction().message(Latin1Text("There was an error populating the files."));
+            parts_.interaction.message(Latin1Text("There was an error populating the files."));
             return;
         }
         controls.appendRemoteFile(*name);
@@ -159,9 +160,9 @@ QString DirectoryClient::deleteMeUrl() const {
 QString DirectoryClient::withOwnPort(const QString& url) const {
     // The directory lists the address the request comes from; a server on another port than
     // 80 says which, so that others can reach it.
-    const quint16 listening = engine_.listener().localPort();
+    const quint16 listening = parts_.listener.localPort();
     const QString port = listening ? QString::number(listening)
-                                   : engine_.settings().value(QStringLiteral("Port")).trimmed();
+                                   : parts_.settings.value(QStringLiteral("Port")).trimmed();
     if (port.isEmpty() || port == QStringLiteral("80"))
         return url;
     return url + QStringLiteral("?port=") + port;
@@ -169,20 +170,20 @@ QString DirectoryClient::withOwnPort(const QString& url) const {
 
 void DirectoryClient::AddMeToServerList() {
     if (directoryAddress_.isEmpty())
-        engine_.interaction().message(Latin1Text(DirectoryTexts::NoDirectory));
+        parts_.interaction.message(Latin1Text(DirectoryTexts::NoDirectory));
     else
-        engine_.interaction().openDocument(addMeUrl());
+        parts_.interaction.openDocument(addMeUrl());
 }
 
 void DirectoryClient::DeleteMeFromServerList() {
     if (directoryAddress_.isEmpty())
-        engine_.interaction().message(Latin1Text(DirectoryTexts::NoDirectory));
+        parts_.interaction.message(Latin1Text(DirectoryTexts::NoDirectory));
     else
-        engine_.interaction().openDocument(deleteMeUrl());
+        parts_.interaction.openDocument(deleteMeUrl());
 }
 
 void DirectoryClient::RefreshServerDirectory() {
-    engine_.served().reloadShareFolder();
-    engine_.interaction().message(Latin1Text("Server directory refreshed."),
-                                  UserInteraction::Icon::Information);
+    parts_.reloadShareFolder();
+    parts_.interaction.message(Latin1Text("Server directory refreshed."),
+                               UserInteraction::Icon::Information);
 }

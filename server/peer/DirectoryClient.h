@@ -5,10 +5,15 @@
 
 #include <QString>
 
+#include <functional>
+
+class AppSettings;
 class EventSocket;
 class LanDiscovery;
-class ServerEngine;
+class ProgramFolders;
+class ShareLocation;
 class TransferControls;
+class UserInteraction;
 struct LanServer;
 
 // The client of the server directory: the server list (list.htm, cached as ips.dat), the file
@@ -16,13 +21,26 @@ struct LanServer;
 // and asking the directory to list or drop this server. LoadServerList and LoadRemoteFileList
 // are the Upload/Download window's own operations, which it waits out: they wait for each step
 // of the server-list client with socket events running.
+// What the client uses of this server: its files and boxes, its address and port (the "Port"
+// setting until it listens), the servers found on the local network, and the reload of its own
+// share folder that "Refresh Server Directory" asks for.
+struct DirectoryClientParts {
+    const ProgramFolders& folders;
+    UserInteraction& interaction;
+    const AppSettings& settings;
+    const ShareLocation& share;
+    const EventSocket& listener;
+    LanDiscovery& lan;
+    std::function<void()> reloadShareFolder;
+};
+
 class DirectoryClient {
 public:
     // A server that does not take a connection within this long is passed over (shorter in
     // tests).
     static constexpr int DefaultConnectSeconds = 5;
 
-    DirectoryClient(ServerEngine& engine, EventSocket& sckConnect);
+    DirectoryClient(DirectoryClientParts parts, EventSocket& sckConnect);
     void setConnectSeconds(int seconds) { client_.setConnectSeconds(seconds); }
 
     // The directory asked: the setting DirectoryServer (the built-in one when it is missing),
@@ -66,7 +84,7 @@ private:
     // The address is this server (its port, and its address or one of the machine's).
     bool isOwnServer(const QString& address) const;
 
-    ServerEngine& engine_;
+    DirectoryClientParts parts_;
     ServerListClient client_;
     QString directoryAddress_;
     QString refused_; // the setting's text when it was not valid

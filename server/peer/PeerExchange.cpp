@@ -1,7 +1,4 @@
 #include "PeerExchange.h"
 
-#include "ServerEngine.h"
-
-PeerExchange::PeerExchange(ServerEngine& engine, QObject* parent)
-    : QObject(parent), directory_(engine, sckConnect_),
-      uploads_(engine.interaction(), sckConnect_) {}
+PeerExchange::PeerExchange(DirectoryClientParts parts, QObject* parent)
+    : QObject(parent), directory_(parts, sckConnect_), uploads_(parts.interaction, sckConnect_) {}

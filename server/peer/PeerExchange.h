@@ -6,20 +6,18 @@
 
 #include <QObject>
 
-class ServerEngine;
-
 // The server's side of the exchange with other servers: the one outgoing socket (sckConnect)
 // that the server test and the uploads share, the directory client and the upload sender. The
 // main window holds one; the Upload/Download window works through it.
 //
-//   PeerExchange peers(engine);
+//   PeerExchange peers({folders, ui, settings, share, listener, lan, reload});
 //   peers.directory().LoadServerList(controls);
 //   peers.directory().LoadRemoteFileList(controls);
 //   peers.uploads().UploadBatch(controls);
 class PeerExchange : public QObject {
     Q_OBJECT
 public:
-    explicit PeerExchange(ServerEngine& engine, QObject* parent = nullptr);
+    explicit PeerExchange(DirectoryClientParts parts, QObject* parent = nullptr);
 
     EventSocket& sckConnect() { return sckConnect_; }
     DirectoryClient& directory() { return directory_; }

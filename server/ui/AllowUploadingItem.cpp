@@ -1,12 +1,12 @@
 #include "AllowUploadingItem.h"
 
-#include "ServerEngine.h"
+#include "UploadPolicy.h"
 
 #include <QAction>
 
-void WireAllowUploadingItem(QAction* item, ServerEngine& engine) {
+void WireAllowUploadingItem(QAction* item, UploadPolicy& policy) {
     item->setCheckable(true);
-    item->setChecked(engine.uploadingAllowed());
-    QObject::connect(item, &QAction::toggled, &engine, &ServerEngine::setUploadingAllowed);
-    QObject::connect(&engine, &ServerEngine::uploadingAllowedChanged, item, &QAction::setChecked);
+    item->setChecked(policy.uploadingAllowed());
+    QObject::connect(item, &QAction::toggled, &policy, &UploadPolicy::setUploadingAllowed);
+    QObject::connect(&policy, &UploadPolicy::uploadingAllowedChanged, item, &QAction::setChecked);
 }

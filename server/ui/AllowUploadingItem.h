@@ -1,9 +1,9 @@
 #pragma once
 
 class QAction;
-class ServerEngine;
+class UploadPolicy;
 
-// Settings > "Allow Uploading" (mAllowUploading): its check mark shows the engine's option.
-// Checking it turns the option on (and writes the setting at once), and a change of the option
-// moves the check mark.
-void WireAllowUploadingItem(QAction* item, ServerEngine& engine);
+// Settings > "Allow Uploading" (mAllowUploading): its check mark shows the upload policy's
+// option. Checking it turns the option on (and writes the setting at once), and a change of the
+// option moves the check mark.
+void WireAllowUploadingItem(QAction* item, UploadPolicy& policy);

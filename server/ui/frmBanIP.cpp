@@ -2,6 +2,7 @@
 
 #include "ButtonPlace.h"
 #include "ScreenCentre.h"
+#include "ServerEngine.h"
 #include "Twips.h"
 #include "WindowFit.h"
 #include "WindowKeys.h"
@@ -13,7 +14,7 @@
 frmBanIP::frmBanIP(ServerEngine& engine, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      editor_(engine) {
+      editor_(engine.folders(), engine.interaction(), engine.pool()) {
     setObjectName(QStringLiteral("frmBanIP"));
     setWindowTitle(QStringLiteral("Ban IP Addresses"));
     setFixedSize(twipsSize(2535, 3945));

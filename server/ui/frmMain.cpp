@@ -70,15 +70,15 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
     hits_ = addCounter(
         "Image1", QStringLiteral("reset-connections"), 0, QStringLiteral("Reset Connections"),
         "Label1", QStringLiteral("Hits:"), twipsRect(480, 3600, 495, 255), "Label2", 960,
-        QStringLiteral("Accumulative connection total."), &ServerEngine::setHitCount);
+        QStringLiteral("Accumulative connection total."), &ServerCounters::setHitCount);
     downloads_ = addCounter(
         "Image2", QStringLiteral("reset-downloads"), 1320, QStringLiteral("Reset Downloads"),
         "Label7", QStringLiteral("Downloads:"), twipsRect(1800, 3600, 975, 255), "Label8", 2880,
-        QStringLiteral("Accumulative Download Total."), &ServerEngine::setDownloadCount);
+        QStringLiteral("Accumulative Download Total."), &ServerCounters::setDownloadCount);
     uploads_ =
         addCounter("Image3", QStringLiteral("reset-uploads"), 3240, QStringLiteral("Reset Uploads"),
                    "Label9", QStringLiteral("Uploads:"), twipsRect(3720, 3600, 855, 255), "Label10",
-                   4560, QString(), &ServerEngine::setUploadCount);
+                   4560, QString(), &ServerCounters::setUploadCount);
     minimize_ =
         addImage("Image4", QStringLiteral("minimize"), MainWindowPanels::MinimizeLeftWithList, 3480,
                  QStringLiteral("Click To Minimize"));
@@ -90,15 +90,15 @@ frmMain::frmMain(ServerEngine& engine, QWidget* parent)
 
     tray_ = new MainTray(this, trayMenu_, programIcon, this);
 
-    setSizedText(shareFolder_, engine_.shareFolder());
-    setSizedText(localIP_, engine_.localIP());
+    setSizedText(shareFolder_, engine_.share().shareFolder());
+    setSizedText(localIP_, engine_.share().localIP());
     showCounters();
     sizeCounters();
-    connect(&engine_, &ServerEngine::shareFolderChanged, this,
+    connect(&engine_.share(), &ShareLocation::shareFolderChanged, this,
             [this](const QString& folder) { setSizedText(shareFolder_, folder); });
-    connect(&engine_, &ServerEngine::localIPChanged, this,
+    connect(&engine_.share(), &ShareLocation::localIPChanged, this,
             [this](const QString& address) { setSizedText(localIP_, address); });
-    connect(&engine_, &ServerEngine::countersChanged, this, &frmMain::showCounters);
+    connect(&engine_.counters(), &ServerCounters::countersChanged, this, &frmMain::showCounters);
 
     applyPanels();
 }
@@ -231,10 +231,11 @@ QLabel* frmMain::addCounter(const char* image, const QString& picture, int image
                             const QString& imageTip, const char* captionName,
                             const QString& captionText, const QRect& captionPlace,
                             const char* valueName, int valueLeft, const QString& valueTip,
-                            void (ServerEngine::*reset)(qint64)) {
+                            void (ServerCounters::*reset)(qint64)) {
     ClickableImage* resetImage = addImage(image, picture, imageLeft, 3480, imageTip);
-    ServerEngine* engine = &engine_;
-    connect(resetImage, &ClickableImage::clicked, this, [engine, reset] { (engine->*reset)(0); });
+    ServerCounters* counters = &engine_.counters();
+    connect(resetImage, &ClickableImage::clicked, this,
+            [counters, reset] { (counters->*reset)(0); });
     QLabel* captionLabel = addLabel(captionName, captionText, captionPlace);
     QLabel* value = addValue(valueName, captionLabel, valueLeft, 3600, valueTip);
     for (QWidget* control : {static_cast<QWidget*>(resetImage), static_cast<QWidget*>(captionLabel),
@@ -273,9 +274,9 @@ void frmMain::setSizedText(QLabel* label, const QString& text) {
 void frmMain::showCounters() {
     // The numbers show at once; measuring them for their width waits for the pane's layout
     // pass, since the hits change with every page served.
-    for (const auto& [label, count] :
-         {std::pair{hits_, engine_.hitCount()}, std::pair{downloads_, engine_.downloadCount()},
-          std::pair{uploads_, engine_.uploadCount()}}) {
+    for (const auto& [label, count] : {std::pair{hits_, engine_.counters().hitCount()},
+                                       std::pair{downloads_, engine_.counters().downloadCount()},
+                                       std::pair{uploads_, engine_.counters().uploadCount()}}) {
         const QString text = QString::number(count);
         if (label->text() != text) {
             label->setText(text);
@@ -301,7 +302,7 @@ QList<int> frmMain::counterWidths() const {
     return {hits_->width(), downloads_->width(), uploads_->width()};
 }
 
-void frmMain::appendActivity(const QString& text, const QColor& colour) {
+void frmMain::appendActivity(const QString& text, ActivityColour colour) {
     activity_->appendActivity(text, colour);
 }
 

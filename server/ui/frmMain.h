@@ -3,7 +3,6 @@
 #include "ActivitySink.h"
 #include "MainMenus.h"
 #include "MainWindowPanels.h"
-#include "MainWindowRestore.h"
 #include "ShareFolderWindows.h"
 
 #include <QMainWindow>
@@ -16,6 +15,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class ServerCounters;
 class ServerEngine;
 
 // The server's main window: the activity pane, the share folder and address, the counters,
@@ -23,7 +23,7 @@ class ServerEngine;
 // commands; the panels beyond its design size come and go with their toggles and the mouse.
 // It defines every menu in one place; the program gives the entries of other windows' parts
 // their work through menus() and the shared-file list's controls.
-class frmMain : public QMainWindow, public ActivitySink, public MainWindowRestore {
+class frmMain : public QMainWindow, public ActivitySink {
     Q_OBJECT
 public:
     explicit frmMain(ServerEngine& engine, QWidget* parent = nullptr);
@@ -32,7 +32,7 @@ public:
     ServerEngine& engine() { return engine_; }
 
     // The "Server Activity" pane: each piece goes at the end, in its colour.
-    void appendActivity(const QString& text, const QColor& colour) override;
+    void appendActivity(const QString& text, ActivityColour colour) override;
 
     // Tooltip of the tray icon.
     QString trayTip() const { return trayTip_; }
@@ -42,9 +42,9 @@ public:
     // Left edge at half the screen width, top edge at half the screen height.
     void placeAtHalfScreen();
 
-    void switchOnFileList() override;
-    void switchOnToolbar() override;
-    void addTrayIcon() override;
+    void switchOnFileList();
+    void switchOnToolbar();
+    void addTrayIcon();
 
     const MainWindowPanels& panels() const { return panels_; }
 
@@ -74,7 +74,7 @@ private:
     QLabel* addCounter(const char* image, const QString& picture, int imageLeft,
                        const QString& imageTip, const char* captionName, const QString& captionText,
                        const QRect& captionPlace, const char* valueName, int valueLeft,
-                       const QString& valueTip, void (ServerEngine::*reset)(qint64));
+                       const QString& valueTip, void (ServerCounters::*reset)(qint64));
     ClickableImage* addImage(const char* name, const QString& picture, int left, int top,
                              const QString& tip);
     void setSizedText(QLabel* label, const QString& text);

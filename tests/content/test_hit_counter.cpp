@@ -1,8 +1,8 @@
 // The hit counter: the snippet, the choice groups, the mode items, String and Enter Value, and
 // the start-up restore.
+#include "ContentParts.h"
 #include "HitCounter.h"
 #include "ScriptedInteraction.h"
-#include "ServerParts.h"
 #include "SiteContent.h"
 #include "TestEnvironment.h"
 
@@ -26,8 +26,7 @@ private slots:
     void init() {
         clearSettings();
         ui_.clear();
-        parts_ = std::make_unique<ServerParts>(program_.path(), ui_);
-        engine_ = &parts_->engine;
+        parts_ = std::make_unique<ContentParts>(program_.path(), ui_);
     }
     void cleanup() { parts_.reset(); }
 
@@ -69,18 +68,18 @@ private slots:
         QFETCH(QString, position);
         QFETCH(QString, label);
         QFETCH(QByteArray, expected);
-        AppSettings& settings = engine_->settings();
+        AppSettings& settings = parts_->settings;
         settings.setValue(s("HCColor"), colour);
         settings.setValue(s("HCFont"), font);
         settings.setValue(s("HCPosition"), position);
         if (!label.isEmpty())
             settings.setValue(s("HCText"), label);
-        engine_->setHitCount(57);
+        parts_->counters.setHitCount(57);
         QCOMPARE(counter().BuildHitCounterHtml(), expected);
     }
 
     void snippetFailsOnANonNumber() {
-        engine_->settings().setValue(s("HCFont"), s("wide"));
+        parts_->settings.setValue(s("HCFont"), s("wide"));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, counter().BuildHitCounterHtml());
     }
 
@@ -103,13 +102,13 @@ private slots:
         HitCounter& hc = counter();
         hc.choose(g, first);
         QCOMPARE(hc.checked(g), first);
-        QCOMPARE(engine_->settings().value(key), QString::number(first));
+        QCOMPARE(parts_->settings.value(key), QString::number(first));
         hc.choose(g, second); // the other item of the group loses its mark
         QCOMPARE(hc.checked(g), second);
-        QCOMPARE(engine_->settings().value(key), QString::number(second));
+        QCOMPARE(parts_->settings.value(key), QString::number(second));
         hc.choose(g, second); // choosing the checked item again only removes its mark
         QCOMPARE(hc.checked(g), std::nullopt);
-        QCOMPARE(engine_->settings().value(key), QString::number(second));
+        QCOMPARE(parts_->settings.value(key), QString::number(second));
         // Groups are independent.
         for (const Group other : {Group::Color, Group::Font, Group::Position})
             if (other != g)
@@ -147,15 +146,15 @@ private slots:
     }
 
     void enablingWithAccumulateAddsTheStoredCount() {
-        AppSettings& settings = engine_->settings();
+        AppSettings& settings = parts_->settings;
         settings.setFlag(s("HCAccumulate"), true);
         settings.setFlag(s("HCResetOnStartup"), true);
         settings.setValue(s("HCCount"), s("120"));
-        engine_->setHitCount(3);
+        parts_->counters.setHitCount(3);
         HitCounter& hc = counter();
         hc.toggleEnabled();
         QVERIFY(hc.enabled());
-        QCOMPARE(engine_->hitCount(), qint64(123));
+        QCOMPARE(parts_->counters.hitCount(), qint64(123));
         QVERIFY(hc.accumulate());
         QVERIFY(hc.resetOnStartup());
         QCOMPARE(settings.value(s("HitCounter")), s("True"));
@@ -163,11 +162,11 @@ private slots:
         hc.toggleEnabled();
         QVERIFY(!hc.enabled());
         QCOMPARE(settings.value(s("HitCounter")), s("False"));
-        QCOMPARE(engine_->hitCount(), qint64(123));
+        QCOMPARE(parts_->counters.hitCount(), qint64(123));
     }
 
     void modeItems() {
-        AppSettings& settings = engine_->settings();
+        AppSettings& settings = parts_->settings;
         HitCounter& hc = counter();
         hc.toggleResetOnStartup(); // on
         QVERIFY(hc.resetOnStartup() && !hc.accumulate());
@@ -193,7 +192,7 @@ private slots:
         QCOMPARE(ui_.messages(), (QStringList{s("Please enable the hit counter first."),
                                               s("Please enable the hit counter first.")}));
         QVERIFY(ui_.texts(s("input")).isEmpty());
-        QCOMPARE(engine_->settings().value(s("HCText")), QString());
+        QCOMPARE(parts_->settings.value(s("HCText")), QString());
     }
 
     void stringSetsTheLabel() {
@@ -202,7 +201,7 @@ private slots:
         counter().enterString();
         QCOMPARE(ui_.texts(s("input")),
                  QStringList{s("Enter the hit counter display text. (Ex. Visitors - )")});
-        QCOMPARE(engine_->settings().value(s("HCText")), s("Visitors - "));
+        QCOMPARE(parts_->settings.value(s("HCText")), s("Visitors - "));
         ui_.queueInput(QString()); // cancelled: back to the default label
         counter().enterString();
         QVERIFY(counter().BuildHitCounterHtml().contains("Tavlo HitCounter  0</p>"));
@@ -221,7 +220,7 @@ private slots:
         QFETCH(QStringList, answers);
         QFETCH(qint64, value);
         counter().toggleEnabled();
-        engine_->setHitCount(7);
+        parts_->counters.setHitCount(7);
         for (const QString& a : answers)
             ui_.queueInput(a);
         counter().enterValue();
@@ -230,11 +229,11 @@ private slots:
         QCOMPARE(ui_.texts(s("input")).first(), s("Enter the hit counter value.  (Ex. 500)"));
         QCOMPARE(ui_.messages(),
                  QStringList(answers.size() - 1, s("Please enter a valid number.")));
-        QCOMPARE(engine_->hitCount(), value);
-        QCOMPARE(engine_->settings().value(s("HCCount")), s("0")); // not stored here
+        QCOMPARE(parts_->counters.hitCount(), value);
+        QCOMPARE(parts_->settings.value(s("HCCount")), s("0")); // not stored here
         counter().countVisit("<div>x</div>");
         counter().countStore().flush();
-        QCOMPARE(engine_->settings().value(s("HCCount")), QString::number(value + 1));
+        QCOMPARE(parts_->settings.value(s("HCCount")), QString::number(value + 1));
     }
 
     void enterValueStopsOnceTheProgramEnds_data() {
@@ -256,8 +255,8 @@ private slots:
         QFETCH(int, boxes);
         QFETCH(int, messages);
         counter().toggleEnabled();
-        engine_->setHitCount(7);
-        const QString stored = engine_->settings().value(s("HCCount"));
+        parts_->counters.setHitCount(7);
+        const QString stored = parts_->settings.value(s("HCCount"));
         const auto endNow = [this](const QString&) { ui_.setEnding(); };
         if (endDuring == s("before"))
             ui_.setEnding();
@@ -272,19 +271,19 @@ private slots:
 
         QCOMPARE(ui_.texts(s("input")).size(), boxes);
         QCOMPARE(ui_.messages().size(), messages);
-        QCOMPARE(engine_->hitCount(), qint64(7));
+        QCOMPARE(parts_->counters.hitCount(), qint64(7));
         counter().countStore().flush();
-        QCOMPARE(engine_->settings().value(s("HCCount")), stored);
+        QCOMPARE(parts_->settings.value(s("HCCount")), stored);
     }
 
     // The String box closed by the end of the program is no answer: the label stays.
     void stringKeptWhenTheProgramEndsDuringItsBox() {
         counter().toggleEnabled();
-        engine_->settings().setValue(s("HCText"), s("Visitors - "));
+        parts_->settings.setValue(s("HCText"), s("Visitors - "));
         ui_.onNextInput([this](const QString&) { ui_.setEnding(); });
         ui_.queueInput(QString());
         counter().enterString();
-        QCOMPARE(engine_->settings().value(s("HCText")), s("Visitors - "));
+        QCOMPARE(parts_->settings.value(s("HCText")), s("Visitors - "));
     }
 
     // Counted hits reach the settings file once per burst, within a second, and at shutdown:
@@ -299,26 +298,26 @@ private slots:
 
         burst(25);
         QCOMPARE(writes.size(), 0);
-        QTRY_COMPARE(engine_->settings().value(s("HCCount")), s("25"));
+        QTRY_COMPARE(parts_->settings.value(s("HCCount")), s("25"));
         QCOMPARE(writes.size(), 1);
 
         burst(3);
-        parts_->shutdown();
-        QCOMPARE(engine_->settings().value(s("HCCount")), s("28"));
+        parts_->content.release();
+        QCOMPARE(parts_->settings.value(s("HCCount")), s("28"));
         QCOMPARE(writes.size(), 2);
         QVERIFY(!counter().countStore().waiting());
     }
 
     // A count still waiting is stored before enabling the counter adds the stored count.
     void enablingAddsTheLatestStoredCount() {
-        engine_->settings().setFlag(s("HCAccumulate"), true);
+        parts_->settings.setFlag(s("HCAccumulate"), true);
         counter().toggleEnabled();
         for (int i = 0; i < 4; ++i)
             counter().countVisit("<div>x</div>");
         counter().toggleEnabled(); // off: hits are no longer stored
-        engine_->setHitCount(10);
+        parts_->counters.setHitCount(10);
         counter().toggleEnabled(); // on again, Accumulate: 10 + the stored 4
-        QCOMPARE(engine_->hitCount(), qint64(14));
+        QCOMPARE(parts_->counters.hitCount(), qint64(14));
     }
 
     void restore_data() {
@@ -348,7 +347,7 @@ private slots:
         QFETCH(bool, enabled);
         QFETCH(bool, accumulateMode);
         QFETCH(qint64, count);
-        AppSettings& settings = engine_->settings();
+        AppSettings& settings = parts_->settings;
         for (const auto& [key, value] :
              {std::pair{s("HitCounter"), hitCounter}, std::pair{s("HCAccumulate"), accumulate},
               std::pair{s("HCResetOnStartup"), reset}})
@@ -360,7 +359,7 @@ private slots:
         QCOMPARE(hc.enabled(), enabled);
         QCOMPARE(hc.accumulate(), accumulateMode);
         QCOMPARE(hc.resetOnStartup(), !accumulateMode);
-        QCOMPARE(engine_->hitCount(), count);
+        QCOMPARE(parts_->counters.hitCount(), count);
         // The flags are written back settled.
         QCOMPARE(settings.value(s("HitCounter")), enabled ? s("True") : s("False"));
         QCOMPARE(settings.value(s("HCAccumulate")), accumulateMode ? s("True") : s("False"));
@@ -368,7 +367,7 @@ private slots:
     }
 
     void restoreChecksTheStoredChoices() {
-        AppSettings& settings = engine_->settings();
+        AppSettings& settings = parts_->settings;
         settings.setValue(s("HCColor"), s("4"));
         settings.setValue(s("HCFont"), s("7"));
         HitCounter& hc = counter();
@@ -384,12 +383,11 @@ private slots:
     }
 
 private:
-    HitCounter& counter() { return engine_->content().hitCounter(); }
+    HitCounter& counter() { return parts_->content.hitCounter(); }
 
     TempProgramFolder program_;
     ScriptedInteraction ui_;
-    std::unique_ptr<ServerParts> parts_;
-    ServerEngine* engine_ = nullptr;
+    std::unique_ptr<ContentParts> parts_;
 };
 
 TAVLO_TEST_MAIN_CORE(TestHitCounter)

@@ -1,9 +1,9 @@
 // The page store: which entries are pages, lookups in any case, page text read from disk, and
 // the root hit with and without the counter.
+#include "ContentParts.h"
 #include "PageStore.h"
 #include "ScriptedInteraction.h"
 #include "ServedContent.h"
-#include "ServerParts.h"
 #include "SiteContent.h"
 #include "TestClock.h"
 #include "TestEnvironment.h"
@@ -27,8 +27,7 @@ private slots:
     void init() {
         clearSettings();
         ui_.clear();
-        parts_ = std::make_unique<ServerParts>(program_.path(), ui_);
-        engine_ = &parts_->engine;
+        parts_ = std::make_unique<ContentParts>(program_.path(), ui_);
     }
     void cleanup() { parts_.reset(); }
 
@@ -162,16 +161,16 @@ private slots:
         QVERIFY(pages.Pages().isEmpty());
         QVERIFY(!pages.PageExists(QStringLiteral("a.zip")));
 
-        engine_->setShareFolder(share.path());
+        parts_->share.setShareFolder(share.path());
         // Without pages there is no files_blank.htm either: the reload puts it back from the
         // program's copy, which makes it a page; without that copy, files.htm cannot be made.
         QVERIFY(QFile::rename(program_.file(QStringLiteral("files_blank.htm")),
                               program_.file(QStringLiteral("files_blank.away"))));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, engine_->content().reloadShareFolder());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, parts_->content.reloadShareFolder());
         QVERIFY(QFile::rename(program_.file(QStringLiteral("files_blank.away")),
                               program_.file(QStringLiteral("files_blank.htm"))));
-        engine_->content().reloadShareFolder();
-        QVERIFY(engine_->content().pageExists(QStringLiteral("files_blank.htm")));
+        parts_->content.reloadShareFolder();
+        QVERIFY(parts_->content.pageExists(QStringLiteral("files_blank.htm")));
         QVERIFY(ui_.shown().isEmpty());
     }
 
@@ -204,22 +203,22 @@ private slots:
         QFETCH(QString, storedAfter);
         TempFolder share;
         share.write(QStringLiteral("index.htm"), onDisk);
-        HitCounter& counter = engine_->content().hitCounter();
+        HitCounter& counter = parts_->content.hitCounter();
         if (enabled)
             counter.toggleEnabled();
-        engine_->setHitCount(56);
+        parts_->counters.setHitCount(56);
         PageStore pages;
         pages.Load(share.path());
 
         QCOMPARE(pages.text(QStringLiteral("index.htm")), onDisk + "\r\n");
-        QCOMPARE(engine_->hitCount(), qint64(56)); // reading a page counts nothing
+        QCOMPARE(parts_->counters.hitCount(), qint64(56)); // reading a page counts nothing
         QCOMPARE(counter.countVisit(pages.text(QStringLiteral("index.htm"))), expected);
-        QCOMPARE(engine_->hitCount(), qint64(57));
+        QCOMPARE(parts_->counters.hitCount(), qint64(57));
         counter.countStore().flush();
-        QCOMPARE(engine_->settings().value(QStringLiteral("HCCount")), storedAfter);
+        QCOMPARE(parts_->settings.value(QStringLiteral("HCCount")), storedAfter);
     }
 
-    // The live store is replaced by every reload, and what serves from it (the engine's view
+    // The live store is replaced by every reload, and what serves from it (serving's view
     // and the content's queries) answers from the new one: nothing keeps the old store, which
     // AddressSanitizer would report once it is gone.
     void reloadReplacesTheStore() {
@@ -227,9 +226,9 @@ private slots:
         share.write(QStringLiteral("files_blank.htm"), "<div class=Section1>\r\n");
         share.write(QStringLiteral("index.htm"), "i");
         share.write(QStringLiteral("old.zip"), "z");
-        engine_->setShareFolder(share.path());
-        SiteContent& site = engine_->content();
-        ServedContent& served = engine_->served();
+        parts_->share.setShareFolder(share.path());
+        SiteContent& site = parts_->content;
+        ServedContent& served = parts_->served;
         QVERIFY(!served.pageExists(QStringLiteral("index.htm")));
         site.reloadShareFolder();
         QCOMPARE(served.pageText(QStringLiteral("index.htm")), QByteArray("i\r\n"));
@@ -250,8 +249,7 @@ private slots:
 private:
     TempProgramFolder program_;
     ScriptedInteraction ui_;
-    std::unique_ptr<ServerParts> parts_;
-    ServerEngine* engine_ = nullptr;
+    std::unique_ptr<ContentParts> parts_;
 };
 
 TAVLO_TEST_MAIN_CORE(TestPageStore)

@@ -1,15 +1,11 @@
-// The share folder as the engine holds it: the load sequence's content steps, the reload, and
-// "Set IP Address".
+// The share folder's content on the parts it is built on: the reload, and "Set IP Address".
 #include "Catalogue.h"
 #include "ContentFixtures.h"
-#include "LoadSequence.h"
+#include "ContentParts.h"
 #include "PageStore.h"
-#include "RecordingActivity.h"
 #include "ScriptedInteraction.h"
-#include "ServerParts.h"
 #include "SetIPAddress.h"
 #include "SiteContent.h"
-#include "StartupWindows.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -23,15 +19,6 @@ namespace {
 QString s(const char* text) {
     return QString::fromUtf8(text);
 }
-
-// Later runs ask nothing of these windows.
-class NoStartupWindows : public StartupWindows {
-public:
-    bool showLicence(const QString&) override { throw std::logic_error("licence shown"); }
-    std::optional<QString> chooseShareFolder() override {
-        throw std::logic_error("folder dialog shown");
-    }
-};
 
 const QByteArray kIndex =
     "<html>\r\n<div class=Section1>\r\n<p><a href=/files.htm>Files</a></p>\r\n"
@@ -55,11 +42,10 @@ private slots:
         share_ = std::make_unique<TempFolder>();
         populate(*share_, {s("a.zip"), s("b.mp3")});
         share_->write(s("index.htm"), kIndex);
-        parts_ = std::make_unique<ServerParts>(program_.path(), ui_);
-        engine_ = &parts_->engine;
-        engine_->setShareFolder(share_->path());
-        engine_->setLocalIP(s("10.0.0.5"));
-        engine_->settings().setValue(s("ip"), s("10.0.0.5"));
+        parts_ = std::make_unique<ContentParts>(program_.path(), ui_);
+        parts_->share.setShareFolder(share_->path());
+        parts_->share.setLocalIP(s("10.0.0.5"));
+        parts_->settings.setValue(s("ip"), s("10.0.0.5"));
     }
     void cleanup() {
         parts_.reset();
@@ -67,7 +53,7 @@ private slots:
     }
 
     void reloadFillsTheSharedFileList() {
-        SiteContent& site = engine_->content();
+        SiteContent& site = parts_->content;
         QSignalSpy changed(&site, &SiteContent::sharedFilesChanged);
         site.reloadShareFolder();
         QCOMPARE(changed.size(), 2); // emptied, then filled
@@ -83,7 +69,7 @@ private slots:
     void namesEqualButForCaseOpenTheirOwn() {
         share_->write(s("Page.htm"), "mixed");
         share_->write(s("PAGE.HTM"), "upper");
-        SiteContent& site = engine_->content();
+        SiteContent& site = parts_->content;
         site.reloadShareFolder();
         QVERIFY(site.offeredFiles().contains(s("Page.htm")));
         QVERIFY(site.offeredFiles().contains(s("PAGE.HTM")));
@@ -97,12 +83,13 @@ private slots:
     }
 
     void setIPAddressRebuildsThePages() {
-        engine_->content().reloadShareFolder();
-        QSignalSpy address(engine_, &ServerEngine::localIPChanged);
+        parts_->content.reloadShareFolder();
+        QSignalSpy address(&parts_->share, &ShareLocation::localIPChanged);
         ui_.queueInput(QString());
         ui_.queueYesNo(false); // no, ask again
         ui_.queueInput(s("192.168.1.9:8080"));
-        QVERIFY(SetIPAddress(*engine_));
+        QVERIFY(
+            SetIPAddress(parts_->interaction, parts_->share, parts_->settings, parts_->content));
 
         QCOMPARE(ui_.texts(s("input")), QStringList(2, s("Enter your IP address")));
         QCOMPARE(ui_.texts(s("question")),
@@ -110,9 +97,9 @@ private slots:
                      "You did not enter an IP, would you like to continue using the current IP?")});
         QCOMPARE(ui_.messages(), QStringList{s("IP address successfully changed.")});
         QCOMPARE(ui_.shown().last().icon, UserInteraction::Icon::Information);
-        QCOMPARE(engine_->localIP(), s("192.168.1.9:8080"));
+        QCOMPARE(parts_->share.localIP(), s("192.168.1.9:8080"));
         QCOMPARE(address.size(), 1);
-        QCOMPARE(engine_->settings().value(s("ip")), s("192.168.1.9:8080"));
+        QCOMPARE(parts_->settings.value(s("ip")), s("192.168.1.9:8080"));
         QCOMPARE(readFileBytes(share_->file(s("index.htm"))), indexWith("192.168.1.9:8080", 1));
         // files.htm was reset before the reload, so it lists itself now, with the new address.
         QCOMPARE(
@@ -121,22 +108,24 @@ private slots:
                        entry("192.168.1.9:8080", "FILES_BLANK.HTM"),
                        entry("192.168.1.9:8080", "FILES.HTM"), entry("192.168.1.9:8080", "B.MP3"),
                        entry("192.168.1.9:8080", "A.ZIP")}));
-        QVERIFY(!engine_->content().fileDiskName(s("files.htm")).isEmpty());
+        QVERIFY(!parts_->content.fileDiskName(s("files.htm")).isEmpty());
 
         ui_.queueInput(s("10.1.1.1")); // each rewrite of index.htm leaves one more empty line
-        QVERIFY(SetIPAddress(*engine_));
+        QVERIFY(
+            SetIPAddress(parts_->interaction, parts_->share, parts_->settings, parts_->content));
         QCOMPARE(readFileBytes(share_->file(s("index.htm"))), indexWith("10.1.1.1", 2));
     }
 
     void setIPAddressKeepingTheCurrentOne() {
-        engine_->content().reloadShareFolder();
+        parts_->content.reloadShareFolder();
         const QByteArray files = readFileBytes(share_->file(s("files.htm")));
         ui_.queueInput(QString());
         ui_.queueYesNo(true);
-        QVERIFY(!SetIPAddress(*engine_));
+        QVERIFY(
+            !SetIPAddress(parts_->interaction, parts_->share, parts_->settings, parts_->content));
         QVERIFY(ui_.messages().isEmpty());
-        QCOMPARE(engine_->localIP(), s("10.0.0.5"));
-        QCOMPARE(engine_->settings().value(s("ip")), s("10.0.0.5"));
+        QCOMPARE(parts_->share.localIP(), s("10.0.0.5"));
+        QCOMPARE(parts_->settings.value(s("ip")), s("10.0.0.5"));
         QCOMPARE(readFileBytes(share_->file(s("index.htm"))), kIndex);
         QCOMPARE(readFileBytes(share_->file(s("files.htm"))), files);
     }
@@ -155,9 +144,9 @@ private slots:
         QFETCH(QString, endDuring);
         QFETCH(int, boxes);
         QFETCH(int, questions);
-        engine_->content().reloadShareFolder();
+        parts_->content.reloadShareFolder();
         const QByteArray files = readFileBytes(share_->file(s("files.htm")));
-        QSignalSpy address(engine_, &ServerEngine::localIPChanged);
+        QSignalSpy address(&parts_->share, &ShareLocation::localIPChanged);
         const auto endNow = [this](const QString&) { ui_.setEnding(); };
         if (endDuring == s("before")) {
             ui_.setEnding();
@@ -170,118 +159,17 @@ private slots:
             ui_.queueYesNo(false);
         }
 
-        QVERIFY(!SetIPAddress(*engine_));
+        QVERIFY(
+            !SetIPAddress(parts_->interaction, parts_->share, parts_->settings, parts_->content));
 
         QCOMPARE(ui_.texts(s("input")).size(), boxes);
         QCOMPARE(ui_.texts(s("question")).size(), questions);
         QVERIFY(ui_.messages().isEmpty());
-        QCOMPARE(engine_->localIP(), s("10.0.0.5"));
+        QCOMPARE(parts_->share.localIP(), s("10.0.0.5"));
         QCOMPARE(address.size(), 0);
-        QCOMPARE(engine_->settings().value(s("ip")), s("10.0.0.5"));
+        QCOMPARE(parts_->settings.value(s("ip")), s("10.0.0.5"));
         QCOMPARE(readFileBytes(share_->file(s("index.htm"))), kIndex);
         QCOMPARE(readFileBytes(share_->file(s("files.htm"))), files);
-    }
-
-    // A later run: files.htm reset and rebuilt with the known types, counter restored.
-    void loadSequenceBuildsTheContent() {
-        prepareRun();
-        writeProgramFile("filetypes.dat", "MP31\r\n");
-        AppSettings& settings = engine_->settings();
-        settings.setFlag(s("HitCounter"), true);
-        settings.setFlag(s("HCAccumulate"), true);
-        settings.setValue(s("HCCount"), s("990"));
-        share_->write(s("files.htm"), "stale");
-
-        NoStartupWindows windows;
-        QCOMPARE(runLoadSequence(*engine_, windows), LoadResult::Loaded);
-        QVERIFY2(ui_.shown().isEmpty(), qPrintable(ui_.messages().join(s("|"))));
-        SiteContent& site = engine_->content();
-        QVERIFY(site.fileDiskName(s("b.mp3")).isEmpty());
-        QVERIFY(!site.fileDiskName(s("FILES.HTM")).isEmpty());
-        QCOMPARE(readFileBytes(share_->file(s("files.htm"))),
-                 filesPage({entry("10.0.0.5", "INDEX.HTM"), entry("10.0.0.5", "FILES_BLANK.HTM"),
-                            entry("10.0.0.5", "FILES.HTM"), entry("10.0.0.5", "A.ZIP")}));
-        QCOMPARE(engine_->hitCount(), qint64(990));
-        QVERIFY(site.hitCounter().enabled());
-        engine_->served().homePageVisit();
-        site.hitCounter().countStore().flush();
-        QCOMPARE(settings.value(s("HCCount")), s("991"));
-        QCOMPARE(readFileBytes(share_->file(s("index.htm"))), kIndex); // known address: untouched
-    }
-
-    void tooManyTypesFailTheLoad() {
-        prepareRun();
-        QByteArray types;
-        for (int i = 0; i <= 100; ++i)
-            types += "T" + QByteArray::number(i) + "0\r\n";
-        writeProgramFile("filetypes.dat", types);
-        QVERIFY(engine_->logs().open());
-        RecordingActivity pane;
-        engine_->setActivitySink(&pane);
-        NoStartupWindows windows;
-        QCOMPARE(runLoadSequence(*engine_, windows), LoadResult::Failed);
-        QCOMPARE(ui_.messages(), QStringList{s("There was an error loading main form.")});
-        QVERIFY(engine_->listener().state() != EventSocket::State::Listening);
-        // The box keeps its text; the pane and the server log say where and why.
-        const QString cause =
-            s(" Loading stopped at loading filetypes.dat: filetypes.dat holds more than 100 types");
-        QVERIFY2(pane.allText().startsWith(s("\r\n")) && pane.allText().endsWith(cause),
-                 qPrintable(pane.allText()));
-        engine_->logs().close();
-        QVERIFY(readFileBytes(program_.file(s("serverlog.dat")))
-                    .endsWith(QByteArray(cause.toUtf8() + "\r\n")));
-        engine_->setActivitySink(nullptr);
-    }
-
-    // A share folder without the files template (deleted, or never there) starts: the template
-    // is put back from the program's copy, said in one pane line. A file that cannot be written
-    // stops the load, and the pane names it with the system's reason.
-    void startUpPutsBackAMissingTemplate() {
-        prepareRun();
-        QVERIFY(QFile::remove(share_->file(s("files_blank.htm"))));
-        RecordingActivity pane;
-        engine_->setActivitySink(&pane);
-        NoStartupWindows windows;
-        QCOMPARE(runLoadSequence(*engine_, windows), LoadResult::Loaded);
-        QVERIFY2(ui_.shown().isEmpty(), qPrintable(ui_.messages().join(s("|"))));
-        QCOMPARE(readFileBytes(share_->file(s("files_blank.htm"))),
-                 readFileBytes(program_.file(s("files_blank.htm"))));
-        QCOMPARE(pane.allText().count(s("files_blank.htm was missing from the share folder and has "
-                                        "been put back from the program's copy.")),
-                 1);
-        QVERIFY(readFileBytes(share_->file(s("files.htm"))).contains(entry("10.0.0.5", "A.ZIP")));
-        QCOMPARE(engine_->listener().state(), EventSocket::State::Listening);
-        engine_->setActivitySink(nullptr);
-    }
-
-    void loadErrorNamesTheFileAndReason() {
-        prepareRun();
-        QFile::remove(share_->file(s("files.htm")));
-        QVERIFY(QDir(share_->path()).mkdir(s("files.htm")));
-        RecordingActivity pane;
-        engine_->setActivitySink(&pane);
-        NoStartupWindows windows;
-        QCOMPARE(runLoadSequence(*engine_, windows), LoadResult::Failed);
-        QCOMPARE(ui_.messages(), QStringList{s("There was an error loading main form.")});
-        // The step, the file and the system's reason, whatever words the system uses for it.
-        const QString cause = s(" Loading stopped at resetting files.htm: cannot write ") +
-                              share_->file(s("files.htm")) + s(": ");
-        const qsizetype at = pane.allText().lastIndexOf(cause);
-        QVERIFY2(at >= 0 && pane.allText().size() > at + cause.size(), qPrintable(pane.allText()));
-        engine_->setActivitySink(nullptr);
-    }
-
-    void firstAddressIsWrittenIntoTheIndex() {
-        prepareRun();
-        engine_->settings().setValue(s("ip"), QString());
-        ui_.queueInput(QString());
-        ui_.queueInput(s("any text at all"));
-        NoStartupWindows windows;
-        QCOMPARE(runLoadSequence(*engine_, windows), LoadResult::Loaded);
-        QCOMPARE(ui_.messages(), QStringList{s("The IP entered is invalid.  Please try again.")});
-        QCOMPARE(readFileBytes(share_->file(s("index.htm"))), indexWith("any text at all", 1));
-        QVERIFY(readFileBytes(share_->file(s("files.htm")))
-                    .contains(entry("any text at all", "A.ZIP")));
     }
 
     // The templates the program installs work with the generator.
@@ -291,9 +179,9 @@ private slots:
             QVERIFY(QFile::copy(program_.file(s(name)), share.file(s(name))));
         share.write(s("song.mp3"), "x");
         share.write(s("café.mp3"), "x");
-        engine_->setShareFolder(share.path());
-        engine_->setLocalIP(s("10.0.0.5"));
-        SiteContent& site = engine_->content();
+        parts_->share.setShareFolder(share.path());
+        parts_->share.setLocalIP(s("10.0.0.5"));
+        SiteContent& site = parts_->content;
         site.UpdateIndexIP();
         site.reloadShareFolder();
         const QByteArray index = readFileBytes(share.file(s("index.htm")));
@@ -312,22 +200,10 @@ private slots:
     }
 
 private:
-    void writeProgramFile(const char* name, const QByteArray& bytes) {
-        QFile file(program_.file(s(name)));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
-    void prepareRun() {
-        AppSettings& settings = engine_->settings();
-        settings.setValue(s("dir"), share_->path());
-        settings.setValue(s("Port"), s("0"));
-    }
-
     TempProgramFolder program_;
     ScriptedInteraction ui_;
     std::unique_ptr<TempFolder> share_;
-    std::unique_ptr<ServerParts> parts_;
-    ServerEngine* engine_ = nullptr;
+    std::unique_ptr<ContentParts> parts_;
 };
 
 TAVLO_TEST_MAIN_CORE(TestSiteContent)

@@ -32,10 +32,10 @@ private slots:
         QCOMPARE(AppSettings().value(QStringLiteral("Uploading")), QString());
 
         item->trigger();
-        QVERIFY(engine.uploadingAllowed());
+        QVERIFY(engine.uploadPolicy().uploadingAllowed());
         QCOMPARE(AppSettings().value(QStringLiteral("Uploading")), QStringLiteral("True"));
 
-        engine.setUploadingAllowed(false);
+        engine.uploadPolicy().setUploadingAllowed(false);
         QVERIFY(!item->isChecked());
         QCOMPARE(AppSettings().value(QStringLiteral("Uploading")), QStringLiteral("False"));
     }

@@ -78,7 +78,7 @@ private slots:
                      info.lastModified().toSecsSinceEpoch());
         }
         QVERIFY(reply.body == bytes);
-        QCOMPARE(server.engine->downloadCount(), qint64(file ? 1 : 0));
+        QCOMPARE(server.engine->counters().downloadCount(), qint64(file ? 1 : 0));
     }
 
     void hiddenTypesAndRefusedNamesAreNotFound() {
@@ -86,7 +86,7 @@ private slots:
         server.add(QStringLiteral("secret.key"), "key");
         server.add(QStringLiteral("a|b.zip"), "pipe");
         server.add(QStringLiteral(".hidden.zip"), "dot");
-        FileTypes& types = server.engine->content().fileTypes();
+        FileTypes& types = server.parts->content.fileTypes();
         types.row(types.find(QStringLiteral("KEY"))).flag = FileTypes::Hidden;
         server.reload();
         for (const QByteArray& path : {QByteArray("secret.key"), QByteArray("a%7Cb.zip"),
@@ -94,7 +94,7 @@ private slots:
             const QByteArray raw = get(server.port, path);
             QCOMPARE(withoutDate(raw), pageAnswer(404, page("Not found")));
         }
-        QCOMPARE(server.engine->downloadCount(), qint64(0));
+        QCOMPARE(server.engine->counters().downloadCount(), qint64(0));
         // A file gone since the catalogue was made is not found either.
         server.add(QStringLiteral("gone.zip"), "gone");
         QFile::remove(server.share.file(QStringLiteral("gone.zip")));
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(parseReply(partial).status, 206);
         QCOMPARE(parseReply(partial).body, QByteArray());
         // Only the GET of the root is a hit: not its HEAD, nor index.htm by its name.
-        QCOMPARE(server.engine->hitCount(), qint64(1));
+        QCOMPARE(server.engine->counters().hitCount(), qint64(1));
     }
 
     void clientOnHttp10GetsTheSameAnswer() {
@@ -194,7 +194,7 @@ private slots:
                 [&](int, qint64 total) { mostReported = std::max(mostReported, total); });
         const HttpReplyParts reply = parseReply(get(server.port, "big.zip", headers, method));
         QVERIFY(reply.status != 0);
-        QCOMPARE(server.engine->downloadCount(), qint64(counted ? 1 : 0));
+        QCOMPARE(server.engine->counters().downloadCount(), qint64(counted ? 1 : 0));
         QCOMPARE(server.downloadLog().count("Downloaded big.zip"), counted ? 1 : 0);
         QVERIFY(server.serverLog().contains(QByteArray(method + " /big.zip HTTP/1.1")));
         // The progress of an answer counts its own bytes: the head and the range sent.
@@ -215,7 +215,7 @@ private slots:
         QVERIFY2(curl.finished && curl.exitCode == 0, curl.err.constData());
         QVERIFY(readFileBytes(target) == bytes);
         // Resuming is no new download.
-        QCOMPARE(server.engine->downloadCount(), qint64(0));
+        QCOMPARE(server.engine->counters().downloadCount(), qint64(0));
         QVERIFY(server.serverLog().contains(
             QByteArray("Range: bytes=" + QByteArray::number(bytes.size() / 2) + "-")));
     }

@@ -24,7 +24,8 @@ private slots:
         Server server;
         QVERIFY(server.port != 80);
         // The links of files.htm carry the address with its port.
-        server.engine->setLocalIP(QStringLiteral("127.0.0.1:") + QString::number(server.port));
+        server.engine->share().setLocalIP(QStringLiteral("127.0.0.1:") +
+                                          QString::number(server.port));
         const QByteArray bytes = bytesOfSize(3 * 1024 * 1024 + 123);
         server.add(QStringLiteral("Holiday Photos.zip"), bytes);
         const QByteArray text = "Shopping list\nbread\nmilk";
@@ -48,7 +49,7 @@ private slots:
         QCOMPARE(shown.value(QStringLiteral("type")).toString(), QStringLiteral("text/plain"));
         QCOMPARE(shown.value(QStringLiteral("text")).toString().trimmed(),
                  QString::fromLatin1(text));
-        QCOMPARE(server.engine->downloadCount(), qint64(2));
+        QCOMPARE(server.engine->counters().downloadCount(), qint64(2));
         QVERIFY(server.serverLog().contains("GET /files.htm HTTP/1.1"));
     }
 
@@ -60,18 +61,19 @@ private slots:
         if (chromium.isEmpty())
             QSKIP("chromium is not installed");
         Server server;
-        server.engine->setLocalIP(QStringLiteral("127.0.0.1:") + QString::number(server.port));
+        server.engine->share().setLocalIP(QStringLiteral("127.0.0.1:") +
+                                          QString::number(server.port));
         // The site as the first run lays it out, from the program's own templates.
         for (const char* name : {"index.htm", "files_blank.htm", "help.htm"}) {
             QFile::remove(server.share.file(QLatin1String(name)));
             QVERIFY(QFile::copy(server.program.file(QLatin1String(name)),
                                 server.share.file(QLatin1String(name))));
         }
-        server.engine->content().UpdateIndexIP();
+        server.parts->content.UpdateIndexIP();
         server.add(QStringLiteral("HOLIDAY_PHOTOS_FROM_THE_SUMMER_AT_THE_LAKE_2026_ALL.ZIP"), "z");
         server.add(QStringLiteral("Holiday Photos From The Summer At The Lake.zip"), "z");
         server.add(QStringLiteral("notes.txt"), "n");
-        server.engine->setUploadingAllowed(true);
+        server.engine->uploadPolicy().setUploadingAllowed(true);
         server.reload();
 
         TempFolder pages;

@@ -50,11 +50,11 @@ CurlAnswer runCurl(const QStringList& args) {
 }
 
 struct UploadServer : Server {
-    UploadServer() { engine->setUploadingAllowed(true); }
+    UploadServer() { engine->uploadPolicy().setUploadingAllowed(true); }
     // What a received file leaves: the file itself, the count, both logs, the pane, files.htm.
     void verifyReceived(const QString& name, const QByteArray& bytes, qint64 count) {
         QCOMPARE(readFileBytes(share.file(name)), bytes);
-        QCOMPARE(engine->uploadCount(), count);
+        QCOMPARE(engine->counters().uploadCount(), count);
         const QByteArray complete = QByteArray(ActivityTexts::Complete) + name.toUtf8();
         QVERIFY(serverLog().contains(complete));
         QVERIFY(activity.allText().contains(QLatin1String(ActivityTexts::Complete) + name));
@@ -182,7 +182,7 @@ private slots:
         QFETCH(int, status);
         UploadServer server;
         server.engine->settings().setValue(QStringLiteral("MaxUploadMB"), QString::number(maxMB));
-        server.engine->setUploadingAllowed(allowed);
+        server.engine->uploadPolicy().setUploadingAllowed(allowed);
         const QByteArray before = "what was there first";
         if (!existing.isEmpty())
             server.add(existing, before);
@@ -206,7 +206,7 @@ private slots:
             QVERIFY(server.ui.shown().isEmpty()); // no message box for a browser upload
             return;
         }
-        QCOMPARE(server.engine->uploadCount(), qint64(0));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(0));
         QVERIFY(!server.serverLog().contains(ActivityTexts::Complete));
         if (!existing.isEmpty())
             QCOMPARE(readFileBytes(server.share.file(existing)), before);
@@ -257,7 +257,7 @@ private slots:
         answer =
             runCurl({QStringLiteral("-F"), QStringLiteral("file=@%1;filename=").arg(empty), url});
         QCOMPARE(answer.status, 400);
-        QCOMPARE(server.engine->uploadCount(), qint64(4));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(4));
         QVERIFY(hiddenUploads(server.share).isEmpty());
     }
 
@@ -288,12 +288,12 @@ private slots:
             "boundary=" +
             boundary + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 
-        QSignalSpy listed(&server.engine->content(), &SiteContent::sharedFilesChanged);
+        QSignalSpy listed(&server.parts->content, &SiteContent::sharedFilesChanged);
         const QByteArray answer = rawExchange(server.port, request, 60000);
         QVERIFY2(answer.startsWith("HTTP/1.1 409 "), answer.left(200).constData());
         QVERIFY(answer.contains("DUP.TXT: already exists"));
         QVERIFY(answer.contains("gone.zip: received"));
-        QCOMPARE(server.engine->uploadCount(), qint64(count + 2));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(count + 2));
         QCOMPARE(readFileBytes(server.share.file(QStringLiteral("dup.txt"))), QByteArray("first"));
 
         const QByteArray page = server.filesPage();
@@ -406,7 +406,7 @@ private slots:
         QVERIFY2(reply.startsWith(status), reply.left(80).constData());
         QVERIFY(client.closedByServer());
         QVERIFY(hiddenUploads(server.share).isEmpty());
-        QCOMPARE(server.engine->uploadCount(), qint64(0));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(0));
     }
 
     // A client that stops sending is dropped when the upload's deadline has passed, and the
@@ -441,7 +441,7 @@ private slots:
         }
         client.release();
         QVERIFY(!QFile::exists(server.share.file(QStringLiteral("slow.zip"))));
-        QCOMPARE(server.engine->uploadCount(), qint64(0));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(0));
     }
 
     // A real browser: the page's chooser gets two files (and one whose name is markup), Upload
@@ -486,7 +486,7 @@ private slots:
         server.engine->settings().setValue(QStringLiteral("MaxUploadMB"), QStringLiteral("250"));
         server.reload();
         for (const bool on : {true, false}) {
-            server.engine->setUploadingAllowed(on);
+            server.engine->uploadPolicy().setUploadingAllowed(on);
             const QByteArray page = rawExchange(server.port, "GET /upload.htm HTTP/1.1\r\n\r\n");
             QVERIFY(page.startsWith("HTTP/1.1 200"));
             QCOMPARE(page.contains("type=file"), on);

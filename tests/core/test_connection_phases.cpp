@@ -142,7 +142,7 @@ private slots:
     void silentUploadEndsAsAnInterruptedUpload() {
         Server server;
         server.pool().setDeadlines(quick());
-        server.engine->setUploadingAllowed(true);
+        server.engine->uploadPolicy().setUploadingAllowed(true);
         RawClient quiet(server.port,
                         QList<RawClient::Step>{RawClient::send("UPLOAD FILE||quiet.zip||"),
                                                RawClient::expect("BEGINTRANSFER"),

@@ -50,7 +50,7 @@ private slots:
         server.share.write(QStringLiteral("Page.htm"), "mixed page");
         server.share.write(QStringLiteral("PAGE.HTM"), "upper page");
         server.add(QStringLiteral("Other.txt"), "other");
-        const QStringList offered = server.engine->content().offeredFiles();
+        const QStringList offered = server.parts->content.offeredFiles();
         for (const char* name : {"readme.txt", "README.TXT", "OTHER.TXT", "Page.htm", "PAGE.HTM"})
             QVERIFY2(offered.contains(QLatin1String(name)), name);
         const QByteArray page = readFileBytes(server.share.file(QStringLiteral("files.htm")));
@@ -179,7 +179,7 @@ private slots:
             QVERIFY(parseReply(clients[i]->waitForReply()).body == files[i]);
             QVERIFY(clients[i]->closedByServer());
         }
-        QCOMPARE(server.engine->downloadCount(), qint64(files.size()));
+        QCOMPARE(server.engine->counters().downloadCount(), qint64(files.size()));
         QTRY_COMPARE(server.connectedSlots(), 0);
     }
 };

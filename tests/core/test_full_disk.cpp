@@ -91,7 +91,7 @@ struct FullDiskServer : Server {
     QByteArray blank;
 
     FullDiskServer() {
-        engine->setUploadingAllowed(true);
+        engine->uploadPolicy().setUploadingAllowed(true);
         if (!disk.mounted())
             return;
         share.write(QStringLiteral("index.htm"), page("Home"));
@@ -172,7 +172,7 @@ private slots:
                        5000);
         QCOMPARE(peer.waitForReply(), QByteArray(UploadReceiver::Begin));
         QTRY_VERIFY(QFile::exists(server.share.file(QStringLiteral("two.txt"))));
-        QCOMPARE(server.engine->uploadCount(), qint64(2));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(2));
         server.reload();
         QCOMPARE(server.filesPage(), before);
         QCOMPARE(server.notWrittenLines(), 1);
@@ -194,7 +194,7 @@ private slots:
     void indexRewriteOnAFullDiskKeepsThePage() {
         FullDiskServer server;
         QVERIFY(server.disk.mounted());
-        SiteContent& site = server.engine->content();
+        SiteContent& site = server.parts->content;
         site.UpdateIndexIP();
         // Each rewrite adds one empty line: pad it so the next one needs one more block.
         const QString index = server.share.file(QStringLiteral("index.htm"));
@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(before.size() % kBlock, 0);
         QVERIFY(server.disk.fill(0));
         // A new address changes the links near the top, so a cut page would differ from it.
-        server.engine->setLocalIP(QStringLiteral("192.168.100.200"));
+        server.engine->share().setLocalIP(QStringLiteral("192.168.100.200"));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, site.UpdateIndexIP());
         QCOMPARE(readFileBytes(index), before);
     }

@@ -68,8 +68,8 @@ private slots:
         QCOMPARE(answers[2].status, 200);
         for (const HttpReplyParts& answer : answers)
             QCOMPARE(headerValue(answer, "Connection"), QByteArray("keep-alive"));
-        QCOMPARE(server.engine->hitCount(), qint64(1));
-        QCOMPARE(server.engine->downloadCount(), qint64(1));
+        QCOMPARE(server.engine->counters().hitCount(), qint64(1));
+        QCOMPARE(server.engine->counters().downloadCount(), qint64(1));
         // One connection in the pane and the log, each request once.
         const QString pane = server.activity.allText();
         QCOMPARE(countOf(pane, QString::fromLatin1(ActivityTexts::Connected)), 1);
@@ -148,7 +148,7 @@ private slots:
     // A peer's upload command is no HTTP request: on a connection kept open it is refused.
     void peerCommandAfterARequestCloses() {
         Server server;
-        server.engine->setUploadingAllowed(true);
+        server.engine->uploadPolicy().setUploadingAllowed(true);
         server.pool().setDeadlines(idleSoon(60000));
         RawClient client(server.port,
                          {RawClient::send(get("/")), RawClient::expect("</html>\r\n"),

@@ -59,7 +59,7 @@ private slots:
         ServerEngine& engine = startup.engine();
         QVERIFY(engine.pool());
         QCOMPARE(engine.pool()->slotCount(), 50);
-        QVERIFY(engine.uploadingAllowed());
+        QVERIFY(engine.uploadPolicy().uploadingAllowed());
         QVERIFY(QFile::exists(program.file(QStringLiteral("banlist.dat"))));
 
         const ToolRun root =
@@ -78,8 +78,8 @@ private slots:
             QVERIFY2(get.finished && get.exitCode == 0, get.err.constData());
             QCOMPARE(readFileBytes(out.file(name)), bytes);
         }
-        QCOMPARE(engine.hitCount(), qint64(1));
-        QCOMPARE(engine.downloadCount(), qint64(2));
+        QCOMPARE(engine.counters().hitCount(), qint64(1));
+        QCOMPARE(engine.counters().downloadCount(), qint64(2));
 
         auto* pane = startup.mainWindow()->findChild<ActivityPane*>(QStringLiteral("RichTextBox1"));
         QVERIFY(pane);

@@ -45,7 +45,7 @@ private slots:
         QCOMPARE(withoutDate(client.waitForReply()), pageAnswer(200, page("Home")));
         QVERIFY(client.closedByServer());
         QVERIFY(!client.resetByServer());
-        QCOMPARE(server.engine->hitCount(), qint64(1));
+        QCOMPARE(server.engine->counters().hitCount(), qint64(1));
 
         // Pane: the connection line, then the request in blue.
         const QList<RecordingActivity::Piece>& p = server.activity.pieces;
@@ -128,7 +128,7 @@ private slots:
         for (const QByteArray& request : requests)
             QCOMPARE(withoutDate(rawExchange(server.port, request)), notFound);
         QCOMPARE(server.activity.allText().count(said), 1);
-        QCOMPARE(server.engine->downloadCount(), qint64(0));
+        QCOMPARE(server.engine->counters().downloadCount(), qint64(0));
 
         // Back, it is served again; gone again, it is said again.
         QVERIFY(QDir().mkpath(server.share.path()));
@@ -180,7 +180,7 @@ private slots:
             QVERIFY2(curl.finished && curl.exitCode == 0, curl.err.constData());
             QCOMPARE(readFileBytes(out.file(QStringLiteral("got"))), bytes);
         }
-        QCOMPARE(server.engine->downloadCount(), qint64(1));
+        QCOMPARE(server.engine->counters().downloadCount(), qint64(1));
         if (logged)
             QVERIFY(matches(server.downloadLog(),
                             timePattern + QStringLiteral(" 127\\.0\\.0\\.1 Downloaded ") +
@@ -226,7 +226,7 @@ private slots:
         server.add(QStringLiteral("a.zip.htm"), page("Both"));
         QCOMPARE(withoutDate(rawExchange(server.port, "GET /a.zip.htm HTTP/1.1\r\n\r\n")),
                  pageAnswer(200, page("Both")));
-        QCOMPARE(server.engine->downloadCount(), qint64(0));
+        QCOMPARE(server.engine->counters().downloadCount(), qint64(0));
     }
 
     void unansweredAndRefusedRequests_data() {
@@ -295,7 +295,7 @@ private slots:
         }
         QVERIFY(client.closedByServer()); // never left open
         QVERIFY(!client.resetByServer());
-        QCOMPARE(server.engine->downloadCount(), qint64(0));
+        QCOMPARE(server.engine->counters().downloadCount(), qint64(0));
         QCOMPARE(server.downloadLog(), QByteArray());
         // The request was shown and logged before it was answered.
         QVERIFY(server.serverLog().contains(request));
@@ -313,8 +313,8 @@ private slots:
             QCOMPARE(withoutDate(headOnly), withoutDate(whole.left(whole.indexOf("\r\n\r\n") + 4)));
             QVERIFY(head.closedByServer());
         }
-        QCOMPARE(server.engine->downloadCount(), qint64(1));
-        QCOMPARE(server.engine->hitCount(), qint64(1));
+        QCOMPARE(server.engine->counters().downloadCount(), qint64(1));
+        QCOMPARE(server.engine->counters().hitCount(), qint64(1));
     }
 
     // A head is read whole, however it arrives, and answered once.
@@ -341,7 +341,7 @@ private slots:
             QVERIFY(parseReply(client.waitForReply()).body == bytes);
             QVERIFY(!client.resetByServer());
         }
-        QCOMPARE(server.engine->downloadCount(), qint64(1));
+        QCOMPARE(server.engine->counters().downloadCount(), qint64(1));
         // Lines that end in a bare line feed are read as well, at once.
         QElapsedTimer clock;
         clock.start();
@@ -391,7 +391,7 @@ private slots:
         ::close(fd);
         QVERIFY(received.startsWith("HTTP/1.1 200 OK\r\n"));
         QCOMPARE(received.mid(received.indexOf("\r\n\r\n") + 4), bytes);
-        QCOMPARE(server.engine->downloadCount(), qint64(1));
+        QCOMPARE(server.engine->counters().downloadCount(), qint64(1));
         const QByteArray log = server.serverLog();
         QVERIFY(
             log.contains("\r\n\r\nGET /big.zip HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));

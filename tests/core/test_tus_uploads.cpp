@@ -66,7 +66,7 @@ QString tusClientScript() {
 }
 
 struct TusServer : Server {
-    TusServer() { engine->setUploadingAllowed(true); }
+    TusServer() { engine->uploadPolicy().setUploadingAllowed(true); }
     // Ends the run and loads the program again on the same folders and settings, as a new start
     // does (on a port the system picks anew).
     void restart() {
@@ -74,7 +74,7 @@ struct TusServer : Server {
         parts = std::make_unique<ServerParts>(program.path(), ui);
         engine = &parts->engine;
         engine->logs().open();
-        engine->setActivitySink(&activity);
+        engine->activity().setSink(&activity);
         NoFirstRun noFirstRun;
         QCOMPARE(parts->load(noFirstRun), LoadResult::Loaded);
         port = engine->listener().localPort();
@@ -91,7 +91,7 @@ struct TusServer : Server {
     // Received once: the file, one Complete line, counted once, listed once.
     void verifyReceivedOnce(const QString& name, const QByteArray& bytes) {
         QCOMPARE(readFileBytes(share.file(name)), bytes);
-        QCOMPARE(engine->uploadCount(), qint64(1));
+        QCOMPARE(engine->counters().uploadCount(), qint64(1));
         QCOMPARE(serverLog().count(QByteArray(QByteArray(ActivityTexts::Complete) + name.toUtf8())),
                  1);
         QCOMPARE(filesPage().count(FilesEntryLine(QStringLiteral("127.0.0.1"), name.toUpper())), 1);
@@ -255,7 +255,7 @@ private slots:
         if (!request.startsWith("GET") && status != 405) // the site's answers, not the protocol's
             QCOMPARE(headerOf(answer, "Tus-Resumable"), QByteArray("1.0.0"));
         QCOMPARE(readFileBytes(server.share.file(QStringLiteral("taken.zip"))), QByteArray("mine"));
-        QCOMPARE(server.engine->uploadCount(), qint64(0));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(0));
         // What a refused piece brought is not kept: the offset is what the pieces taken made.
         const QByteArray state = stateOf(server.port, id);
         const QByteArray expected = QTest::currentDataTag() == QByteArray("piece") ? "5"
@@ -278,7 +278,7 @@ private slots:
     void uploadingOffRefusesEveryRequest() {
         TusServer server;
         const QByteArray id = server.create(QStringLiteral("a.bin"), 4);
-        server.engine->setUploadingAllowed(false);
+        server.engine->uploadPolicy().setUploadingAllowed(false);
         for (const QByteArray& request :
              {creation(QStringLiteral("b.bin"), 4), piece(id, 0, "abcd"),
               QByteArray("HEAD /tus/" + id + " HTTP/1.1\r\nTus-Resumable: 1.0.0\r\n\r\n")})
@@ -317,7 +317,7 @@ private slots:
                 QCOMPARE(headerOf(state, "Upload-Length"), QByteArray::number(bytes.size()));
                 QCOMPARE(headerOf(state, "Cache-Control"), QByteArray("no-store"));
                 QCOMPARE(headerOf(state, "Upload-Metadata"), metadataOf(name));
-                QCOMPARE(server.engine->uploadCount(), qint64(0));
+                QCOMPARE(server.engine->counters().uploadCount(), qint64(0));
             }
         }
         server.verifyReceivedOnce(name, bytes);
@@ -363,7 +363,7 @@ private slots:
         QCOMPARE(headerOf(answer, "Upload-Offset"), QByteArray("5000"));
         QCOMPARE(readFileBytes(server.share.file(QStringLiteral("CLIP.mp4"))), QByteArray("other"));
         QCOMPARE(readFileBytes(TusFiles::dataPath(server.share.path(), id)), bytes);
-        QCOMPARE(server.engine->uploadCount(), qint64(0));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(0));
 
         QVERIFY(QFile::remove(server.share.file(QStringLiteral("CLIP.mp4"))));
         QCOMPARE(statusOf(rawExchange(server.port, piece(id, 5000, {}))), 204);
@@ -469,7 +469,7 @@ private slots:
             server.restart();
             if (QTest::currentTestFailed())
                 return;
-            QCOMPARE(server.engine->uploadCount(), qint64(0));
+            QCOMPARE(server.engine->counters().uploadCount(), qint64(0));
         }
         const QByteArray state = stateOf(server.port, id);
         QCOMPARE(headerOf(state, "Upload-Offset"), QByteArray::number(first.offset));
@@ -480,7 +480,7 @@ private slots:
         QVERIFY2(second.ok, second.err.constData());
         QCOMPARE(second.offset, size);
         QCOMPARE(QFileInfo(server.share.file(name)).size(), size);
-        QCOMPARE(server.engine->uploadCount(), qint64(1));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(1));
         server.verifyReceivedOnce(name, bytes);
     }
 

@@ -49,7 +49,7 @@ class TestUploadReceiver : public QObject {
     Q_OBJECT
 
     struct UploadServer : Server {
-        UploadServer() { engine->setUploadingAllowed(true); }
+        UploadServer() { engine->uploadPolicy().setUploadingAllowed(true); }
         const UploadState& upload() { return pool().uploads().state(); }
     };
 
@@ -75,7 +75,7 @@ private slots:
         QVERIFY(client.closedByServer());
         QVERIFY(!client.resetByServer());
         QCOMPARE(readFileBytes(server.share.file(QStringLiteral("song.mp3"))), data);
-        QCOMPARE(server.engine->uploadCount(), qint64(1));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(1));
         QVERIFY(!server.upload().receiving);
         QVERIFY(!server.upload().transferInProgress);
         QCOMPARE(server.upload().slot, 0);
@@ -116,7 +116,7 @@ private slots:
         UploadServer server;
         RawClient client(server.port, sendingPeer("cafe\xCC\x81.txt", "data"), 5000);
         QCOMPARE(client.waitForReply(), QByteArray(UploadReceiver::Begin));
-        QTRY_COMPARE(server.engine->uploadCount(), qint64(1));
+        QTRY_COMPARE(server.engine->counters().uploadCount(), qint64(1));
         QCOMPARE(entries(server.share).filter(QStringLiteral(".txt")),
                  QStringList{QStringLiteral("caf\u00E9.txt")});
         QCOMPARE(readFileBytes(server.share.file(QStringLiteral("caf\u00E9.txt"))),
@@ -135,7 +135,7 @@ private slots:
                  QByteArray("hello world"));
         QCOMPARE(server.ui.texts(QStringLiteral("notice")),
                  QStringList{QStringLiteral("File received.")});
-        QCOMPARE(server.engine->uploadCount(), qint64(1));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(1));
         QVERIFY(!server.upload().receiving);
         QVERIFY(server.activity.allText().contains(
             QStringLiteral(" File Transfer Complete...one.txt\r\n")));
@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(client.waitForReply(), QByteArray(UploadReceiver::Begin));
         QVERIFY(client.closedByServer());
         QCOMPARE(readFileBytes(server.share.file(QString::fromLatin1(name))), QByteArray("long"));
-        QCOMPARE(server.engine->uploadCount(), qint64(1));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(1));
     }
 
     void commandAndNameArrivingInPieces() {
@@ -186,7 +186,7 @@ private slots:
         QVERIFY(client.closedByServer());
         QCOMPARE(readFileBytes(server.share.file(QStringLiteral("split.txt"))),
                  QByteArray("abcENDxyz"));
-        QCOMPARE(server.engine->uploadCount(), qint64(1));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(1));
     }
 
     // Until "END" the upload is a hidden file: its name is neither taken, listed nor served, so
@@ -221,7 +221,7 @@ private slots:
         QVERIFY(client.closedByServer());
         QCOMPARE(readFileBytes(server.share.file(QStringLiteral("movie.avi"))), first + rest);
         QVERIFY(uploadFiles(server.share).isEmpty());
-        QCOMPARE(server.engine->uploadCount(), qint64(1));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(1));
     }
 
     // A file of the upload's name that appeared while it ran is never replaced: the upload
@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(readFileBytes(server.share.file(appeared)), QByteArray("theirs"));
         QCOMPARE(entries(server.share), expected);
         QVERIFY(!server.upload().receiving);
-        QCOMPARE(server.engine->uploadCount(), qint64(0));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(0));
         QVERIFY(!server.activity.allText().contains(QStringLiteral("File Transfer Complete")));
         QVERIFY(server.ui.shown().isEmpty());
     }
@@ -283,7 +283,7 @@ private slots:
 
     void refusedWhenUploadingIsOff() {
         Server server;
-        QVERIFY(!server.engine->uploadingAllowed());
+        QVERIFY(!server.engine->uploadPolicy().uploadingAllowed());
         const QStringList before = entries(server.share);
         RawClient client(server.port, sendingPeer("a.zip", "data"), 5000);
         QCOMPARE(client.waitForReply(), QByteArray());
@@ -351,7 +351,7 @@ private slots:
             QFileInfo(server.share.path() + QStringLiteral("/../escape.txt")).absoluteFilePath()));
         QCOMPARE(readFileBytes(server.share.file(QStringLiteral("index.htm"))), index);
         QVERIFY(!server.upload().receiving);
-        QCOMPARE(server.engine->uploadCount(), qint64(0));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(0));
     }
 
     void interruptedUploadIsRemovedAndTheNextOneRuns() {
@@ -370,7 +370,7 @@ private slots:
         QTRY_VERIFY(!server.upload().receiving);
         QVERIFY(!server.upload().transferInProgress);
         QCOMPARE(entries(server.share), before); // no partial file under any name
-        QCOMPARE(server.engine->uploadCount(), qint64(0));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(0));
 
         RawClient next(server.port, sendingPeer("cut.zip", "whole"));
         QCOMPARE(next.waitForReply(), QByteArray(UploadReceiver::Begin));
@@ -407,7 +407,7 @@ private slots:
         QVERIFY(running.closedByServer());
         QCOMPARE(readFileBytes(server.share.file(QStringLiteral("first.zip"))),
                  QByteArray("part one part two"));
-        QCOMPARE(server.engine->uploadCount(), qint64(1));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(1));
     }
 };
 

@@ -191,7 +191,7 @@ private slots:
         if (rclone.program.isEmpty())
             QSKIP("rclone is not installed (scripts/deps.sh --test)");
         Server server;
-        server.engine->setUploadingAllowed(true);
+        server.engine->uploadPolicy().setUploadingAllowed(true);
         rclone.port = server.port;
         TempFolder in;
         in.write(QStringLiteral("big.bin"), bytesOfSize(3 * 1024 * 1024 + 17));
@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(readFileBytes(server.share.file(QStringLiteral("Ünï code.txt"))),
                  QByteArray("text"));
         QVERIFY(QFileInfo(server.share.file(QStringLiteral("empty.dat"))).isFile());
-        QCOMPARE(server.engine->uploadCount(), qint64(3));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(3));
 
         const ToolRun checked = rclone.run(
             {QStringLiteral("check"), QStringLiteral("--one-way"), in.path(), rclone.remote()});
@@ -213,7 +213,7 @@ private slots:
             rclone.run({QStringLiteral("copy"), QStringLiteral("-v"), in.path(), rclone.remote()});
         QVERIFY2(again.finished && again.exitCode == 0, again.err.constData());
         QVERIFY2(!again.err.contains("Copied"), again.err.constData());
-        QCOMPARE(server.engine->uploadCount(), qint64(3));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(3));
 
         // Other bytes under a name the share has: refused, the share's file stays.
         in.write(QStringLiteral("Ünï code.txt"), "other text");
@@ -233,7 +233,7 @@ private slots:
         if (cadaver.isEmpty())
             QSKIP("cadaver is not installed (scripts/deps.sh --test)");
         Server server;
-        server.engine->setUploadingAllowed(true);
+        server.engine->uploadPolicy().setUploadingAllowed(true);
         server.add(QStringLiteral("song.mp3"), bytesOfSize(200000));
         TempFolder home;
         const QString local = home.write(QStringLiteral("up.bin"), bytesOfSize(100000, 3));
@@ -269,7 +269,7 @@ private slots:
             tool(QStringLiteral("mount")).isEmpty())
             QSKIP("davfs2 is not installed (scripts/deps.sh --test)");
         Server server;
-        server.engine->setUploadingAllowed(true);
+        server.engine->uploadPolicy().setUploadingAllowed(true);
         server.add(QStringLiteral("song.mp3"), bytesOfSize(300000));
         DavfsMount davfs;
         const ToolRun mounted = davfs.mount(server.port);
@@ -293,7 +293,7 @@ private slots:
                  bytesOfSize(200000, 9));
         const QFileInfo touched(server.share.file(QStringLiteral("new.txt")));
         QVERIFY(touched.isFile() && touched.size() == 0);
-        QCOMPARE(server.engine->uploadCount(), qint64(2));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(2));
     }
 
     // GNOME's backend mounts the share, lists it and copies both ways.
@@ -305,7 +305,7 @@ private slots:
             QSKIP(
                 "gio, dbus-run-session or gvfs-backends is not installed (scripts/deps.sh --test)");
         Server server;
-        server.engine->setUploadingAllowed(true);
+        server.engine->uploadPolicy().setUploadingAllowed(true);
         server.add(QStringLiteral("song.mp3"), bytesOfSize(500000));
         TempFolder home;
         const QString local = home.write(QStringLiteral("in.bin"), bytesOfSize(400000, 5));

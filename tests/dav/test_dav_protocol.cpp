@@ -119,7 +119,7 @@ void fillShare(Server& server) {
     server.share.write(QStringLiteral("secret.key"), "key");
     server.share.write(QStringLiteral(".tavlo-upload-abc123"), "half");
     server.share.write(QStringLiteral("a|b.zip"), "pipe");
-    FileTypes& types = server.engine->content().fileTypes();
+    FileTypes& types = server.parts->content.fileTypes();
     server.reload();
     types.row(types.find(QStringLiteral("KEY"))).flag = FileTypes::Hidden;
     server.reload();
@@ -270,7 +270,7 @@ private slots:
         QFETCH(QByteArray, expected);
         Server server;
         fillShare(server);
-        server.engine->setUploadingAllowed(uploading);
+        server.engine->uploadPolicy().setUploadingAllowed(uploading);
         const QByteArray raw = rawExchange(server.port, bytes, 30000);
         const HttpReplyParts reply = parseReply(raw);
         QCOMPARE(reply.status, status);
@@ -281,7 +281,7 @@ private slots:
     // it; its holder can, and can refresh and release it; an expired lock frees the name.
     void locksGuardNewNames() {
         Server server;
-        server.engine->setUploadingAllowed(true);
+        server.engine->uploadPolicy().setUploadingAllowed(true);
         const QByteArray body =
             "<D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/></D:lockscope>"
             "<D:locktype><D:write/></D:locktype><D:owner><D:href>me</D:href></D:owner></"
@@ -332,7 +332,7 @@ private slots:
         QCOMPARE(exchange(server.port, request("PUT", "/brief.txt", {}, "x")).status, 423);
         clock.advance(2);
         QCOMPARE(exchange(server.port, request("PUT", "/brief.txt", {}, "x")).status, 201);
-        QCOMPARE(server.engine->uploadCount(), qint64(2));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(2));
     }
 
     // A file put is there for the share's clients at once, before the reading of the folder that
@@ -340,21 +340,21 @@ private slots:
     // a hidden type is not offered, but its name is taken all the same, for puts and locks.
     void putFileIsThereBeforeTheFolderIsRead() {
         Server server;
-        server.engine->setUploadingAllowed(true);
-        FileTypes& types = server.engine->content().fileTypes();
+        server.engine->uploadPolicy().setUploadingAllowed(true);
+        FileTypes& types = server.parts->content.fileTypes();
         QVERIFY(types.addShown(QStringLiteral("KEY")));
         types.row(types.find(QStringLiteral("KEY"))).flag = FileTypes::Hidden;
         HeldTemplate blank(server.share.file(QStringLiteral("files_blank.htm")));
         QVERIFY(blank.held());
         QCOMPARE(exchange(server.port, request("PUT", "/Fresh.txt", {}, "fresh")).status, 201);
         QCOMPARE(exchange(server.port, request("PUT", "/data.key", {}, "key")).status, 201);
-        QVERIFY(server.engine->content().reloadPending());
+        QVERIFY(server.parts->content.reloadPending());
 
         // (A listing of the whole share would read the held template as a page.)
         const QList<Response> listed = propfind(server.port, "/fresh.TXT", "0");
         QCOMPARE(listed.size(), 1);
         QCOMPARE(listed[0].href, QByteArray("/Fresh.txt"));
-        QVERIFY(server.engine->served().offeredFileNames().contains(QStringLiteral("FRESH.TXT")));
+        QVERIFY(server.parts->served.offeredFileNames().contains(QStringLiteral("FRESH.TXT")));
         const HttpReplyParts got = exchange(server.port, request("GET", "/fresh.txt", {}));
         QCOMPARE(got.status, 200);
         QCOMPARE(got.body, QByteArray("fresh"));
@@ -365,14 +365,14 @@ private slots:
         QCOMPARE(exchange(server.port, request("GET", "/data.key", {})).status, 404);
         QCOMPARE(exchange(server.port, request("PUT", "/Data.Key", {}, "other")).status, 409);
         QCOMPARE(exchange(server.port, request("LOCK", "/DATA.KEY", {}, lock)).status, 403);
-        QVERIFY(server.engine->content().reloadPending());
+        QVERIFY(server.parts->content.reloadPending());
 
         QVERIFY(blank.release());
         QVERIFY(server.filesPage().contains(
             FilesEntryLine(QStringLiteral("127.0.0.1"), QStringLiteral("FRESH.TXT"))));
         QCOMPARE(readFileBytes(server.share.file(QStringLiteral("Fresh.txt"))),
                  QByteArray("fresh"));
-        QCOMPARE(server.engine->uploadCount(), qint64(2));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(2));
     }
 
     // A page's length is what a GET of it sends, which is not always the file's size: line ends
@@ -393,7 +393,7 @@ private slots:
                              QString::number(got.body.size()));
         };
         for (const bool uploading : {false, true, false}) {
-            server.engine->setUploadingAllowed(uploading);
+            server.engine->uploadPolicy().setUploadingAllowed(uploading);
             const auto [listed, sent] = lengths();
             QCOMPARE(listed, sent);
             QVERIFY(listed.toLongLong() != linked.size());
@@ -435,7 +435,7 @@ private slots:
         QFETCH(bool, emptyTwice);
         QFETCH(int, status);
         Server server;
-        server.engine->setUploadingAllowed(true);
+        server.engine->uploadPolicy().setUploadingAllowed(true);
         QByteArray ifToken;
         const auto lock = [&] {
             const HttpReplyParts locked = exchange(
@@ -467,7 +467,7 @@ private slots:
         const QString path = server.share.file(QStringLiteral("Report.doc"));
         QCOMPARE(readFileBytes(path), status == 200 ? content : first);
         // One file arrived, in one or two steps; the listing has its length.
-        QCOMPARE(server.engine->uploadCount(), qint64(1));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(1));
         QCOMPARE(propfind(server.port, "/Report.doc", "0")
                      .value(0)
                      .found.value(QStringLiteral("getcontentlength"))
@@ -562,7 +562,7 @@ private slots:
                      ParseHttpDate(headerValue(got, "Last-Modified")));
         }
         // A listing does not count as a download.
-        QCOMPARE(server.engine->downloadCount(), qint64(2));
+        QCOMPARE(server.engine->counters().downloadCount(), qint64(2));
     }
 
     // Named properties, the names alone, and the share's quota asked by name.
@@ -621,7 +621,7 @@ private slots:
         QCOMPARE(headerValue(reply, "ETag"), tag);
         if (status == 304) {
             QVERIFY(reply.body.isEmpty());
-            QCOMPARE(server.engine->downloadCount(), qint64(0));
+            QCOMPARE(server.engine->counters().downloadCount(), qint64(0));
         }
     }
 

@@ -148,7 +148,7 @@ private slots:
                   address + QStringLiteral("...successful."),
                   QStringLiteral("Populating files for ") + address + QStringLiteral(" ...")}));
         // Every offered file, newest entry of the page first, names decoded.
-        QStringList offered = peer.engine->content().offeredFiles();
+        QStringList offered = peer.parts->content.offeredFiles();
         std::reverse(offered.begin(), offered.end());
         QCOMPARE(client.controls.files, offered);
         QVERIFY(offered.contains(QStringLiteral("MY SONG #1.MP3")));
@@ -315,7 +315,7 @@ private slots:
         serving::Server server;
         if (stored)
             StoreDirectoryServer(value);
-        PeerExchange peers(*server.engine); // made after the setting, as at a start
+        PeerExchange peers(server.parts->peerSide()); // made after the setting, as at a start
         DirectoryClient& directory = peers.directory();
         QCOMPARE(directory.directoryServerAddress(), asked);
         QCOMPARE(ConfiguredDirectoryServer().address, asked);

@@ -58,7 +58,7 @@ private slots:
 
         Peer sender(directoryAddress);
         Peer receiver(directoryAddress);
-        receiver.server.engine->setUploadingAllowed(true);
+        receiver.server.engine->uploadPolicy().setUploadingAllowed(true);
         receiver.server.add(QStringLiteral("OFFERED.ZIP"), "offered");
         QVERIFY(sender.addMe());
         QVERIFY(receiver.addMe());

@@ -125,7 +125,7 @@ private slots:
     void refusalIsReportedAtOnce() {
         // A real server that takes no uploads closes the connection instead of answering.
         serving::Server receiver;
-        receiver.engine->setUploadingAllowed(false);
+        receiver.engine->uploadPolicy().setUploadingAllowed(false);
         Sender sender;
         sender.local.write(QStringLiteral("a.txt"), "a");
         sender.local.write(QStringLiteral("b.txt"), "b");

@@ -91,7 +91,7 @@ struct Peers {
     ScriptedInteraction ui;
     ServerParts parts{program.path(), ui};
     ServerEngine& engine = parts.engine;
-    PeerExchange peers{engine};
+    PeerExchange peers{parts.peerSide()};
     HttpFixtureServer directory;
 
     Peers() { peers.directory().setDirectoryServerAddress(directory.address()); }

@@ -9,9 +9,9 @@ class RecordingActivity : public ActivitySink {
 public:
     struct Piece {
         QString text;
-        QColor colour;
+        ActivityColour colour;
     };
-    void appendActivity(const QString& text, const QColor& colour) override {
+    void appendActivity(const QString& text, ActivityColour colour) override {
         pieces.append({text, colour});
     }
     QString allText() const {

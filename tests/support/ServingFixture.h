@@ -63,7 +63,7 @@ struct Server {
         parts = std::make_unique<ServerParts>(program.path(), ui);
         engine = &parts->engine;
         engine->logs().open();
-        engine->setActivitySink(&activity);
+        engine->activity().setSink(&activity);
         NoFirstRun noFirstRun;
         if (parts->load(noFirstRun) != LoadResult::Loaded)
             throw std::runtime_error("the test server did not load: " +
@@ -74,9 +74,9 @@ struct Server {
     }
     ~Server() { parts.reset(); }
 
-    void reload() { engine->content().reloadShareFolder(); }
+    void reload() { parts->content.reloadShareFolder(); }
     // Waits until the reloads asked for (the end of an upload asks for one) are in place.
-    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!engine->content().reloadPending(), 30000); }
+    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!parts->content.reloadPending(), 30000); }
     // files.htm once the reloads asked for have written it.
     QByteArray filesPage() {
         settle();

@@ -116,10 +116,10 @@ private slots:
     void loopbackSettingIsPointedOut() {
         serving::Server server;
         const QString loopback = QStringLiteral("127.0.0.1:%1").arg(server.port);
-        server.engine->setLocalIP(loopback);
+        server.engine->share().setLocalIP(loopback);
         server.engine->settings().setValue(QStringLiteral("ip"), loopback);
         server.add(QStringLiteral("a.zip"), "a");
-        frmConnectPhone window(*server.engine, nullptr, [] {
+        frmConnectPhone window(*server.engine, server.parts->content, nullptr, [] {
             return addresses({"127.0.0.1", "192.0.2.9"});
         });
         window.show();
@@ -166,9 +166,9 @@ private slots:
         ServerParts parts(program.path(), ui);
         ServerEngine& engine = parts.engine;
         engine.settings().setValue(QStringLiteral("Port"), port);
-        engine.setLocalIP(QStringLiteral("192.0.2.7"));
-        engine.setUploadingAllowed(true);
-        frmConnectPhone window(engine);
+        engine.share().setLocalIP(QStringLiteral("192.0.2.7"));
+        engine.uploadPolicy().setUploadingAllowed(true);
+        frmConnectPhone window(engine, parts.content);
         window.show();
         QCOMPARE(window.windowTitle(), QStringLiteral("Connect a Phone"));
         QCOMPARE(textOf(&window, "siteText"), site);
@@ -177,10 +177,10 @@ private slots:
         QCOMPARE(decoded(codeOf(&window, "uploadCode")), site + QStringLiteral("upload.htm"));
         QVERIFY(!window.findChild<QLabel*>(QStringLiteral("uploadOff"))->isVisible());
 
-        engine.setUploadingAllowed(false);
+        engine.uploadPolicy().setUploadingAllowed(false);
         QVERIFY(!window.findChild<QLabel*>(QStringLiteral("uploadCode"))->isVisible());
         QVERIFY(window.findChild<QLabel*>(QStringLiteral("uploadOff"))->isVisible());
-        engine.setLocalIP(QStringLiteral("192.0.2.8"));
+        engine.share().setLocalIP(QStringLiteral("192.0.2.8"));
         QCOMPARE(decoded(codeOf(&window, "siteCode")),
                  QString(site).replace(QStringLiteral("192.0.2.7"), QStringLiteral("192.0.2.8")));
     }

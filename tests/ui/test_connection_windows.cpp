@@ -100,7 +100,8 @@ private slots:
 
 void TestConnectionWindows::tableWithoutClients() {
     Server server;
-    ActiveConnections connections(*server.engine);
+    ActiveConnections connections(server.engine->interaction(),
+                                  [&server] { return server.engine->pool(); });
     frmActiveConnections window(connections);
     QCOMPARE(window.windowTitle(), QStringLiteral("Active Connections"));
     QVERIFY(!window.timerRunning());
@@ -140,7 +141,8 @@ void TestConnectionWindows::refreshPoint() {
     QFETCH(QList<int>, ticks);
     QFETCH(QList<bool>, rebuilds);
     Server server;
-    ActiveConnections connections(*server.engine);
+    ActiveConnections connections(server.engine->interaction(),
+                                  [&server] { return server.engine->pool(); });
     FakeClock clock;
     clock.attach(connections);
     QVERIFY(!connections.rebuildStart());
@@ -153,7 +155,8 @@ void TestConnectionWindows::refreshPoint() {
 
 void TestConnectionWindows::heldConnectionShowsAfterRebuild() {
     Server server;
-    ActiveConnections connections(*server.engine);
+    ActiveConnections connections(server.engine->interaction(),
+                                  [&server] { return server.engine->pool(); });
     FakeClock clock;
     clock.attach(connections);
     frmActiveConnections window(connections);
@@ -182,7 +185,8 @@ void TestConnectionWindows::bytesSentGrowsAndReturnsToZero() {
     const qsizetype size = 32 * 1024 * 1024;
     const QByteArray bytes = serving::bytesOfSize(size);
     server.add(QStringLiteral("big.zip"), bytes);
-    ActiveConnections connections(*server.engine);
+    ActiveConnections connections(server.engine->interaction(),
+                                  [&server] { return server.engine->pool(); });
     frmActiveConnections window(connections);
     window.show();
     QTreeWidget* table = tableOf(&window);
@@ -223,7 +227,8 @@ void TestConnectionWindows::throttledDownloadShowsItsTotalAcrossRebuilds() {
     Server server;
     const QByteArray bytes = serving::bytesOfSize(40 * 1024 * 1024);
     server.add(QStringLiteral("big.zip"), bytes);
-    ActiveConnections connections(*server.engine);
+    ActiveConnections connections(server.engine->interaction(),
+                                  [&server] { return server.engine->pool(); });
     FakeClock clock;
     clock.attach(connections);
     frmActiveConnections window(connections);
@@ -278,7 +283,8 @@ void TestConnectionWindows::closeSocket_data() {
 void TestConnectionWindows::closeSocket() {
     QFETCH(bool, yes);
     Server server;
-    ActiveConnections connections(*server.engine);
+    ActiveConnections connections(server.engine->interaction(),
+                                  [&server] { return server.engine->pool(); });
     FakeClock clock;
     clock.attach(connections);
     RawClient client(server.port, {RawClient::hold(), RawClient::reset()}, 20000);

@@ -90,7 +90,8 @@ private slots:
         // Upload/Download asks the directory for its list once shown: nobody listens there.
         server.parts->peers.directory().setDirectoryServerAddress(
             QStringLiteral("127.0.0.1:%1").arg(freeTcpPort()));
-        ActiveConnections connections(*server.engine);
+        ActiveConnections connections(server.engine->interaction(),
+                                      [&server] { return server.engine->pool(); });
         server.ui.queueYesNo(false);
         const QString folder = server.share.path();
 
@@ -104,15 +105,17 @@ private slots:
         else if (window == QLatin1String("frmServerLog"))
             w = new frmLogViewer(server.engine->logs(), ServerLogs::Log::Server, server.ui);
         else if (window == QLatin1String("frmHideFileTypes"))
-            w = new frmHideFileTypes(*server.engine);
+            w = new frmHideFileTypes(server.engine->interaction(), server.engine->share(),
+                                     server.parts->content, server.engine->folders());
         else if (window == QLatin1String("frmSelectFile"))
-            w = new frmSelectFile(*server.engine, folder);
+            w = new frmSelectFile(server.engine->interaction(), server.engine->share(),
+                                  server.parts->content, folder);
         else if (window == QLatin1String("frmDirectory"))
             w = new frmDirectory(server.ui, folder);
         else if (window == QLatin1String("frmUpload"))
             w = new frmUpload(server.parts->peers, server.ui, folder);
         else if (window == QLatin1String("frmConnectPhone"))
-            w = new frmConnectPhone(*server.engine, nullptr, [] {
+            w = new frmConnectPhone(*server.engine, server.parts->content, nullptr, [] {
                 return QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost)};
             }); // nothing better to offer than the address set: no button
         else if (window == QLatin1String("frmEula")) {
@@ -182,9 +185,9 @@ private slots:
         frmMain& main = windows.main();
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        server.engine->setHitCount(5);
-        server.engine->setDownloadCount(6);
-        server.engine->setUploadCount(7);
+        server.engine->counters().setHitCount(5);
+        server.engine->counters().setDownloadCount(6);
+        server.engine->counters().setUploadCount(7);
         const struct {
             const char* name;
             const char* tip;
@@ -207,12 +210,12 @@ private slots:
         auto* hits = main.findChild<ClickableImage*>(QStringLiteral("Image1"));
         QAccessible::queryAccessibleInterface(hits)->actionInterface()->doAction(
             QAccessibleActionInterface::pressAction());
-        QCOMPARE(server.engine->hitCount(), qint64(0));
-        QCOMPARE(server.engine->downloadCount(), qint64(6));
+        QCOMPARE(server.engine->counters().hitCount(), qint64(0));
+        QCOMPARE(server.engine->counters().downloadCount(), qint64(6));
         auto* downloads = main.findChild<ClickableImage*>(QStringLiteral("Image2"));
         QTest::keyClick(downloads, Qt::Key_Space);
-        QCOMPARE(server.engine->downloadCount(), qint64(0));
-        QCOMPARE(server.engine->uploadCount(), qint64(7));
+        QCOMPARE(server.engine->counters().downloadCount(), qint64(0));
+        QCOMPARE(server.engine->counters().uploadCount(), qint64(7));
     }
 
     // Tab goes through the controls of each window in reading order: down the page, and
@@ -226,7 +229,8 @@ private slots:
     void tabFollowsReadingOrder() {
         QFETCH(QString, window);
         serving::Server server;
-        ActiveConnections connections(*server.engine);
+        ActiveConnections connections(server.engine->interaction(),
+                                      [&server] { return server.engine->pool(); });
         std::unique_ptr<ServerWindows> program;
         std::unique_ptr<QWidget> own;
         QWidget* w = nullptr;
@@ -238,11 +242,15 @@ private slots:
             if (window == QLatin1String("frmBanIP"))
                 own = std::make_unique<frmBanIP>(*server.engine);
             else if (window == QLatin1String("frmSelectFile"))
-                own = std::make_unique<frmSelectFile>(*server.engine, folder);
+                own = std::make_unique<frmSelectFile>(server.engine->interaction(),
+                                                      server.engine->share(), server.parts->content,
+                                                      folder);
             else if (window == QLatin1String("frmDirectory"))
                 own = std::make_unique<frmDirectory>(server.ui, folder);
             else if (window == QLatin1String("frmHideFileTypes"))
-                own = std::make_unique<frmHideFileTypes>(*server.engine);
+                own = std::make_unique<frmHideFileTypes>(
+                    server.engine->interaction(), server.engine->share(), server.parts->content,
+                    server.engine->folders());
             else if (window == QLatin1String("frmEula"))
                 own = std::make_unique<frmEula>();
             else

@@ -89,7 +89,7 @@ struct SkinnedProgram {
         main = &windows->main();
         WearSkins(&window, windows->textures());
     }
-    SkinSelection& skins() { return engine->skins(); }
+    SkinSelection& skins() { return windows->skins(); }
     QAction* item(const QString& name) { return main->findChild<QAction*>(name); }
     QString marks() {
         QStringList marked;
@@ -315,10 +315,11 @@ void TestSkins::loadSequenceRestoresTheSkins() {
     settings.setValue(QStringLiteral("CurrentSkin"), currentSkin);
     engine.logs().open();
     ScriptedStartupWindows windows;
+    ServerWindows programWindows(parts);
 
-    QCOMPARE(runLoadSequence(engine, windows), LoadResult::Loaded);
-    QCOMPARE(engine.skins().mode(), Mode::UseCurrent);
-    QCOMPARE(engine.skins().CurrentSkinIndex(), index);
+    QCOMPARE(parts.load(windows, &programWindows), LoadResult::Loaded);
+    QCOMPARE(programWindows.skins().mode(), Mode::UseCurrent);
+    QCOMPARE(programWindows.skins().CurrentSkinIndex(), index);
 }
 
 void TestSkins::tileGrid_data() {
@@ -450,14 +451,14 @@ void TestSkins::mainWindowDrawsAnewInRandomMode() {
 
     int expected = 1;
     for (const double draw : {0.0, 0.5, 0.9815, 0.25}) {
-        engine.skins().setRandomDraw([draw] { return draw; });
+        windows.skins().setRandomDraw([draw] { return draw; });
         client->repaint();
         expected = SkinSelection::textureForDraw(draw);
         QCOMPARE(shown(), expected);
     }
     // A counter's new text repaints only its label: the client area keeps its texture.
-    engine.skins().setRandomDraw([] { return 0.7; });
-    engine.setHitCount(123456);
+    windows.skins().setRandomDraw([] { return 0.7; });
+    engine.counters().setHitCount(123456);
     QCoreApplication::processEvents();
     client->findChild<QWidget*>(QStringLiteral("Label2"))->repaint();
     QCOMPARE(shown(), expected);
@@ -481,7 +482,7 @@ void TestSkins::mainWindowWearsAChoiceAtOnce() {
     ServerParts parts(program.path(), ui);
     ServerWindows windows(parts);
     frmMain& window = windows.main();
-    parts.engine.skins().restore(); // "Disable", as at a first start
+    windows.skins().restore(); // "Disable", as at a first start
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QWidget* client = window.centralWidget();
@@ -492,7 +493,7 @@ void TestSkins::mainWindowWearsAChoiceAtOnce() {
     };
     QTRY_COMPARE(shownAt(bare), 0);
 
-    parts.engine.skins().setRandomDraw([] { return 0.5; });
+    windows.skins().setRandomDraw([] { return 0.5; });
     window.findChild<QAction*>(QStringLiteral("mRandom"))->trigger();
     const int texture = SkinSelection::textureForDraw(0.5);
     QTRY_COMPARE(shownAt(bare), texture);
@@ -586,7 +587,7 @@ void TestSkins::everyWindowWearsTheSkins() {
         server.engine->settings().setValue(QStringLiteral("Skins"),
                                            texture ? QStringLiteral("True") : QString());
         server.engine->settings().setValue(QStringLiteral("CurrentSkin"), QString::number(texture));
-        server.engine->skins().restore();
+        programWindows.skins().restore();
         const QList<QWidget*> windows = openWindows();
         QStringList names;
         for (QWidget* window : windows) {

@@ -482,8 +482,8 @@ void TestStartup::menuItemStopsAskingOnceTheRunEnds() {
     storeLaterRun(run.program, share);
     QCOMPARE(run.start(), LoadResult::Loaded);
     ServerEngine& engine = run.startup.engine();
-    engine.content().hitCounter().toggleEnabled();
-    engine.setHitCount(7);
+    run.startup.parts().content.hitCounter().toggleEnabled();
+    engine.counters().setHitCount(7);
     const QVariantMap settingsBefore = allSettings();
     const QByteArray index = readFileBytes(share.file(QStringLiteral("index.htm")));
     const QByteArray files = readFileBytes(share.file(QStringLiteral("files.htm")));
@@ -496,9 +496,9 @@ void TestStartup::menuItemStopsAskingOnceTheRunEnds() {
     QCOMPARE(run.ui.texts(QStringLiteral("input")).size(), 1);
     QVERIFY(run.ui.texts(QStringLiteral("question")).isEmpty());
     QVERIFY2(run.ui.messages().isEmpty(), qPrintable(run.ui.messages().join(QLatin1Char('|'))));
-    QCOMPARE(engine.localIP(), QStringLiteral("10.0.0.5"));
-    QCOMPARE(engine.hitCount(), qint64(7));
-    engine.content().hitCounter().countStore().flush();
+    QCOMPARE(engine.share().localIP(), QStringLiteral("10.0.0.5"));
+    QCOMPARE(engine.counters().hitCount(), qint64(7));
+    run.startup.parts().content.hitCounter().countStore().flush();
     QCOMPARE(allSettings(), settingsBefore);
     QCOMPARE(readFileBytes(share.file(QStringLiteral("index.htm"))), index);
     QCOMPARE(readFileBytes(share.file(QStringLiteral("files.htm"))), files);

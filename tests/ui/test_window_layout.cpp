@@ -147,9 +147,9 @@ void TestWindowLayout::everyWindow() {
     if (window == QLatin1String("frmMain")) {
         for (const QString& step : opening.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (step == QLatin1String("counters")) {
-                server.engine->setHitCount(123456789);
-                server.engine->setDownloadCount(123456789);
-                server.engine->setUploadCount(123456789);
+                server.engine->counters().setHitCount(123456789);
+                server.engine->counters().setDownloadCount(123456789);
+                server.engine->counters().setUploadCount(123456789);
             } else {
                 main.findChild<QAction*>(step)->trigger();
             }

@@ -284,17 +284,18 @@ void TestWindows::mainWindowShowsEngine() {
     ServerParts parts(programFolder.path(), ui);
     ServerEngine& engine = parts.engine;
     frmMain window(engine);
-    engine.setActivitySink(&window);
+    engine.activity().setSink(&window);
 
-    engine.appendActivity(QStringLiteral("\r\n12:00:00 "), ActivityColour::Black);
-    engine.appendActivity(QStringLiteral("10.0.0.9"), ActivityColour::Red);
-    engine.appendActivity(QStringLiteral(" Connected:"), ActivityColour::Black);
-    engine.appendActivity(QStringLiteral("\r\nGET / HTTP/1.1\r\n"), ActivityColour::Blue);
-    engine.setShareFolder(QStringLiteral("/srv/share"));
-    engine.setLocalIP(QStringLiteral("10.0.0.5"));
-    engine.setHitCount(7);
-    engine.setDownloadCount(3);
-    engine.setUploadCount(12);
+    engine.activity().appendActivity(QStringLiteral("\r\n12:00:00 "), ActivityColour::Black);
+    engine.activity().appendActivity(QStringLiteral("10.0.0.9"), ActivityColour::Red);
+    engine.activity().appendActivity(QStringLiteral(" Connected:"), ActivityColour::Black);
+    engine.activity().appendActivity(QStringLiteral("\r\nGET / HTTP/1.1\r\n"),
+                                     ActivityColour::Blue);
+    engine.share().setShareFolder(QStringLiteral("/srv/share"));
+    engine.share().setLocalIP(QStringLiteral("10.0.0.5"));
+    engine.counters().setHitCount(7);
+    engine.counters().setDownloadCount(3);
+    engine.counters().setUploadCount(12);
 
     auto* pane = window.findChild<ActivityPane*>(QStringLiteral("RichTextBox1"));
     QVERIFY(pane);
@@ -303,9 +304,9 @@ void TestWindows::mainWindowShowsEngine() {
     const auto colourAt = [pane](const QString& piece) {
         return pane->colourAt(pane->toPlainText().indexOf(piece) + 1);
     };
-    QCOMPARE(colourAt(QStringLiteral("10.0.0.9")), ActivityColour::Red);
-    QCOMPARE(colourAt(QStringLiteral("Connected")), ActivityColour::Black);
-    QCOMPARE(colourAt(QStringLiteral("GET")), ActivityColour::Blue);
+    QCOMPARE(colourAt(QStringLiteral("10.0.0.9")), ActivityPane::colourOf(ActivityColour::Red));
+    QCOMPARE(colourAt(QStringLiteral("Connected")), ActivityPane::colourOf(ActivityColour::Black));
+    QCOMPARE(colourAt(QStringLiteral("GET")), ActivityPane::colourOf(ActivityColour::Blue));
     QCOMPARE(pane->toolTip(), QStringLiteral("Server Activity"));
 
     const auto label = [&](const char* name) {
@@ -323,7 +324,7 @@ void TestWindows::mainWindowShowsEngine() {
     QCOMPARE(label("Label10"), QStringLiteral("12"));
     QCOMPARE(window.centralWidget()->palette().color(QPalette::Window), QColor(Qt::black));
     QVERIFY(window.findChild<QListWidget*>(QStringLiteral("ListView1")));
-    engine.setActivitySink(nullptr);
+    engine.activity().setSink(nullptr);
 }
 
 // Entries that arrive in bursts, while the window is shown or hidden, all reach the pane in
@@ -334,12 +335,12 @@ void TestWindows::activityPaneKeepsEveryPieceInOrder() {
     ServerParts parts(programFolder.path(), ui);
     ServerEngine& engine = parts.engine;
     frmMain window(engine);
-    engine.setActivitySink(&window);
+    engine.activity().setSink(&window);
     auto* pane = window.findChild<ActivityPane*>(QStringLiteral("RichTextBox1"));
     QVERIFY(pane);
-    const QList<QColor> colours = {ActivityColour::Black, ActivityColour::Red,
-                                   ActivityColour::Olive, ActivityColour::Blue,
-                                   ActivityColour::Magenta};
+    const QList<ActivityColour> colours = {ActivityColour::Black, ActivityColour::Red,
+                                           ActivityColour::Olive, ActivityColour::Blue,
+                                           ActivityColour::Magenta};
     QString expected;
     int n = 0;
     const auto burst = [&](int pieces) {
@@ -348,8 +349,8 @@ void TestWindows::activityPaneKeepsEveryPieceInOrder() {
             const QString lines = n % 3 ? QString() : QStringLiteral("\r\nHost: x\r\n\r\n");
             const QString text =
                 QStringLiteral("\r\npiece %1 ").arg(n, 4, 10, QLatin1Char('0')) + lines;
-            engine.appendActivity(text, colours[n % colours.size()]);
-            engine.appendActivity(QString(), ActivityColour::Black);
+            engine.activity().appendActivity(text, colours[n % colours.size()]);
+            engine.activity().appendActivity(QString(), ActivityColour::Black);
             expected += QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         }
     };
@@ -368,7 +369,8 @@ void TestWindows::activityPaneKeepsEveryPieceInOrder() {
     QCOMPARE(pane->toPlainText(), expected);
     for (int i = 0; i < n; ++i) {
         const QString piece = QStringLiteral("piece %1").arg(i, 4, 10, QLatin1Char('0'));
-        QCOMPARE(pane->colourAt(expected.indexOf(piece) + 1), colours[i % colours.size()]);
+        QCOMPARE(pane->colourAt(expected.indexOf(piece) + 1),
+                 ActivityPane::colourOf(colours[i % colours.size()]));
     }
     // The newest entry is in view.
     QTRY_COMPARE(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
@@ -376,10 +378,10 @@ void TestWindows::activityPaneKeepsEveryPieceInOrder() {
     // A counter that grows shows its new number at once and is never left cut off.
     auto* hits = window.findChild<QLabel*>(QStringLiteral("Label2"));
     QVERIFY(hits);
-    engine.setHitCount(1234567890);
+    engine.counters().setHitCount(1234567890);
     QCOMPARE(hits->text(), QStringLiteral("1234567890"));
     QTRY_VERIFY(hits->width() >= hits->sizeHint().width());
-    engine.setActivitySink(nullptr);
+    engine.activity().setSink(nullptr);
 }
 
 // A long run does not grow the pane for ever: it keeps the most recent entries.
@@ -389,16 +391,19 @@ void TestWindows::activityPaneKeepsTheMostRecentEntries() {
     ServerParts parts(programFolder.path(), ui);
     ServerEngine& engine = parts.engine;
     frmMain window(engine);
-    engine.setActivitySink(&window);
+    engine.activity().setSink(&window);
     auto* pane = window.findChild<ActivityPane*>(QStringLiteral("RichTextBox1"));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const int entries = ActivityPane::EntryLimit + 50;
     for (int i = 0; i < entries; ++i) {
-        engine.appendActivity(QStringLiteral("\r\n1/2/2026 3:04:05 PM "), ActivityColour::Black);
-        engine.appendActivity(QStringLiteral("10.0.0.%1").arg(i % 250), ActivityColour::Red);
-        engine.appendActivity(QStringLiteral(" Connected: %1").arg(i, 5, 10, QLatin1Char('0')),
-                              ActivityColour::Black);
+        engine.activity().appendActivity(QStringLiteral("\r\n1/2/2026 3:04:05 PM "),
+                                         ActivityColour::Black);
+        engine.activity().appendActivity(QStringLiteral("10.0.0.%1").arg(i % 250),
+                                         ActivityColour::Red);
+        engine.activity().appendActivity(
+            QStringLiteral(" Connected: %1").arg(i, 5, 10, QLatin1Char('0')),
+            ActivityColour::Black);
         if (i % 1000 == 0)
             QTest::qWait(1); // bursts, as connections come
     }
@@ -410,7 +415,7 @@ void TestWindows::activityPaneKeepsTheMostRecentEntries() {
     QVERIFY(kept.entry(0).text.endsWith(
         QStringLiteral(" Connected: %1")
             .arg(entries - ActivityPane::EntryLimit, 5, 10, QLatin1Char('0'))));
-    engine.setActivitySink(nullptr);
+    engine.activity().setSink(nullptr);
 }
 
 void TestWindows::searchItemStartsTheSearchTool() {

@@ -20,7 +20,7 @@ ServerStartup::ServerStartup(ProgramFolders folders, UserInteraction& interactio
       startupWindows_(&windows) {}
 
 ServerStartup::~ServerStartup() {
-    parts_.engine.setActivitySink(nullptr);
+    parts_.engine.activity().setSink(nullptr);
 }
 
 frmMain* ServerStartup::mainWindow() const {
@@ -45,7 +45,7 @@ LoadResult ServerStartup::start(int splashSeconds) {
 
     windows_ = std::make_unique<ServerWindows>(parts_);
     frmMain& window = windows_->main();
-    engine.setActivitySink(&window);
+    engine.activity().setSink(&window);
     window.menus().autoUpdate->setChecked(autoUpdate);
     connect(&window, &frmMain::closing, this, &ServerStartup::requestEnd);
     if (!startupWindows_) {
@@ -54,7 +54,7 @@ LoadResult ServerStartup::start(int splashSeconds) {
         startupWindows_ = ownStartupWindows_.get();
     }
 
-    const LoadResult result = parts_.load(*startupWindows_, &window);
+    const LoadResult result = parts_.load(*startupWindows_, windows_.get());
     if (result == LoadResult::Declined || result == LoadResult::Ended)
         return result;
     if (endRequested()) // during the load error's box

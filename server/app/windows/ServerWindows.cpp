@@ -16,7 +16,8 @@
 #include "frmMain.h"
 
 ServerWindows::ServerWindows(ServerParts& parts)
-    : textures_(parts.engine.folders().shipped(QStringLiteral("skins")), parts.engine.skins()),
+    : skins_(parts.engine.settings()),
+      textures_(parts.engine.folders().shipped(QStringLiteral("skins")), skins_),
       main_(std::make_unique<frmMain>(parts.engine)) {
     ServerEngine& engine = parts.engine;
     UserInteraction& ui = engine.interaction();
@@ -26,21 +27,38 @@ ServerWindows::ServerWindows(ServerParts& parts)
     const WindowOwner owner{window, textures_};
 
     WireAutoUpdateItem(menus.autoUpdate, engine.settings(), ui);
-    WireAllowUploadingItem(menus.allowUploading, engine);
+    WireAllowUploadingItem(menus.allowUploading, engine.uploadPolicy());
     WireSearchItem(menus.search, ui, engine.folders().program(QStringLiteral("search")));
-    InstallSiteContentWindows({menus.ipAddress, menus.hitCounter, window->sharedFiles().list},
-                              engine);
-    InstallShareFolderWindows({menus.hideFileTypes, menus.shareFolder}, window->sharedFiles(),
-                              engine, owner);
+    InstallSiteContentWindows({menus.ipAddress, menus.hitCounter, window->sharedFiles().list}, ui,
+                              engine.share(), engine.settings(), parts.content);
+    InstallShareFolderWindows(
+        {menus.hideFileTypes, menus.shareFolder}, window->sharedFiles(),
+        {ui, engine.share(), engine.settings(), parts.content, engine.folders()}, owner);
     InstallPeerWindows({menus.addMeToServerList, menus.deleteMeFromServerList, menus.refresh,
                         menus.upload, menus.directoryServer},
                        parts.peers, ui, owner);
     InstallConnectionWindows({menus.activeConnections, menus.banIPAddresses}, parts.connections,
                              engine, owner);
     InstallLogWindows({menus.serverLog, menus.downloadLog}, engine.logs(), ui, owner);
-    InstallPhoneWindow(menus.connectPhone, engine, owner);
-    InstallSkinMenu(menus.skins, engine.skins());
+    InstallPhoneWindow(menus.connectPhone, engine, parts.content, owner);
+    InstallSkinMenu(menus.skins, skins_);
     WearSkins(window, textures_);
 }
 
 ServerWindows::~ServerWindows() = default;
+
+void ServerWindows::switchOnFileList() {
+    main_->switchOnFileList();
+}
+
+void ServerWindows::switchOnToolbar() {
+    main_->switchOnToolbar();
+}
+
+void ServerWindows::restoreSkins() {
+    skins_.restore();
+}
+
+void ServerWindows::addTrayIcon() {
+    main_->addTrayIcon();
+}

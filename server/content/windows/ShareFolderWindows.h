@@ -6,18 +6,32 @@
 // the clicked file. Each window opens without blocking and exists at most once; choosing its
 // item again brings it to the front. The program calls this once with the main window's items:
 //
-//   InstallShareFolderWindows({hideItem, shareItem}, {list, add, remove}, engine, owner);
+//   InstallShareFolderWindows({hideItem, shareItem}, {list, add, remove}, parts, owner);
 
 #include "WindowOwner.h"
 
 class QAction;
 class QListWidget;
+class AppSettings;
+class ProgramFolders;
 class QPushButton;
-class ServerEngine;
+class ShareLocation;
+class SiteContent;
+class UserInteraction;
 
 struct ShareFolderItems {
     QAction* hideFileTypes;
     QAction* shareFolder;
+};
+
+// What the windows work with: the boxes, where the share is and its setting "dir", the content
+// rebuilt after each change, and filetypes.dat among the program's files.
+struct ShareFolderParts {
+    UserInteraction& ui;
+    ShareLocation& share;
+    AppSettings& settings;
+    SiteContent& site;
+    const ProgramFolders& folders;
 };
 
 struct SharedFileControls {
@@ -27,4 +41,4 @@ struct SharedFileControls {
 };
 
 void InstallShareFolderWindows(const ShareFolderItems& items, const SharedFileControls& files,
-                               ServerEngine& engine, const WindowOwner& owner);
+                               const ShareFolderParts& parts, const WindowOwner& owner);

@@ -3,19 +3,20 @@
 #include "Catalogue.h"
 #include "HitCounterMenu.h"
 #include "MenuGuard.h"
-#include "ServerEngine.h"
 #include "SetIPAddress.h"
 #include "SiteContent.h"
 
 #include <QAction>
 #include <QListWidget>
 
-void InstallSiteContentWindows(const SiteContentItems& items, ServerEngine& engine) {
-    QObject::connect(items.ipAddress, &QAction::triggered, items.ipAddress, [&engine] {
-        RunMenuItem(engine.interaction(), "mIPAddress", [&] { SetIPAddress(engine); });
-    });
-    new HitCounterMenu(items.hitCounter, engine.content().hitCounter(), engine.interaction());
-    FillSharedFileList(items.sharedFiles, engine.content());
+void InstallSiteContentWindows(const SiteContentItems& items, UserInteraction& ui,
+                               ShareLocation& share, AppSettings& settings, SiteContent& site) {
+    QObject::connect(
+        items.ipAddress, &QAction::triggered, items.ipAddress, [&ui, &share, &settings, &site] {
+            RunMenuItem(ui, "mIPAddress", [&] { SetIPAddress(ui, share, settings, site); });
+        });
+    new HitCounterMenu(items.hitCounter, site.hitCounter(), ui);
+    FillSharedFileList(items.sharedFiles, site);
 }
 
 void FillSharedFileList(QListWidget* list, SiteContent& site) {

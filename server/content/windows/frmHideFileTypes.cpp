@@ -2,7 +2,6 @@
 
 #include "MenuGuard.h"
 #include "ScreenCentre.h"
-#include "ServerEngine.h"
 #include "Twips.h"
 #include "WindowFit.h"
 #include "WindowKeys.h"
@@ -19,10 +18,12 @@ constexpr int kFirstBoxTop = 480;
 constexpr int kWindowWidth = 2655;
 } // namespace
 
-frmHideFileTypes::frmHideFileTypes(ServerEngine& engine, QWidget* parent)
+frmHideFileTypes::frmHideFileTypes(UserInteraction& ui, const ShareLocation& share,
+                                   SiteContent& site, const ProgramFolders& folders,
+                                   QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      engine_(engine), choice_(HiddenTypesChoice::load(engine)) {
+      ui_(ui), site_(site), folders_(folders), choice_(HiddenTypesChoice::load(share, site)) {
     setObjectName(QStringLiteral("frmHideFileTypes"));
     setWindowTitle(QStringLiteral("Hide/Unhide File Types"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -62,8 +63,8 @@ void frmHideFileTypes::okClicked() {
     for (qsizetype i = 0; i < boxes_.size(); ++i)
         choice_.checked[i] = boxes_[i]->isChecked();
     bool stored = false;
-    RunMenuItem(engine_.interaction(), "Ok", [&] {
-        choice_.apply(engine_);
+    RunMenuItem(ui_, "Ok", [&] {
+        choice_.apply(site_, folders_);
         stored = true;
     });
     if (stored)

@@ -10,18 +10,24 @@
 #include <QWidget>
 
 class QCheckBox;
+class ProgramFolders;
 class QPushButton;
-class ServerEngine;
+class ShareLocation;
+class SiteContent;
+class UserInteraction;
 
 class frmHideFileTypes : public QWidget {
     Q_OBJECT
 public:
-    explicit frmHideFileTypes(ServerEngine& engine, QWidget* parent = nullptr);
+    frmHideFileTypes(UserInteraction& ui, const ShareLocation& share, SiteContent& site,
+                     const ProgramFolders& folders, QWidget* parent = nullptr);
 
 private:
     void okClicked();
 
-    ServerEngine& engine_;
+    UserInteraction& ui_;
+    SiteContent& site_;
+    const ProgramFolders& folders_;
     HiddenTypesChoice choice_;
     QList<QCheckBox*> boxes_;
 };

@@ -14,10 +14,11 @@
 #include <QListWidget>
 #include <QPushButton>
 
-frmSelectFile::frmSelectFile(ServerEngine& engine, const QString& startFolder, QWidget* parent)
+frmSelectFile::frmSelectFile(UserInteraction& ui, const ShareLocation& share, SiteContent& site,
+                             const QString& startFolder, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      engine_(engine) {
+      ui_(ui), share_(share), site_(site) {
     setObjectName(QStringLiteral("frmSelectFile"));
     setWindowTitle(QStringLiteral("Add file to File List"));
     setFixedSize(twipsSize(5895, 3615));
@@ -65,7 +66,7 @@ void frmSelectFile::listFiles() {
 void frmSelectFile::okClicked() {
     const QListWidgetItem* item = files_->currentItem();
     const QString name = item && item->isSelected() ? item->text() : QString();
-    if (AddFileToShare(engine_, browser_->folder(), name))
+    if (AddFileToShare(ui_, share_, site_, browser_->folder(), name))
         close();
 }
 

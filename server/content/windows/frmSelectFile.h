@@ -8,12 +8,15 @@
 
 class FolderBrowser;
 class QListWidget;
-class ServerEngine;
+class ShareLocation;
+class SiteContent;
+class UserInteraction;
 
 class frmSelectFile : public QWidget {
     Q_OBJECT
 public:
-    frmSelectFile(ServerEngine& engine, const QString& startFolder, QWidget* parent = nullptr);
+    frmSelectFile(UserInteraction& ui, const ShareLocation& share, SiteContent& site,
+                  const QString& startFolder, QWidget* parent = nullptr);
 
     QString currentFolder() const;
     // Shows the folder in the tree and its files in the file list.
@@ -29,7 +32,9 @@ private:
     void listFiles();
     void okClicked();
 
-    ServerEngine& engine_;
+    UserInteraction& ui_;
+    const ShareLocation& share_;
+    SiteContent& site_;
     FolderBrowser* browser_ = nullptr;
     QListWidget* files_ = nullptr;
 };

@@ -53,12 +53,12 @@ ActivityPane::ActivityPane(QWidget* parent) : QAbstractScrollArea(parent) {
 
 ActivityPane::~ActivityPane() = default;
 
-void ActivityPane::appendActivity(const QString& text, const QColor& colour) {
+void ActivityPane::appendActivity(const QString& text, ActivityColour colour) {
     if (text.isEmpty())
         return;
     ring_.setKeepDroppedText(QAccessible::isActive());
     // What is drawn stays as the last layout pass measured it until the next one.
-    ring_.append(text, colour);
+    ring_.append(text, colourOf(colour));
     // While hidden the entries wait for showEvent.
     if (isVisible() && !frameTimer_.isActive())
         frameTimer_.start();

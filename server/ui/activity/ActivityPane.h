@@ -28,7 +28,9 @@ public:
     ~ActivityPane() override;
 
     // Each piece goes at the end, in its colour.
-    void appendActivity(const QString& text, const QColor& colour) override;
+    void appendActivity(const QString& text, ActivityColour colour) override;
+    // The colour the pane draws text of that activity colour in.
+    static QColor colourOf(ActivityColour colour) { return QColor::fromRgba(QRgb(colour)); }
 
     // Asks for a layout pass soon (laidOut follows), e.g. for counters measured with the pane.
     void scheduleLayout();

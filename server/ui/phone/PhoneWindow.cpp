@@ -7,11 +7,12 @@
 
 #include <QAction>
 
-void InstallPhoneWindow(QAction* item, ServerEngine& engine, const WindowOwner& owner) {
+void InstallPhoneWindow(QAction* item, ServerEngine& engine, SiteContent& site,
+                        const WindowOwner& owner) {
     const OnceWindow<frmConnectPhone> open;
-    QObject::connect(item, &QAction::triggered, item, [owner, &engine, open] {
+    QObject::connect(item, &QAction::triggered, item, [owner, &engine, &site, open] {
         RunMenuItem(engine.interaction(), "mConnectPhone", [&] {
-            open.show([&] { return owner.dress(new frmConnectPhone(engine, owner.parent)); });
+            open.show([&] { return owner.dress(new frmConnectPhone(engine, site, owner.parent)); });
         });
     });
 }

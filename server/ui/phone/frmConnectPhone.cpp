@@ -57,10 +57,12 @@ void showCode(QLabel* code, QLabel* text, const QString& url) {
 }
 } // namespace
 
-frmConnectPhone::frmConnectPhone(ServerEngine& engine, QWidget* parent, AddressSource machine)
+frmConnectPhone::frmConnectPhone(ServerEngine& engine, SiteContent& site, QWidget* parent,
+                                 AddressSource machine)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      engine_(engine), machine_(machine ? std::move(machine) : AddressSource(MachineAddresses)) {
+      engine_(engine), site_(site),
+      machine_(machine ? std::move(machine) : AddressSource(MachineAddresses)) {
     setObjectName(QStringLiteral("frmConnectPhone"));
     setWindowTitle(QLatin1String(ConnectPhoneTexts::Title));
 
@@ -91,8 +93,9 @@ frmConnectPhone::frmConnectPhone(ServerEngine& engine, QWidget* parent, AddressS
     uploadOff_->setWordWrap(true);
     layout->addWidget(uploadOff_);
 
-    connect(&engine_, &ServerEngine::localIPChanged, this, &frmConnectPhone::refresh);
-    connect(&engine_, &ServerEngine::uploadingAllowedChanged, this, &frmConnectPhone::refresh);
+    connect(&engine_.share(), &ShareLocation::localIPChanged, this, &frmConnectPhone::refresh);
+    connect(&engine_.uploadPolicy(), &UploadPolicy::uploadingAllowedChanged, this,
+            &frmConnectPhone::refresh);
     WindowKeys::install(this);
     refresh();
     adjustSize();
@@ -107,7 +110,7 @@ quint16 listeningPort(ServerEngine& engine) {
 } // namespace
 
 QString frmConnectPhone::address() const {
-    return PhoneUrl(engine_.localIP(), listeningPort(engine_), machine_());
+    return PhoneUrl(engine_.share().localIP(), listeningPort(engine_), machine_());
 }
 
 void frmConnectPhone::useAdvisedAddress() {
@@ -115,22 +118,24 @@ void frmConnectPhone::useAdvisedAddress() {
     if (chosen.isEmpty())
         return;
     // The menu item's own path and failure text: the pages are rebuilt with the address.
-    RunMenuItem(engine_.interaction(), "mIPAddress", [&] { ApplyIPAddress(engine_, chosen); });
+    RunMenuItem(engine_.interaction(), "mIPAddress", [&] {
+        ApplyIPAddress(engine_.interaction(), engine_.share(), engine_.settings(), site_, chosen);
+    });
 }
 
 void frmConnectPhone::refresh() {
     const std::optional<PhoneAddressAdvice> advice =
-        AdvisePhoneAddress(engine_.localIP(), listeningPort(engine_), machine_());
+        AdvisePhoneAddress(engine_.share().localIP(), listeningPort(engine_), machine_());
     advised_ = advice ? advice->address : QString();
     if (advice) {
-        adviceText_->setText(PhoneAdviceText(engine_.localIP(), *advice));
+        adviceText_->setText(PhoneAdviceText(engine_.share().localIP(), *advice));
         adviceButton_->setText(QLatin1String(ConnectPhoneTexts::UseAddress) + advice->address);
     }
     adviceText_->setVisible(advice.has_value());
     adviceButton_->setVisible(advice.has_value());
     const QString url = address();
     showCode(siteCode_, siteText_, url);
-    const bool uploading = engine_.uploadingAllowed();
+    const bool uploading = engine_.uploadPolicy().uploadingAllowed();
     if (uploading)
         showCode(uploadCode_, uploadText_, url + QStringLiteral("upload.htm"));
     upload_->setVisible(uploading);

@@ -9,6 +9,7 @@
 class QLabel;
 class QPushButton;
 class ServerEngine;
+class SiteContent;
 
 // "Connect a Phone": a QR code of the server's address with the address as text under it, and
 // while uploading is allowed a second one for the upload page, so a phone's camera opens them
@@ -20,8 +21,9 @@ class frmConnectPhone : public QWidget {
 public:
     // The machine's addresses, asked at every refresh.
     using AddressSource = std::function<QList<QHostAddress>()>;
-    explicit frmConnectPhone(ServerEngine& engine, QWidget* parent = nullptr,
-                             AddressSource machine = {});
+    // The address set by the button rebuilds `site`'s pages.
+    frmConnectPhone(ServerEngine& engine, SiteContent& site, QWidget* parent = nullptr,
+                    AddressSource machine = {});
 
     // The address shown (and coded) now.
     QString address() const;
@@ -31,6 +33,7 @@ private:
     void useAdvisedAddress();
 
     ServerEngine& engine_;
+    SiteContent& site_;
     AddressSource machine_;
     QString advised_;
     QLabel* adviceText_ = nullptr;

@@ -52,7 +52,7 @@ private slots:
         QFETCH(QString, name);
         Server server;
         const QString address = s("127.0.0.1:") + QString::number(server.port);
-        server.engine->setLocalIP(address);
+        server.engine->share().setLocalIP(address);
         const QByteArray bytes = bytesOfSize(5000, 11);
         server.add(name, bytes);
 
@@ -83,14 +83,14 @@ private slots:
                                    " HTTP/1.1\r\nHost: " + address.toLatin1() +
                                    "\r\nConnection: close\r\n\r\n";
         QCOMPARE(parseReply(rawExchange(server.port, request)).body, bytes);
-        QCOMPARE(server.engine->downloadCount(), qint64(1));
+        QCOMPARE(server.engine->counters().downloadCount(), qint64(1));
     }
 
     // With the counter enabled, a burst of root requests is counted in full but does not write
     // the settings file for each hit; the stored count catches up, and shutdown stores the rest.
     void rootHitsAreStoredWithoutAWritePerHit() {
         Server server;
-        HitCounter& counter = server.engine->content().hitCounter();
+        HitCounter& counter = server.parts->content.hitCounter();
         counter.toggleEnabled();
         QSignalSpy writes(&counter.countStore(), &HitCountStore::written);
         const auto hits = [&](int n) {
@@ -105,7 +105,7 @@ private slots:
 
         hits(3);
         server.parts->shutdown();
-        QCOMPARE(server.engine->hitCount(), qint64(15));
+        QCOMPARE(server.engine->counters().hitCount(), qint64(15));
         QCOMPARE(settings.value(s("HCCount")), s("15"));
     }
 };

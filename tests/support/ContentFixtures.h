@@ -1,6 +1,6 @@
 #pragma once
 
-// Small share folders for the content tests.
+// Small share folders for the tests of the content and of the load sequence that builds it.
 
 #include "TestEnvironment.h"
 

@@ -41,8 +41,8 @@ private slots:
         share_->write(s("index.htm"), "<p><a href=/files.htm>Files</a></p>\r\n");
         parts_ = std::make_unique<ServerParts>(program_.path(), ui_);
         engine_ = &parts_->engine;
-        engine_->setShareFolder(share_->path());
-        engine_->setLocalIP(s("10.0.0.5"));
+        engine_->share().setShareFolder(share_->path());
+        engine_->share().setLocalIP(s("10.0.0.5"));
         windows_ = std::make_unique<ServerWindows>(*parts_);
         window_ = &windows_->main();
     }
@@ -93,7 +93,7 @@ private slots:
 
         engine_->settings().setFlag(s("HitCounter"), true);
         engine_->settings().setValue(s("HCFont"), s("3"));
-        engine_->content().hitCounter().restore();
+        parts_->content.hitCounter().restore();
         QVERIFY(action("mHCEnabled")->isChecked());
         QVERIFY(action("mFFantasy")->isChecked());
         QVERIFY(action("mHCLeft")->isChecked());
@@ -113,7 +113,7 @@ private slots:
     void sharedFileListFollowsTheCatalogue() {
         auto* list = window_->findChild<QListWidget*>(s("ListView1"));
         QCOMPARE(list->count(), 0);
-        engine_->content().reloadShareFolder();
+        parts_->content.reloadShareFolder();
         auto shown = [list] {
             QStringList names;
             for (int i = 0; i < list->count(); ++i)
@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(shown(),
                  (QStringList{s("A.ZIP"), s("B.MP3"), s("FILES_BLANK.HTM"), s("INDEX.HTM")}));
         QFile::remove(share_->file(s("b.mp3")));
-        engine_->content().reloadShareFolder(); // files.htm now exists and is offered too
+        parts_->content.reloadShareFolder(); // files.htm now exists and is offered too
         QCOMPARE(shown(),
                  (QStringList{s("A.ZIP"), s("FILES.HTM"), s("FILES_BLANK.HTM"), s("INDEX.HTM")}));
     }

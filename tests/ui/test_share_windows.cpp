@@ -144,7 +144,7 @@ private slots:
         addFiles({s("a.mp3"), s("b.zip")});
         writeFileTypes("MP31\r\n");
         const QStringList before = texts(list());
-        const QByteArray table = server_->engine->content().fileTypes().format();
+        const QByteArray table = server_->parts->content.fileTypes().format();
         frmHideFileTypes* window = openHideWindow();
         for (QCheckBox* box : boxes(window))
             box->setChecked(!box->isChecked());
@@ -154,7 +154,7 @@ private slots:
             click(window, "Command2");
         QVERIFY(!openWindow<frmHideFileTypes>());
         QCOMPARE(readFileBytes(server_->program.file(s("filetypes.dat"))), QByteArray("MP31\r\n"));
-        QCOMPARE(server_->engine->content().fileTypes().format(), table);
+        QCOMPARE(server_->parts->content.fileTypes().format(), table);
         QCOMPARE(texts(list()), before);
     }
 
@@ -178,25 +178,26 @@ private slots:
         writeFileTypes("MP31\r\n");
         TempFolder bare;
         bare.write(s("README"), "no type");
-        server_->engine->setShareFolder(bare.path());
-        HiddenTypesChoice choice = HiddenTypesChoice::load(*server_->engine);
+        server_->engine->share().setShareFolder(bare.path());
+        HiddenTypesChoice choice =
+            HiddenTypesChoice::load(server_->engine->share(), server_->parts->content);
         QCOMPARE(choice.captions, QStringList{QString()});
         QCOMPARE(choice.checked, QList<bool>{false});
         // The rebuild that follows puts the files template the folder lacks back.
-        choice.apply(*server_->engine);
+        choice.apply(server_->parts->content, server_->engine->folders());
         QCOMPARE(readFileBytes(server_->program.file(s("filetypes.dat"))), QByteArray());
         QVERIFY(QFileInfo::exists(bare.file(s("files_blank.htm"))));
     }
 
     void cancelKeepsTheShareFolder() {
-        const QString share = server_->engine->shareFolder();
+        const QString share = server_->engine->share().shareFolder();
         action("mShareFolder")->trigger();
         frmDirectory* dialog = openWindow<frmDirectory>();
         QVERIFY(dialog);
         click(dialog, "Command2");
         QCoreApplication::processEvents();
         QCOMPARE(ui().messages(), QStringList{t(ShareFolderChoice::NotChanged)});
-        QCOMPARE(server_->engine->shareFolder(), share);
+        QCOMPARE(server_->engine->share().shareFolder(), share);
         QVERIFY(!openWindow<frmDirectory>());
     }
 
@@ -236,23 +237,25 @@ private slots:
         QFETCH(bool, taken);
         TempFolder other;
         other.write(s("song.mp3"), "tune");
-        const QString share = server_->engine->shareFolder();
-        QCOMPARE(SwitchShareFolder(*server_->engine,
+        const QString share = server_->engine->share().shareFolder();
+        QCOMPARE(SwitchShareFolder(server_->engine->interaction(), server_->engine->share(),
+                                   server_->engine->settings(),
                                    folder.isEmpty() ? folder : folder.arg(other.path())),
                  taken);
         const QString now = taken ? other.path() : share;
-        QCOMPARE(server_->engine->shareFolder(), now);
+        QCOMPARE(server_->engine->share().shareFolder(), now);
         QCOMPARE(server_->engine->settings().value(s("dir")), now);
         QCOMPARE(ui().messages(),
                  taken ? QStringList() : QStringList{t(ShareTexts::FolderNotFound)});
     }
 
     void missingFolderIsNotStored() {
-        const QString share = server_->engine->shareFolder();
+        const QString share = server_->engine->share().shareFolder();
         QCOMPARE(server_->engine->settings().value(s("dir")), share);
-        ChangeShareFolder(*server_->engine, share + s("/gone"));
+        ChangeShareFolder(server_->engine->interaction(), server_->engine->share(),
+                          server_->engine->settings(), server_->parts->content, share + s("/gone"));
         QCOMPARE(ui().messages(), QStringList{t(ShareTexts::FolderNotFound)});
-        QCOMPARE(server_->engine->shareFolder(), share);
+        QCOMPARE(server_->engine->share().shareFolder(), share);
         QCOMPARE(server_->engine->settings().value(s("dir")), share);
     }
 
@@ -340,7 +343,8 @@ private slots:
         QCOMPARE(::mkfifo(QFile::encodeName(source.file(s("pipe.fifo"))).constData(), 0600), 0);
         if (!name.isEmpty())
             ui().queueYesNo(yes);
-        const bool closes = AddFileToShare(*server_->engine, source.path(), name);
+        const bool closes = AddFileToShare(server_->engine->interaction(), server_->engine->share(),
+                                           server_->parts->content, source.path(), name);
         QCOMPARE(closes, copied);
         QCOMPARE(ui().messages(), message.isEmpty() ? QStringList{} : QStringList{message});
         QCOMPARE(!name.isEmpty() && QFileInfo::exists(server_->share.file(name)), copied);
@@ -398,7 +402,9 @@ private slots:
         QFile::remove(server_->share.file(s("files_blank.htm")));
         QVERIFY(QDir(server_->share.path()).mkdir(s("files_blank.htm")));
         ui().queueYesNo(true);
-        QCOMPARE(DeleteSharedFile(*server_->engine, s("A.ZIP")), std::optional<QString>());
+        QCOMPARE(DeleteSharedFile(server_->engine->interaction(), server_->engine->share(),
+                                  server_->parts->content, s("A.ZIP")),
+                 std::optional<QString>());
         QCOMPARE(ui().messages(), QStringList{t(ShareTexts::DeletedNotReloaded)});
         QVERIFY(!QFileInfo::exists(server_->share.file(s("a.zip"))));
     }
@@ -426,7 +432,9 @@ private slots:
         const QStringList before = texts(list());
         if (!item.isEmpty())
             ui().queueYesNo(yes);
-        QCOMPARE(DeleteSharedFile(*server_->engine, item), std::optional<QString>());
+        QCOMPARE(DeleteSharedFile(server_->engine->interaction(), server_->engine->share(),
+                                  server_->parts->content, item),
+                 std::optional<QString>());
         QCOMPARE(ui().messages(), message.isEmpty() ? QStringList{} : QStringList{message});
         QCOMPARE(texts(list()), before);
         QVERIFY(QFileInfo::exists(outsideFile));
@@ -439,7 +447,7 @@ private slots:
         TempFolder lone;
         lone.write(s("files_blank.htm"), fixture::kBlankPage);
         lone.write(s("only.zip"), "z");
-        server_->engine->setShareFolder(lone.path());
+        server_->engine->share().setShareFolder(lone.path());
         writeFileTypes("HTM1\r\n");
         server_->reload();
         QCOMPARE(texts(list()), QStringList{s("ONLY.ZIP")});
@@ -480,7 +488,7 @@ private:
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(text), text.size());
         file.close();
-        server_->engine->content().loadFileTypes();
+        server_->parts->content.loadFileTypes();
         server_->reload();
     }
     frmHideFileTypes* openHideWindow() {
