@@ -29,17 +29,10 @@ public:
     }
 };
 
-const QByteArray kIndex =
-    "<html>\r\n<div class=Section1>\r\n<p><a href=/files.htm>Files</a></p>\r\n"
-    "<p><a href=/help.htm>Help</a>&nbsp;</p>\r\n</div>\r\n</html>\r\n";
-
-QByteArray indexWith(const QByteArray& address, int emptyLines) {
-    return "<html>\r\n<div class=Section1>\r\n<p><a href=http://" + address +
-           "/files.htm>Files</a></p>\r\n<p><a href=http://" + address +
-           "/help.htm>Help</a>&nbsp;</p>\r\n</div>\r\n</html>\r\n" +
-           QByteArray("\r\n").repeated(emptyLines);
-}
 } // namespace
+
+using fixture::indexWith;
+using fixture::kIndex;
 
 class TestLoadSequence : public QObject {
     Q_OBJECT

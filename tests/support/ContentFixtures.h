@@ -10,6 +10,19 @@
 
 namespace fixture {
 
+// An index.htm with relative links, and the same page once the address is written into them,
+// followed by the empty lines the rewrite leaves.
+inline const QByteArray kIndex =
+    "<html>\r\n<div class=Section1>\r\n<p><a href=/files.htm>Files</a></p>\r\n"
+    "<p><a href=/help.htm>Help</a>&nbsp;</p>\r\n</div>\r\n</html>\r\n";
+
+inline QByteArray indexWith(const QByteArray& address, int emptyLines) {
+    return "<html>\r\n<div class=Section1>\r\n<p><a href=http://" + address +
+           "/files.htm>Files</a></p>\r\n<p><a href=http://" + address +
+           "/help.htm>Help</a>&nbsp;</p>\r\n</div>\r\n</html>\r\n" +
+           QByteArray("\r\n").repeated(emptyLines);
+}
+
 // A files_blank.htm with its anchor on the third line.
 inline const QByteArray kBlankPage = "<html>\r\n<body>\r\n<div class=Section1>\r\n</div>\r\n"
                                      "</body>\r\n</html>\r\n";
