@@ -172,6 +172,7 @@ void EventSocket::adopt(int descriptor) {
     nothingMore_ = false;
     written_ = false;
     promptly_ = false;
+    fullSegments_ = false;
 }
 
 void EventSocket::sendPromptly() {
@@ -182,6 +183,14 @@ void EventSocket::sendPromptly() {
     promptly_ = true;
     const int noDelay = 1;
     ::setsockopt(int(descriptor_), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+}
+
+void EventSocket::sendFullSegments(bool on) {
+    if (on == fullSegments_ || descriptor_ < 0)
+        return;
+    fullSegments_ = on;
+    const int value = on ? 1 : 0;
+    ::setsockopt(int(descriptor_), IPPROTO_TCP, TCP_CORK, &value, sizeof value);
 }
 
 // Each notifier is made when first needed and then kept for every later descriptor: most

@@ -78,6 +78,11 @@ public:
     // each time). sendData() asks for it from its second write on; whoever writes to the
     // descriptor directly after sendData() asks first.
     void sendPromptly();
+    // While on, the system sends only full segments: a long body written straight to the
+    // descriptor (sendfile) then leaves in the fewest segments, each call's last piece waiting
+    // for the next call's bytes instead of leaving as a small segment of its own. Switching it
+    // off sends what waits at once. A new connection starts with it off.
+    void sendFullSegments(bool on);
     // The peer has said that it sends nothing more on this connection (its request asked for the
     // connection to close after the answer). Closing then needs no lingering once everything
     // has gone to the system and nothing waits unread: no later byte can turn the end into a
@@ -168,6 +173,7 @@ private:
     bool nothingMore_ = false;
     bool written_ = false;  // sendData() has written on this connection
     bool promptly_ = false; // sendPromptly() has been asked for
+    bool fullSegments_ = false;
     int lookupId_ = -1;
     QHostAddress peerAddress_;
     quint16 peerPort_ = 0;

@@ -24,6 +24,10 @@ public:
     // Most bytes handed to the system in one turn of the event loop, so one fast download
     // never starves the other connections.
     static constexpr qint64 TurnLimit = 4 * 1024 * 1024;
+    // A file longer than this is sent in full segments only (EventSocket::sendFullSegments):
+    // the receiver then takes fewer, larger pieces, which is what made large downloads slower
+    // than they could be. A shorter one mostly leaves in one call and needs no holding back.
+    static constexpr qint64 FullSegmentsAbove = 256 * 1024;
 
     // Opens the file; sending starts from the event loop once the socket's own queue is empty.
     // Nothing when it is no regular file or cannot be opened.
@@ -60,5 +64,6 @@ private:
     qint64 size_ = 0;
     QDateTime modified_;
     bool turnScheduled_ = false;
+    bool fullSegments_ = false; // asked of the socket, and to be switched off again
     QSocketNotifier* writable_ = nullptr;
 };

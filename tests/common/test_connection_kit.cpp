@@ -320,6 +320,53 @@ private slots:
         QVERIFY(noDelay(download.server));
     }
 
+    // A long file leaves in full segments only, and the connection is left as it was found:
+    // when the file has gone, and when the download ends before that on a connection that
+    // goes on (a last small piece held back would wait 200 ms). A short file is not held back.
+    void fileSenderSendsLongFilesInFullSegments_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("readToTheEnd");
+        QTest::newRow("long file, read whole") << qint64(8 * 1024 * 1024) << true;
+        QTest::newRow("long file, dropped mid-way") << qint64(8 * 1024 * 1024) << false;
+        QTest::newRow("short file") << FileSender::FullSegmentsAbove << true;
+    }
+    void fileSenderSendsLongFilesInFullSegments() {
+        QFETCH(qint64, size);
+        QFETCH(bool, readToTheEnd);
+        const auto fullSegments = [](const EventSocket& socket) {
+            int on = 0;
+            socklen_t length = sizeof on;
+            ::getsockopt(int(socket.socketDescriptor()), IPPROTO_TCP, TCP_CORK, &on, &length);
+            return on != 0;
+        };
+        const QByteArray content = pattern(size);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f.bin"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        file.close();
+        Link link;
+        QVERIFY(link.open());
+        std::unique_ptr<FileSender> sender = FileSender::open(link.server, path);
+        QVERIFY(sender);
+        connect(&link.server, &EventSocket::sendProgress, sender.get(), &FileSender::pump);
+        const bool isLong = size > FileSender::FullSegmentsAbove;
+        QTRY_VERIFY(sender->unqueued() < size);
+        QCOMPARE(fullSegments(link.server), isLong && !sender->allQueued());
+        if (readToTheEnd) {
+            QVERIFY(link.read(size) == content);
+            QVERIFY(sender->allQueued());
+        } else {
+            QVERIFY(!sender->allQueued());
+            sender.reset();
+        }
+        QVERIFY(!fullSegments(link.server));
+        // The connection goes on: a small answer after it leaves at once.
+        link.server.sendData("next");
+        if (readToTheEnd)
+            QCOMPARE(link.read(4), QByteArray("next"));
+    }
+
     void fileSenderOpensOnlyRegularFiles() {
         Link link;
         QVERIFY(link.open());
