@@ -15,15 +15,18 @@ QPixmap decode(const QString& path) {
 } // namespace
 
 SkinTextures::SkinTextures(const QString& skinsFolder, SkinSelection& selection, QObject* parent)
-    : QObject(parent), selection_(selection) {
-    for (int index = 1; index <= SkinSelection::TextureCount; ++index)
-        textures_[index] = decode(skinsFolder + QLatin1Char('/') + fileName(index));
-}
+    : QObject(parent), selection_(selection), skinsFolder_(skinsFolder) {}
 
 const QPixmap& SkinTextures::texture(int index) const {
     if (index < 1 || index > SkinSelection::TextureCount)
         return textures_[0];
-    return textures_[index];
+    // Decoded when first shown: most runs show one or two of the textures, and all of them
+    // decoded would hold some 2 MB for nothing.
+    if (!decoded_[size_t(index)]) {
+        decoded_[size_t(index)] = true;
+        textures_[size_t(index)] = decode(skinsFolder_ + QLatin1Char('/') + fileName(index));
+    }
+    return textures_[size_t(index)];
 }
 
 QString SkinTextures::fileName(int index) {

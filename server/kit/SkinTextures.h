@@ -7,9 +7,9 @@
 
 class SkinSelection;
 
-// The 28 background textures, decoded once from the program folder's skins/ (skin01.jpg ...
-// skin28.gif), beside the selection every window reads. The program holds one and hands it to
-// every window that wears the skins.
+// The 28 background textures, each decoded once, when first asked for, from the program
+// folder's skins/ (skin01.jpg ... skin28.gif), beside the selection every window reads. The
+// program holds one and hands it to every window that wears the skins.
 class SkinTextures : public QObject {
     Q_OBJECT
 public:
@@ -25,5 +25,7 @@ public:
 
 private:
     SkinSelection& selection_;
-    std::array<QPixmap, 29> textures_; // [0] stays null: no texture
+    QString skinsFolder_;
+    mutable std::array<QPixmap, 29> textures_; // [0] stays null: no texture
+    mutable std::array<bool, 29> decoded_{};
 };
