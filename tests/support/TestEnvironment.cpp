@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTcpServer>
 
@@ -53,8 +54,21 @@ QByteArray readFileBytes(const QString& path) {
 }
 
 quint16 freeTcpPort() {
-    // Probed the way the server listens (every address, both families), so the port is free
-    // for it too and not only on the loopback address.
+    // Picked below the system's range for ports it hands out by itself: a port from that range,
+    // once let go, can be handed at once to another test's server listening on port 0 or to an
+    // outgoing connection, and the program given it would then fail to listen. Probed the way
+    // the server listens (every address, both families), so the port is free for it too.
+    int firstEphemeral = 32768;
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (range.open(QIODevice::ReadOnly))
+        firstEphemeral = range.readAll().simplified().split(' ').value(0).toInt();
+    constexpr int lowest = 20000;
+    for (int tries = 0; firstEphemeral > lowest + 1000 && tries < 200; ++tries) {
+        const auto port = quint16(QRandomGenerator::global()->bounded(lowest, firstEphemeral));
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::Any, port))
+            return port;
+    }
     QTcpServer probe;
     probe.listen(QHostAddress::Any, 0);
     return probe.serverPort();

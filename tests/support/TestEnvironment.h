@@ -36,7 +36,7 @@ private:
 
 QByteArray readFileBytes(const QString& path);
 
-// A free loopback port picked by the system.
+// A free port, below the range the system hands out by itself where it can.
 quint16 freeTcpPort();
 
 // Like QTEST_MAIN, with the temporary settings store in place first.
