@@ -437,7 +437,8 @@ private slots:
         // Pieces with pauses shorter than the deadline kept it alive.
         if (!vanish) {
             QVERIFY(waited.elapsed() >= 300);
-            QVERIFY(client.closedByServer() || client.resetByServer());
+            // The client's own thread sees the close when it next gets to run.
+            QTRY_VERIFY_WITH_TIMEOUT(client.closedByServer() || client.resetByServer(), 2000);
         }
         client.release();
         QVERIFY(!QFile::exists(server.share.file(QStringLiteral("slow.zip"))));
