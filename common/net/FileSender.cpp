@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <utility>
 
 #include <fcntl.h>
 #include <sys/sendfile.h>
@@ -75,7 +74,7 @@ void FileSender::limitTo(qint64 offset, qint64 length) {
 
 FileSender::~FileSender() {
     // A download that ends early on a connection that goes on leaves it as it found it.
-    if (fullSegments_ && socket_.socketDescriptor() == descriptor_)
+    if (left_ > 0 && socket_.socketDescriptor() == descriptor_)
         socket_.sendFullSegments(false);
     delete writable_; // before the descriptor may be reused by another connection
     ::close(file_);
@@ -117,10 +116,8 @@ void FileSender::turn() {
         return;
     }
     socket_.sendPromptly(); // the file follows the answer's head
-    if (!fullSegments_ && left_ > FullSegmentsAbove) {
-        fullSegments_ = true;
+    if (left_ > FullSegmentsAbove)
         socket_.sendFullSegments(true);
-    }
     qint64 handed = 0;
     while (left_ > 0 && handed < TurnLimit) {
         off_t at = off_t(offset_);
@@ -141,8 +138,7 @@ void FileSender::turn() {
         }
     }
     if (left_ == 0) {
-        if (std::exchange(fullSegments_, false))
-            socket_.sendFullSegments(false); // the last piece leaves now
+        socket_.sendFullSegments(false); // the last piece leaves now
         stopWatching();
     } else if (!writable_) {
         writable_ = new QSocketNotifier(descriptor_, QSocketNotifier::Write, this);

@@ -64,6 +64,5 @@ private:
     qint64 size_ = 0;
     QDateTime modified_;
     bool turnScheduled_ = false;
-    bool fullSegments_ = false; // asked of the socket, and to be switched off again
     QSocketNotifier* writable_ = nullptr;
 };

@@ -31,6 +31,7 @@ public:
 
 } // namespace
 
+using fixture::freshStart;
 using fixture::indexWith;
 using fixture::kIndex;
 
@@ -38,12 +39,8 @@ class TestLoadSequence : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        clearSettings();
         ui_.clear();
-        QFile::remove(program_.file(s("filetypes.dat")));
-        share_ = std::make_unique<TempFolder>();
-        populate(*share_, {s("a.zip"), s("b.mp3")});
-        share_->write(s("index.htm"), kIndex);
+        share_ = freshStart(program_);
         parts_ = std::make_unique<ServerParts>(program_.path(), ui_);
         engine_ = &parts_->engine;
         engine_->share().setShareFolder(share_->path());

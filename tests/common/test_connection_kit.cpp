@@ -4,11 +4,10 @@
 #include "PeerLoss.h"
 #include "PhaseDeadline.h"
 #include "RequestHead.h"
+#include "TestEnvironment.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <climits>
@@ -185,11 +184,8 @@ private slots:
         QFETCH(qint64, offset);
         QFETCH(qint64, length);
         const QByteArray content = pattern(16 * 1024 * 1024);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("big.bin"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
-        file.close();
+        TempFolder dir;
+        const QString path = dir.write(QStringLiteral("big.bin"), content);
 
         Link link;
         QVERIFY(link.open());
@@ -223,11 +219,8 @@ private slots:
 
     void fileSenderFailsWhenTheReaderVanishes() {
         const QByteArray content = pattern(16 * 1024 * 1024);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("big.bin"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
-        file.close();
+        TempFolder dir;
+        const QString path = dir.write(QStringLiteral("big.bin"), content);
 
         Link link;
         QVERIFY(link.open());
@@ -306,11 +299,8 @@ private slots:
         QVERIFY(noDelay(link.server));
         QCOMPARE(link.read(11), QByteArray("firstsecond"));
 
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("f.bin"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("body") == 4);
-        file.close();
+        TempFolder dir;
+        const QString path = dir.write(QStringLiteral("f.bin"), "body");
         Link download;
         QVERIFY(download.open());
         download.server.sendData("HEAD\r\n");
@@ -340,11 +330,8 @@ private slots:
             return on != 0;
         };
         const QByteArray content = pattern(size);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("f.bin"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
-        file.close();
+        TempFolder dir;
+        const QString path = dir.write(QStringLiteral("f.bin"), content);
         Link link;
         QVERIFY(link.open());
         std::unique_ptr<FileSender> sender = FileSender::open(link.server, path);
@@ -370,9 +357,9 @@ private slots:
     void fileSenderOpensOnlyRegularFiles() {
         Link link;
         QVERIFY(link.open());
-        QTemporaryDir dir;
+        TempFolder dir;
         QVERIFY(!FileSender::open(link.server, dir.path()));
-        QVERIFY(!FileSender::open(link.server, dir.filePath(QStringLiteral("missing"))));
+        QVERIFY(!FileSender::open(link.server, dir.file(QStringLiteral("missing"))));
         QVERIFY(!FileSender::open(link.server, QStringLiteral("/dev/zero")));
     }
 };

@@ -22,6 +22,7 @@ QString s(const char* text) {
 
 } // namespace
 
+using fixture::freshStart;
 using fixture::indexWith;
 using fixture::kIndex;
 
@@ -29,12 +30,8 @@ class TestSiteContent : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        clearSettings();
         ui_.clear();
-        QFile::remove(program_.file(s("filetypes.dat")));
-        share_ = std::make_unique<TempFolder>();
-        populate(*share_, {s("a.zip"), s("b.mp3")});
-        share_->write(s("index.htm"), kIndex);
+        share_ = freshStart(program_);
         parts_ = std::make_unique<ContentParts>(program_.path(), ui_);
         parts_->share.setShareFolder(share_->path());
         parts_->share.setLocalIP(s("10.0.0.5"));

@@ -6,7 +6,10 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QStringList>
+
+#include <memory>
 
 namespace fixture {
 
@@ -51,6 +54,17 @@ inline void populate(const TempFolder& share, const QStringList& names,
         else
             share.write(name, "content of " + name.toUtf8());
     }
+}
+
+// Where each content test starts: no settings, no file types saved in the program folder, and
+// a new share folder holding a.zip, b.mp3, files_blank.htm and kIndex as index.htm.
+inline std::unique_ptr<TempFolder> freshStart(const TempProgramFolder& program) {
+    clearSettings();
+    QFile::remove(program.file(QStringLiteral("filetypes.dat")));
+    auto share = std::make_unique<TempFolder>();
+    populate(*share, {QStringLiteral("a.zip"), QStringLiteral("b.mp3")});
+    share->write(QStringLiteral("index.htm"), kIndex);
+    return share;
 }
 
 } // namespace fixture

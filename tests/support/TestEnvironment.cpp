@@ -41,8 +41,11 @@ QString TempFolder::write(const QString& name, const QByteArray& bytes) const {
     const QString path = dir_.filePath(name);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
+    // A fixture cut short (a full disk) would fail its test far from the cause: say it here.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush())
+        qFatal("cannot write the test file %s: %s", qPrintable(path),
+               qPrintable(file.errorString()));
     return path;
 }
 
